@@ -1,0 +1,170 @@
+#include "app/game_app.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/demo_behaviours.h"
+#include "app/scenario.h"
+#include "engine/core/log.h"
+#include "engine/core/summary.h"
+#include "engine/input/input.h"
+#include "engine/scene/content_library.h"
+#include "engine/scene/snapshot.h"
+#include "game/game_types.h"
+
+namespace cs {
+
+std::string default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (std::filesystem::path(xdg) / "castle-siege").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (std::filesystem::path(home) / ".local" / "share" / "castle-siege").string();
+    return ".castle-siege";
+}
+
+std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
+    CLI::App app{"Castle Siege: a castle-siege battle game"};
+    app.add_flag("--headless", o.headless, "Run without a window (the default where there is no display)");
+    app.add_option("--scene", o.scene, "Scene to start with (default: the first of the build list)");
+    auto* sec = app.add_option("--seconds", o.seconds, "Stop after this many seconds of real time")
+                    ->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber)->excludes(sec);
+    app.add_option("--script", o.script, "Scenario script (JSON) to play")->check(CLI::ExistingFile);
+    app.add_option("--dump", o.dump, "Write state snapshots to this file, one JSON line each");
+    app.add_option("--dump-every", o.dump_every, "Also write a snapshot every this many seconds")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", o.seed, "Seed of the random source");
+    app.add_option("--data-dir", o.data_dir, "Where saved data lives (default: the XDG data home)");
+    app.add_option("--content", o.content_dir, "Content folder (default: the game's own)");
+    app.add_flag("--verbose", o.verbose, "Echo every log line to standard error");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "castle-siege: %s (see --help)\n", e.what());
+        return 2;
+    }
+    if (o.data_dir.empty()) o.data_dir = default_data_dir();
+    if (o.content_dir.empty()) {
+        if (const char* env = std::getenv("CS_CONTENT_DIR"); env && *env)
+            o.content_dir = env;
+        else
+            o.content_dir = CS_CONTENT_DIR;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool read_text(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+void print_summary(const World& world, const std::string& scene) {
+    std::printf("Castle Siege: %s, %llu frames, %.1f s of game time\n", scene.c_str(),
+                static_cast<unsigned long long>(world.time().frame), world.time().time);
+    std::map<std::string, int> by_tag;
+    for (SceneObject* o : world.objects())
+        if (o->shown() && o->tag() != "Untagged") by_tag[o->tag()]++;
+    for (auto& [tag, n] : by_tag) std::printf("  %-24s %d\n", (tag + ":").c_str(), n);
+    std::vector<std::string> lines;
+    for (SceneObject* o : world.objects())
+        for (const auto& c : o->components())
+            if (auto* s = dynamic_cast<const SummaryProvider*>(c.get())) s->summarize(lines);
+    for (auto& l : lines) std::printf("  %s\n", l.c_str());
+    int errors = 0;
+    for (const auto& l : Log::lines()) errors += l.level == LogLevel::error;
+    if (errors) std::printf("  %d error line(s) in the log\n", errors);
+}
+
+}  // namespace
+
+int run_game(const RunOptions& o) {
+    Log::set_echo(true, o.verbose);
+    register_game_types();
+    register_demo_types();
+
+    Scenario scenario;
+    if (!o.script.empty()) {
+        std::string text, error;
+        if (!read_text(o.script, text)) {
+            std::fprintf(stderr, "castle-siege: cannot read the script %s\n", o.script.c_str());
+            return 2;
+        }
+        if (!Scenario::parse(text, scenario, error)) {
+            std::fprintf(stderr, "castle-siege: bad script %s: %s\n", o.script.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    ContentLibrary content(o.content_dir);
+    if (!content.open()) return 2;  // the one line is already written
+
+    uint64_t seed = o.seed ? *o.seed : scenario.seed.value_or(1);
+    World world(seed);
+    world.set_scene_source(&content);
+    world.set_screen_size(scenario.screen.value_or(Vec2{1280, 720}));
+    world.service<Input>();
+
+    std::string scene = !o.scene.empty() ? o.scene : !scenario.scene.empty() ? scenario.scene : content.scene_name(0);
+    if (content.scene_index(scene) < 0) {
+        std::fprintf(stderr, "castle-siege: no scene \"%s\" in the build list\n", scene.c_str());
+        return 2;
+    }
+    if (!world.load_scene_now(scene)) return 2;
+
+    std::ofstream dump;
+    if (!o.dump.empty()) {
+        dump.open(o.dump, std::ios::trunc);
+        if (!dump) {
+            std::fprintf(stderr, "castle-siege: cannot write the dump %s\n", o.dump.c_str());
+            return 2;
+        }
+    }
+    Snapshotter snap;
+    auto write_snapshot = [&] {
+        if (dump) dump << snap.take(world).dump() << '\n';
+    };
+
+    const float dt = scenario.frame_time.value_or(1.0f / 60.0f);
+    ScenarioPlayer player(world, scenario);
+    player.set_dump_handler(write_snapshot);
+
+    // How long to run: the command line, else the scenario (to its quit or last step and a
+    // second more), else a one-minute demo.
+    double limit_seconds = o.seconds ? *o.seconds
+                           : !o.script.empty() ? scenario.last_step_time() + 1.0
+                                                 : 60.0;
+    double next_dump = o.dump_every ? *o.dump_every : -1;
+    uint64_t frame = 0;
+    for (;;) {
+        double real = static_cast<double>(frame) * dt;
+        if (o.frames ? frame >= *o.frames : real + 1e-9 >= limit_seconds) break;
+        player.before_frame(real, dt);
+        if (player.quit_requested()) break;
+        world.step(dt);
+        ++frame;
+        if (next_dump > 0 && world.time().real + 1e-9 >= next_dump) {
+            write_snapshot();
+            next_dump += *o.dump_every;
+        }
+    }
+    write_snapshot();
+    print_summary(world, world.scene_name());
+    return 0;
+}
+
+}  // namespace cs

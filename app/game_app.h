@@ -1,0 +1,35 @@
+#pragma once
+// The executable's run: command line, content, the world, and the frame loop (headless for now).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cs {
+
+struct RunOptions {
+    bool headless = false;
+    std::string scene;
+    std::optional<double> seconds;
+    std::optional<uint64_t> frames;
+    std::string script;
+    std::string dump;
+    std::optional<double> dump_every;
+    std::optional<uint64_t> seed;
+    std::string data_dir;
+    std::string content_dir;
+    bool verbose = false;
+};
+
+// Parses the command line. Returns nothing to go on, or the exit code to stop with (0 after
+// --help, 2 on a bad argument, with one line written).
+std::optional<int> parse_command_line(int argc, char** argv, RunOptions& out);
+
+// Runs the game; returns the process exit code (0 normal end, 2 bad argument or content).
+int run_game(const RunOptions& options);
+
+// The default data directory: $XDG_DATA_HOME/castle-siege, or ~/.local/share/castle-siege.
+std::string default_data_dir();
+
+}  // namespace cs

@@ -1,0 +1,286 @@
+#include "app/scenario.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/input/input.h"
+
+namespace cs {
+
+namespace {
+
+const std::set<std::string> kActions = {
+    "pointer_down", "pointer_up", "pointer_move", "secondary_down", "secondary_up", "tap", "drag",
+    "touches", "key_down", "key_up", "click", "call", "set", "spawn", "move", "time_scale",
+    "load_scene", "dump", "quit"};
+
+bool point(const nlohmann::json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool vec3(const nlohmann::json& j, Vec3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    for (const auto& e : j)
+        if (!e.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return true;
+}
+
+std::string str(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+bool Scenario::parse(const std::string& text, Scenario& out, std::string& error) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = std::string("malformed JSON: ") + e.what();
+        return false;
+    }
+    if (!j.is_object()) {
+        error = "a scenario must be a JSON object";
+        return false;
+    }
+    out = Scenario{};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        const auto& v = it.value();
+        if (k == "scene") {
+            if (!v.is_string()) return error = "\"scene\" must be a scene name", false;
+            out.scene = v.get<std::string>();
+        } else if (k == "seed") {
+            if (!v.is_number_integer() && !v.is_number_unsigned()) return error = "\"seed\" must be an integer", false;
+            out.seed = v.get<uint64_t>();
+        } else if (k == "frame_time") {
+            if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1)
+                return error = "\"frame_time\" must be a number of seconds in (0, 1]", false;
+            out.frame_time = v.get<float>();
+        } else if (k == "screen") {
+            Vec2 s;
+            if (!point(v, s) || s.x < 1 || s.y < 1) return error = "\"screen\" must be [width, height]", false;
+            out.screen = s;
+        } else if (k == "steps") {
+            if (!v.is_array()) return error = "\"steps\" must be a list", false;
+            for (size_t i = 0; i < v.size(); ++i) {
+                const auto& s = v[i];
+                std::string where = "step " + std::to_string(i + 1);
+                if (!s.is_object()) return error = where + ": must be an object", false;
+                auto at = s.find("at");
+                if (at == s.end() || !at->is_number() || at->get<double>() < 0)
+                    return error = where + ": \"at\" must be a number of seconds", false;
+                ScenarioStep step;
+                step.at = at->get<double>();
+                for (auto a = s.begin(); a != s.end(); ++a) {
+                    if (a.key() == "at") continue;
+                    if (!kActions.count(a.key())) return error = where + ": unknown action \"" + a.key() + "\"", false;
+                    if (!step.action.empty()) return error = where + ": one action a step", false;
+                    step.action = a.key();
+                    step.arg = a.value();
+                }
+                if (step.action.empty()) return error = where + ": no action", false;
+                out.steps.push_back(std::move(step));
+            }
+        } else {
+            return error = "unknown scenario field \"" + k + "\"", false;
+        }
+    }
+    std::stable_sort(out.steps.begin(), out.steps.end(),
+                     [](const ScenarioStep& a, const ScenarioStep& b) { return a.at < b.at; });
+    return true;
+}
+
+ScenarioPlayer::ScenarioPlayer(World& world, const Scenario& scenario)
+    : world_(world), scenario_(scenario) {}
+
+void ScenarioPlayer::before_frame(double real_time, float frame_time) {
+    Input& input = world_.service<Input>();
+    // Follow-ups of taps and drags begun in earlier frames.
+    std::vector<Pending> still;
+    for (Pending& p : pending_) {
+        if (p.kind == Pending::Kind::tap_release) {
+            input.set_touches({{0, p.to, {}, TouchPhase::ended}});
+            input.release(PointerButton::primary, p.to);
+            continue;
+        }
+        double t = p.seconds <= 0 ? 1.0 : std::min(1.0, (real_time - p.start) / p.seconds);
+        Vec2 at = p.from + (p.to - p.from) * static_cast<float>(t);
+        Vec2 delta = at - p.last;
+        p.last = at;
+        if (t >= 1.0) {
+            input.set_touches({{0, at, delta, TouchPhase::ended}});
+            input.release(PointerButton::primary, at);
+            continue;
+        }
+        input.set_touches({{0, at, delta, TouchPhase::moved}});
+        input.move_pointer(at);
+        still.push_back(p);
+    }
+    pending_ = std::move(still);
+
+    const double eps = std::max(1e-6, frame_time * 1e-3);
+    while (next_ < scenario_.steps.size() && scenario_.steps[next_].at <= real_time + eps) {
+        run(scenario_.steps[next_]);
+        ++next_;
+        if (quit_) return;
+    }
+}
+
+SceneObject* ScenarioPlayer::object_named(const std::string& name) {
+    if (ObjectRef r = world_.find(name)) return r.get();
+    // Hidden objects too: a scenario may act on a panel that is not shown.
+    for (SceneObject* o : world_.objects())
+        if (o->name() == name || o->path() == name) return o;
+    Log::errorf("scenario: no object \"{}\"", name);
+    return nullptr;
+}
+
+Component* ScenarioPlayer::component_of(SceneObject& o, const std::string& type, const std::string& what) {
+    for (const auto& c : o.components())
+        if (c->type() && c->type()->name == type) return c.get();
+    Log::errorf("scenario: {}: object \"{}\" has no \"{}\"", what, o.name(), type);
+    return nullptr;
+}
+
+void ScenarioPlayer::run(const ScenarioStep& step) {
+    Input& input = world_.service<Input>();
+    const auto& a = step.arg;
+    const std::string& k = step.action;
+    Vec2 p;
+    auto bad = [&](const char* form) { Log::errorf("scenario: step at {}: \"{}\" expects {}", step.at, k, form); };
+
+    if (k == "pointer_down" || k == "pointer_up" || k == "pointer_move" || k == "secondary_down" ||
+        k == "secondary_up" || k == "tap") {
+        if (!point(a, p)) return bad("[x, y]");
+        if (k == "pointer_down") input.press(PointerButton::primary, p);
+        if (k == "pointer_up") input.release(PointerButton::primary, p);
+        if (k == "pointer_move") input.move_pointer(p);
+        if (k == "secondary_down") input.press(PointerButton::secondary, p);
+        if (k == "secondary_up") input.release(PointerButton::secondary, p);
+        if (k == "tap") {
+            input.set_touches({{0, p, {}, TouchPhase::began}});
+            input.press(PointerButton::primary, p);
+            pending_.push_back({Pending::Kind::tap_release, p, p, step.at, 0, p});
+        }
+    } else if (k == "drag") {
+        Vec2 from, to;
+        if (!a.is_object() || !point(a.value("from", nlohmann::json()), from) ||
+            !point(a.value("to", nlohmann::json()), to) || !a.contains("seconds") || !a["seconds"].is_number())
+            return bad("{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}");
+        input.set_touches({{0, from, {}, TouchPhase::began}});
+        input.press(PointerButton::primary, from);
+        pending_.push_back({Pending::Kind::drag, from, to, step.at, a["seconds"].get<double>(), from});
+    } else if (k == "touches") {
+        if (!a.is_array()) return bad("[[x, y, dx, dy], ...]");
+        std::vector<Touch> ts;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const auto& t = a[i];
+            if (!t.is_array() || t.size() != 4) return bad("[[x, y, dx, dy], ...]");
+            for (const auto& n : t)
+                if (!n.is_number()) return bad("[[x, y, dx, dy], ...]");
+            Touch touch;
+            touch.id = static_cast<int>(i);
+            touch.position = {t[0].get<float>(), t[1].get<float>()};
+            touch.delta = {t[2].get<float>(), t[3].get<float>()};
+            touch.phase = touch.delta == Vec2{} ? TouchPhase::stationary : TouchPhase::moved;
+            ts.push_back(touch);
+        }
+        if (!ts.empty()) input.move_pointer(ts.front().position);
+        input.set_touches(std::move(ts));
+    } else if (k == "key_down" || k == "key_up") {
+        if (!a.is_string()) return bad("a key name");
+        if (k == "key_down") input.key_down(a.get<std::string>());
+        else input.key_up(a.get<std::string>());
+    } else if (k == "click") {
+        if (!a.is_string()) return bad("an object name");
+        if (!click_) {
+            Log::errorf("scenario: cannot click \"{}\": no user interface in this run", a.get<std::string>());
+            return;
+        }
+        click_(world_, a.get<std::string>());
+    } else if (k == "call") {
+        if (!a.is_object()) return bad("{\"object\", \"behaviour\", \"operation\", \"arg\"}");
+        SceneObject* o = object_named(str(a, "object"));
+        if (!o) return;
+        Component* c = component_of(*o, str(a, "behaviour"), "call");
+        if (!c) return;
+        const OperationInfo* op = c->type()->operation(str(a, "operation"));
+        if (!op) {
+            Log::errorf("scenario: \"{}\" has no operation \"{}\"", c->type()->name, str(a, "operation"));
+            return;
+        }
+        Value v, arg = json_to_value(a.value("arg", nlohmann::json()));
+        if (!value_to_arg(arg, op->arg, v)) {
+            Log::errorf("scenario: operation \"{}\" takes {}", op->name, arg_kind_name(op->arg));
+            return;
+        }
+        op->call(*c, v);
+    } else if (k == "set") {
+        if (!a.is_object() || !a.contains("value")) return bad("{\"object\", \"behaviour\", \"field\", \"value\"}");
+        if (a.contains("static")) {
+            std::string name = str(a, "static");
+            for (const auto& s : TypeRegistry::global().statics())
+                if (s.name == name) {
+                    try {
+                        s.write(a["value"]);
+                    } catch (const FieldError& e) {
+                        Log::errorf("scenario: set {}: {}", name, e.what());
+                    }
+                    return;
+                }
+            Log::errorf("scenario: no class-level member \"{}\"", name);
+            return;
+        }
+        SceneObject* o = object_named(str(a, "object"));
+        if (!o) return;
+        Component* c = component_of(*o, str(a, "behaviour"), "set");
+        if (!c) return;
+        const FieldInfo* f = c->type()->field(str(a, "field"));
+        if (!f) {
+            Log::errorf("scenario: \"{}\" has no field \"{}\"", c->type()->name, str(a, "field"));
+            return;
+        }
+        LoadContext ctx;
+        ctx.world = &world_;
+        ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
+        ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
+        try {
+            f->read(*c, a["value"], ctx);
+            for (auto& fix : ctx.fixups) fix.run();
+        } catch (const FieldError& e) {
+            Log::errorf("scenario: set {}.{}: {}", c->type()->name, f->name, e.what());
+        }
+    } else if (k == "spawn") {
+        Vec3 pos;
+        if (!a.is_object() || !vec3(a.value("position", nlohmann::json()), pos))
+            return bad("{\"template\", \"name\", \"position\": [x, y, z]}");
+        ObjectRef t = world_.find_template(str(a, "template"));
+        if (!t) return;
+        SceneObject* o = world_.spawn(t, pos, Quat::identity());
+        if (o && !str(a, "name").empty()) o->set_name(str(a, "name"));
+    } else if (k == "move") {
+        Vec3 pos;
+        if (!a.is_object() || !vec3(a.value("position", nlohmann::json()), pos))
+            return bad("{\"object\", \"position\": [x, y, z]}");
+        if (SceneObject* o = object_named(str(a, "object"))) o->set_position(pos);
+    } else if (k == "time_scale") {
+        if (!a.is_number()) return bad("a number");
+        world_.set_time_scale(a.get<float>());
+    } else if (k == "load_scene") {
+        if (!a.is_string()) return bad("a scene name");
+        world_.load_scene(a.get<std::string>());
+    } else if (k == "dump") {
+        if (dump_) dump_();
+    } else if (k == "quit") {
+        quit_ = true;
+    }
+}
+
+}  // namespace cs

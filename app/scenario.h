@@ -1,0 +1,80 @@
+#pragma once
+// Scenario scripts: timed player actions and checks of a run, in JSON.
+//
+//   {"scene": "GamePlay", "seed": 1, "frame_time": 0.0166667, "screen": [1280, 720],
+//    "steps": [{"at": 0.5, "tap": [640, 300]}, {"at": 2, "dump": true}, {"at": 9, "quit": true}]}
+//
+// "at" is seconds of real time since the start; steps due at the same frame run in file order,
+// before that frame's work. Screen points are pixels with the origin at the bottom left.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace cs {
+
+struct ScenarioStep {
+    double at = 0;
+    std::string action;  // the step's one action key
+    nlohmann::json arg;  // its value
+};
+
+struct Scenario {
+    std::string scene;
+    std::optional<uint64_t> seed;
+    std::optional<float> frame_time;
+    std::optional<Vec2> screen;
+    std::vector<ScenarioStep> steps;  // sorted by "at", file order kept for equal times
+
+    // Parses a script; on failure returns false and sets `error` to one line.
+    static bool parse(const std::string& text, Scenario& out, std::string& error);
+    // The time of the last step, 0 without steps.
+    double last_step_time() const { return steps.empty() ? 0 : steps.back().at; }
+};
+
+// Plays a scenario's steps into a world, frame by frame.
+class ScenarioPlayer {
+public:
+    // The interface module answers "click" steps: a click on the named button through the
+    // event system. Returns false (after logging) when there is no such button.
+    using ClickHandler = std::function<bool(World&, const std::string&)>;
+
+    ScenarioPlayer(World& world, const Scenario& scenario);
+    void set_click_handler(ClickHandler h) { click_ = std::move(h); }
+    // Called for "dump" steps.
+    void set_dump_handler(std::function<void()> h) { dump_ = std::move(h); }
+
+    // Runs every step due by `real_time` (the real time at the start of the coming frame), and
+    // the follow-ups of taps and drags begun in earlier frames.
+    void before_frame(double real_time, float frame_time);
+    bool quit_requested() const { return quit_; }
+    bool finished() const { return next_ >= scenario_.steps.size() && pending_.empty(); }
+
+private:
+    void run(const ScenarioStep& step);
+    SceneObject* object_named(const std::string& name);
+    Component* component_of(SceneObject& o, const std::string& type, const std::string& what);
+
+    struct Pending {
+        enum class Kind { tap_release, drag } kind;
+        Vec2 from, to;
+        double start = 0, seconds = 0;
+        Vec2 last;
+    };
+
+    World& world_;
+    const Scenario& scenario_;
+    size_t next_ = 0;
+    std::vector<Pending> pending_;
+    bool quit_ = false;
+    ClickHandler click_;
+    std::function<void()> dump_;
+};
+
+}  // namespace cs

@@ -1,0 +1,28 @@
+# Every library the project builds on, as Debian packages it (scripts/setup.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(pugixml CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+find_package(OpenGL REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+# Recast/Detour ship no CMake or pkg-config files.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(lib Recast Detour DetourCrowd DetourTileCache DebugUtils)
+  find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+  list(APPEND RECAST_LIBRARIES ${RECAST_${lib}_LIBRARY})
+endforeach()
+
+# Third-party libraries the engine's implementation files use. Their headers are system
+# headers, so their warnings do not fail our build.
+add_library(cs_thirdparty INTERFACE)
+target_include_directories(cs_thirdparty SYSTEM INTERFACE ${RECAST_INCLUDE_DIR} ${BULLET_INCLUDE_DIRS})
+target_link_libraries(cs_thirdparty INTERFACE
+  SQLite::SQLite3 CURL::libcurl pugixml::pugixml SDL2::SDL2 OpenGL::GL
+  PkgConfig::BULLET PkgConfig::IMGUI PkgConfig::STB ${RECAST_LIBRARIES})

@@ -1,0 +1,278 @@
+#pragma once
+// How each kind of field is read from scene data, written to a dump, and re-pointed when a tree
+// of objects is copied. Specialise FieldTraits<T> for a new kind; a plain struct becomes a record
+// field by giving it `static void describe(RecordFields<T>&)`.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.h"
+#include "engine/core/object_ref.h"
+#include "engine/core/scene_object.h"
+
+namespace cs {
+
+using Json = nlohmann::json;
+
+// A field's value does not fit; the message says what was expected.
+struct FieldError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Copies of objects by original, for re-pointing references inside a copied tree.
+using RemapTable = std::unordered_map<const SceneObject*, SceneObject*>;
+
+// What reading a field may need: the world, and how to find objects and templates by name.
+struct LoadContext {
+    World* world = nullptr;
+    // An object by path: relative to the template root in a template, from the roots in a scene.
+    std::function<SceneObject*(const std::string&)> resolve_object;
+    // A template by name.
+    std::function<ObjectRef(const std::string&)> resolve_template;
+    // Where the field being read is, for messages of references resolved later.
+    std::string where;
+    struct Fixup {
+        std::string where;
+        std::function<void()> run;  // throws FieldError
+    };
+    std::vector<Fixup> fixups;
+    void defer(std::function<void()> fn) { fixups.push_back({where, std::move(fn)}); }
+};
+
+std::string json_kind(const Json& j);
+
+template <class T, class = void>
+struct FieldTraits;
+
+template <>
+struct FieldTraits<bool> {
+    static void read(const Json& j, bool& v, LoadContext&) {
+        if (!j.is_boolean()) throw FieldError("expected true or false, got " + json_kind(j));
+        v = j.get<bool>();
+    }
+    static Json write(bool v) { return v; }
+    static void remap(bool&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<int> {
+    static void read(const Json& j, int& v, LoadContext&);
+    static Json write(int v) { return v; }
+    static void remap(int&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<float> {
+    static void read(const Json& j, float& v, LoadContext&) {
+        if (!j.is_number()) throw FieldError("expected a number, got " + json_kind(j));
+        v = j.get<float>();
+    }
+    static Json write(float v) { return v; }
+    static void remap(float&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static void read(const Json& j, std::string& v, LoadContext&) {
+        if (!j.is_string()) throw FieldError("expected a string, got " + json_kind(j));
+        v = j.get<std::string>();
+    }
+    static Json write(const std::string& v) { return v; }
+    static void remap(std::string&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<Vec2> {
+    static void read(const Json& j, Vec2& v, LoadContext&);
+    static Json write(Vec2 v) { return Json::array({v.x, v.y}); }
+    static void remap(Vec2&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<Vec3> {
+    static void read(const Json& j, Vec3& v, LoadContext&);
+    static Json write(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+    static void remap(Vec3&, const RemapTable&) {}
+};
+
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldTraits<Quat> {
+    static void read(const Json& j, Quat& v, LoadContext& ctx);
+    static Json write(Quat v);
+    static void remap(Quat&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<Color> {
+    static void read(const Json& j, Color& v, LoadContext&);
+    static Json write(Color v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void remap(Color&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<Rect> {
+    static void read(const Json& j, Rect& v, LoadContext&);
+    static Json write(Rect v) { return Json::array({v.x, v.y, v.width, v.height}); }
+    static void remap(Rect&, const RemapTable&) {}
+};
+
+// A scene object: its path in the data (null for none), its creation serial in a dump.
+template <>
+struct FieldTraits<ObjectRef> {
+    static void read(const Json& j, ObjectRef& v, LoadContext& ctx);
+    static Json write(const ObjectRef& v);
+    static void remap(ObjectRef& v, const RemapTable& map);
+};
+
+// An object template: its name in the data and in a dump.
+struct Template {
+    ObjectRef object;
+    SceneObject* get() const { return object.get(); }
+    explicit operator bool() const { return object.exists(); }
+    bool operator==(const Template& o) const { return object == o.object; }
+};
+
+template <>
+struct FieldTraits<Template> {
+    static void read(const Json& j, Template& v, LoadContext& ctx);
+    static Json write(const Template& v);
+    static void remap(Template& v, const RemapTable& map);
+};
+
+// A component on an object given by path: the object must carry a component of type T.
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static void read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        if (!j.is_string()) throw FieldError("expected an object path, got " + json_kind(j));
+        // The object is resolved by a fixup; find the component right after it.
+        ctx.defer([&v, path = j.get<std::string>(), &ctx] {
+            SceneObject* obj = ctx.resolve_object ? ctx.resolve_object(path) : nullptr;
+            if (!obj) throw FieldError("no object \"" + path + "\"");
+            T* c = obj->get_component<T>();
+            if (!c) throw FieldError("object \"" + path + "\" has no component of the needed type");
+            v = Ref<T>(obj->ref(), c);
+        });
+    }
+    static Json write(const Ref<T>& v) { return FieldTraits<ObjectRef>::write(v.object()); }
+    static void remap(Ref<T>& v, const RemapTable& map) {
+        SceneObject* o = v.object().get();
+        if (!o) return;
+        auto it = map.find(o);
+        if (it == map.end()) return;
+        // The copy carries a component of the same type at the same place.
+        const auto& src = o->components();
+        const auto& dst = it->second->components();
+        for (size_t i = 0; i < src.size() && i < dst.size(); ++i)
+            if (src[i].get() == static_cast<Component*>(v.get())) {
+                v = Ref<T>(it->second->ref(), dynamic_cast<T*>(dst[i].get()));
+                return;
+            }
+    }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static void read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_array()) throw FieldError("expected a list, got " + json_kind(j));
+        v.clear();
+        v.resize(j.size());
+        std::string base = ctx.where;
+        for (size_t i = 0; i < j.size(); ++i) {
+            ctx.where = base + "[" + std::to_string(i) + "]";
+            FieldTraits<T>::read(j[i], v[i], ctx);
+        }
+        ctx.where = base;
+    }
+    static Json write(const std::vector<T>& v) {
+        Json out = Json::array();
+        for (const auto& e : v) out.push_back(FieldTraits<T>::write(e));
+        return out;
+    }
+    static void remap(std::vector<T>& v, const RemapTable& map) {
+        for (auto& e : v) FieldTraits<T>::remap(e, map);
+    }
+};
+
+// ---- records: plain structs with named fields, read from JSON objects ----
+
+template <class R>
+class RecordFields {
+public:
+    struct Entry {
+        std::string name;
+        bool required;
+        std::function<void(R&, const Json&, LoadContext&)> read;
+        std::function<Json(const R&)> write;
+        std::function<void(R&, const RemapTable&)> remap;
+    };
+    template <class F>
+    RecordFields& field(const std::string& name, F R::*member, bool required = true) {
+        entries.push_back({name, required,
+                           [member](R& r, const Json& j, LoadContext& ctx) {
+                               FieldTraits<F>::read(j, r.*member, ctx);
+                           },
+                           [member](const R& r) { return FieldTraits<F>::write(r.*member); },
+                           [member](R& r, const RemapTable& m) { FieldTraits<F>::remap(r.*member, m); }});
+        return *this;
+    }
+    std::vector<Entry> entries;
+};
+
+template <class R>
+concept Record = requires(RecordFields<R>& f) { R::describe(f); };
+
+template <Record R>
+struct FieldTraits<R> {
+    static const RecordFields<R>& fields() {
+        static const RecordFields<R> f = [] {
+            RecordFields<R> r;
+            R::describe(r);
+            return r;
+        }();
+        return f;
+    }
+    static void read(const Json& j, R& v, LoadContext& ctx) {
+        if (!j.is_object()) throw FieldError("expected an object, got " + json_kind(j));
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const auto& e : fields().entries) known = known || e.name == it.key();
+            if (!known) throw FieldError("unknown field \"" + it.key() + "\"");
+        }
+        std::string base = ctx.where;
+        for (const auto& e : fields().entries) {
+            auto it = j.find(e.name);
+            if (it == j.end()) {
+                if (e.required) throw FieldError("missing field \"" + e.name + "\"");
+                continue;
+            }
+            ctx.where = base + "." + e.name;
+            try {
+                e.read(v, *it, ctx);
+            } catch (const FieldError& err) {
+                ctx.where = base;
+                throw FieldError("field \"" + e.name + "\": " + err.what());
+            }
+        }
+        ctx.where = base;
+    }
+    static Json write(const R& v) {
+        Json out = Json::object();
+        for (const auto& e : fields().entries) out[e.name] = e.write(v);
+        return out;
+    }
+    static void remap(R& v, const RemapTable& map) {
+        for (const auto& e : fields().entries) e.remap(v, map);
+    }
+};
+
+}  // namespace cs

@@ -1,0 +1,50 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+
+namespace cs {
+
+namespace {
+struct LogState {
+    std::vector<LogLine> lines;
+    bool echo_errors = false;
+    bool echo_info = false;
+};
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+void write(LogLevel level, const std::string& text) {
+    LogState& s = state();
+    if (s.lines.size() >= Log::kMaxLines) s.lines.erase(s.lines.begin(), s.lines.begin() + 1000);
+    // One line each: embedded newlines would break readers that count lines.
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    s.lines.push_back({level, line});
+    if ((level == LogLevel::error && s.echo_errors) || (level == LogLevel::info && s.echo_info))
+        std::fprintf(stderr, "%s%s\n", level == LogLevel::error ? "error: " : "", line.c_str());
+}
+}  // namespace
+
+void Log::info(const std::string& text) { write(LogLevel::info, text); }
+void Log::error(const std::string& text) { write(LogLevel::error, text); }
+const std::vector<LogLine>& Log::lines() { return state().lines; }
+void Log::clear() { state().lines.clear(); }
+
+bool Log::contains(const std::string& needle) { return count(needle) > 0; }
+
+int Log::count(const std::string& needle) {
+    int n = 0;
+    for (const auto& l : state().lines)
+        if (l.text.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+void Log::set_echo(bool errors, bool info) {
+    state().echo_errors = errors;
+    state().echo_info = info;
+}
+
+}  // namespace cs

@@ -1,0 +1,188 @@
+#include "engine/core/scene_object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+
+namespace cs {
+
+SceneObject::SceneObject(World* world, uint32_t index, uint32_t generation, uint64_t serial)
+    : world_(world), index_(index), generation_(generation), serial_(serial) {}
+
+SceneObject::~SceneObject() = default;
+
+ObjectRef SceneObject::ref() const { return ObjectRef(world_, index_, generation_); }
+
+void SceneObject::set_tag(const std::string& tag) {
+    if (tag == tag_) return;
+    std::string old = tag_;
+    tag_ = tag;
+    world_->on_tag_changed(*this, old);
+}
+
+bool SceneObject::shown() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void SceneObject::set_active(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    world_->on_active_changed(*this);
+}
+
+// ---- transform ----
+
+Vec3 SceneObject::position() const {
+    if (!parent_) return local_position_;
+    return parent_->transform_point(local_position_);
+}
+
+Quat SceneObject::rotation() const {
+    if (!parent_) return local_rotation_;
+    return (parent_->rotation() * local_rotation_).normalized();
+}
+
+Vec3 SceneObject::lossy_scale() const {
+    if (!parent_) return local_scale_;
+    return scale(parent_->lossy_scale(), local_scale_);
+}
+
+void SceneObject::set_position(Vec3 p) {
+    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+}
+
+void SceneObject::set_rotation(Quat q) {
+    local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+}
+
+void SceneObject::look_at(Vec3 point, Vec3 up) {
+    Vec3 d = point - position();
+    if (d.length_squared() < 1e-12f) return;
+    set_rotation(Quat::look_rotation(d, up));
+}
+
+void SceneObject::rotate(Vec3 euler_degrees) {
+    set_local_rotation(local_rotation_ * Quat::euler(euler_degrees));
+}
+
+Vec3 SceneObject::transform_point(Vec3 local) const {
+    Vec3 p = local_rotation_.rotate(scale(local, local_scale_)) + local_position_;
+    return parent_ ? parent_->transform_point(p) : p;
+}
+
+Vec3 SceneObject::inverse_transform_point(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
+    Vec3 r = local_rotation_.inverse().rotate(p - local_position_);
+    auto safe = [](float a, float s) { return std::abs(s) < 1e-12f ? 0.0f : a / s; };
+    return {safe(r.x, local_scale_.x), safe(r.y, local_scale_.y), safe(r.z, local_scale_.z)};
+}
+
+// ---- hierarchy ----
+
+SceneObject* SceneObject::root() {
+    SceneObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
+    if (parent == parent_) return;
+    if (parent && (parent == this || is_ancestor_of(*parent))) {
+        Log::errorf("cannot make \"{}\" a child of its own descendant \"{}\"", name_, parent->name_);
+        return;
+    }
+    bool was_shown = shown();
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossy_scale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keep_world) {
+        set_position(wp);
+        set_rotation(wr);
+        Vec3 ps = parent_ ? parent_->lossy_scale() : Vec3::one();
+        auto safe = [](float a, float s) { return std::abs(s) < 1e-12f ? a : a / s; };
+        local_scale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+    }
+    if (was_shown != shown()) world_->on_active_changed(*this);
+}
+
+SceneObject* SceneObject::child(const std::string& name_or_path) const {
+    const SceneObject* at = this;
+    size_t start = 0;
+    while (at) {
+        size_t slash = name_or_path.find('/', start);
+        std::string part = name_or_path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                                   : slash - start);
+        const SceneObject* next = nullptr;
+        for (auto* c : at->children_)
+            if (c->name_ == part && !c->destroy_pending_) {
+                next = c;
+                break;
+            }
+        if (!next)
+            for (auto* c : at->children_)
+                if (c->name_ == part) {
+                    next = c;
+                    break;
+                }
+        at = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return const_cast<SceneObject*>(at);
+}
+
+bool SceneObject::is_ancestor_of(const SceneObject& other) const {
+    for (const SceneObject* o = &other; o; o = o->parent_)
+        if (o == this) return true;
+    return false;
+}
+
+std::string SceneObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+// ---- components ----
+
+void SceneObject::attach(std::unique_ptr<Component> c, const std::type_info& t) {
+    attach_typed(std::move(c), TypeRegistry::global().find(std::type_index(t)));
+}
+
+Component* SceneObject::add_component(std::unique_ptr<Component> component, const TypeInfo* type) {
+    Component* raw = component.get();
+    attach_typed(std::move(component), type);
+    return raw;
+}
+
+void SceneObject::attach_typed(std::unique_ptr<Component> c, const TypeInfo* type) {
+    c->object_ = this;
+    c->type_ = type;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    world_->on_component_added(ref);
+}
+
+// ---- Component helpers that need the object ----
+
+World& Component::world() const { return object_->world(); }
+ObjectRef Component::object_ref() const { return object_->ref(); }
+
+bool Component::active() const { return enabled_ && object_ && object_->shown(); }
+
+void Component::set_enabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (object_) world().on_active_changed(*object_);
+}
+
+}  // namespace cs

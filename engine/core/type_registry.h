@@ -1,0 +1,202 @@
+#pragma once
+// The one registry of component types: their fields (settings read from scene data and run-time
+// fields worth inspecting), their operations callable by name, and the class-level members of
+// the game. The scene loader, spawning, button bindings, delayed calls by name, the scenario
+// runner and the dump all use it.
+//
+//   registry.add<Castle>("Castle")
+//       .setting("lives", &Castle::lives)
+//       .option("size", &Castle::size)          // may be left out of the data
+//       .state("destroyed", &Castle::destroyed) // inspect only
+//       .op("Hit", &Castle::Hit);
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/field_traits.h"
+#include "engine/core/value.h"
+
+namespace cs {
+
+using Json = nlohmann::json;
+
+enum class FieldRole {
+    setting,  // must be given by the data
+    option,   // may be given by the data; the constructor's value otherwise
+    state,    // run-time only: dumped and settable by scenarios, never read from data
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldRole role = FieldRole::setting;
+    std::function<void(Component&, const Json&, LoadContext&)> read;
+    std::function<Json(const Component&)> write;
+    std::function<void(Component& dst, const Component& src)> copy;
+    std::function<void(Component&, const RemapTable&)> remap;
+};
+
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::none;
+    std::function<void(Component&, const Value&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    int start_order = 0;  // lower starts first
+    std::function<std::unique_ptr<Component>()> make;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* field(const std::string& n) const;
+    const OperationInfo* operation(const std::string& n) const;
+};
+
+struct StaticInfo {
+    std::string name;  // "Class.member"
+    std::function<Json()> read;
+    std::function<void(const Json&)> write;  // may throw FieldError
+};
+
+// Converts a Value to an operation's argument type; false when it cannot.
+bool value_to_arg(const Value& v, ArgKind kind, Value& out);
+// Reads a JSON scalar as a Value (null, bool, int, float or string).
+Value json_to_value(const Json& j);
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class F>
+    TypeBuilder& setting(const std::string& name, F T::*member) {
+        return field(name, member, FieldRole::setting);
+    }
+    template <class F>
+    TypeBuilder& option(const std::string& name, F T::*member) {
+        return field(name, member, FieldRole::option);
+    }
+    template <class F>
+    TypeBuilder& state(const std::string& name, F T::*member) {
+        return field(name, member, FieldRole::state);
+    }
+    TypeBuilder& start_order(int order) {
+        info_.start_order = order;
+        return *this;
+    }
+
+    TypeBuilder& op(const std::string& name, void (T::*fn)()) {
+        info_.operations.push_back({name, ArgKind::none,
+                                    [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    TypeBuilder& op(const std::string& name, void (T::*fn)(int)) {
+        info_.operations.push_back({name, ArgKind::integer, [fn](Component& c, const Value& v) {
+                                        (static_cast<T&>(c).*fn)(std::get<int>(v));
+                                    }});
+        return *this;
+    }
+    TypeBuilder& op(const std::string& name, void (T::*fn)(float)) {
+        info_.operations.push_back({name, ArgKind::number, [fn](Component& c, const Value& v) {
+                                        (static_cast<T&>(c).*fn)(std::get<float>(v));
+                                    }});
+        return *this;
+    }
+    TypeBuilder& op(const std::string& name, void (T::*fn)(bool)) {
+        info_.operations.push_back({name, ArgKind::boolean, [fn](Component& c, const Value& v) {
+                                        (static_cast<T&>(c).*fn)(std::get<bool>(v));
+                                    }});
+        return *this;
+    }
+    TypeBuilder& op(const std::string& name, void (T::*fn)(const std::string&)) {
+        info_.operations.push_back({name, ArgKind::text, [fn](Component& c, const Value& v) {
+                                        (static_cast<T&>(c).*fn)(std::get<std::string>(v));
+                                    }});
+        return *this;
+    }
+    TypeBuilder& op(const std::string& name, void (T::*fn)(std::string)) {
+        info_.operations.push_back({name, ArgKind::text, [fn](Component& c, const Value& v) {
+                                        (static_cast<T&>(c).*fn)(std::get<std::string>(v));
+                                    }});
+        return *this;
+    }
+
+private:
+    template <class F>
+    TypeBuilder& field(const std::string& name, F T::*member, FieldRole role) {
+        FieldInfo f;
+        f.name = name;
+        f.role = role;
+        f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
+            FieldTraits<F>::read(j, static_cast<T&>(c).*member, ctx);
+        };
+        f.write = [member](const Component& c) {
+            return FieldTraits<F>::write(static_cast<const T&>(c).*member);
+        };
+        f.copy = [member](Component& dst, const Component& src) {
+            static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+        };
+        f.remap = [member](Component& c, const RemapTable& map) {
+            FieldTraits<F>::remap(static_cast<T&>(c).*member, map);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    TypeInfo& info_;
+};
+
+class TypeRegistry {
+public:
+    // The program's registry.
+    static TypeRegistry& global();
+
+    // Registers T under `name`; registering the same name again returns the existing entry
+    // rebuilt from scratch (so test fixtures can register freely).
+    template <class T>
+    TypeBuilder<T> add(const std::string& name) {
+        TypeInfo& info = slot(name, typeid(T));
+        info.make = [] { return std::unique_ptr<Component>(new T()); };
+        return TypeBuilder<T>(info);
+    }
+
+    // Registers a class-level member for the dump and for scenario "set".
+    template <class F>
+    void add_static(const std::string& name, F* member) {
+        StaticInfo s;
+        s.name = name;
+        s.read = [member] { return FieldTraits<F>::write(*member); };
+        s.write = [member](const Json& j) {
+            LoadContext ctx;
+            FieldTraits<F>::read(j, *member, ctx);
+        };
+        for (auto& e : statics_)
+            if (e.name == name) {
+                e = std::move(s);
+                return;
+            }
+        statics_.push_back(std::move(s));
+    }
+
+    const TypeInfo* find(const std::string& name) const;
+    const TypeInfo* find(std::type_index type) const;
+    const std::vector<StaticInfo>& statics() const { return statics_; }
+    std::vector<const TypeInfo*> types() const;
+
+private:
+    TypeInfo& slot(const std::string& name, std::type_index type);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
+    std::vector<StaticInfo> statics_;
+};
+
+}  // namespace cs

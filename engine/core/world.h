@@ -1,0 +1,259 @@
+#pragma once
+// The world: the running scene's objects, the frame loop, time, random numbers, timed routines,
+// delayed calls, services and scene loading.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/object_ref.h"
+#include "engine/core/random.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+
+namespace cs {
+
+// An engine service (physics, navigation, animation, input, interface, rendering). Services are
+// made on first use and called by the frame loop at fixed points, in the order they were made.
+class Service {
+public:
+    virtual ~Service() = default;
+    // Before anything else in a frame (input takes its events here).
+    virtual void begin_frame() {}
+    // One fixed physics step of `dt` seconds of game time.
+    virtual void fixed_step(float /*dt*/) {}
+    // After per-frame work, routines and delayed calls; before late work. dt is game time.
+    virtual void frame_update(float /*dt*/) {}
+    // Drawing; the GUI pass of behaviours follows.
+    virtual void render() {}
+    // After the GUI pass.
+    virtual void after_gui() {}
+    // Once all of a scene's objects are loaded and created.
+    virtual void scene_loaded() {}
+    // An object is about to be removed.
+    virtual void object_removed(SceneObject& /*object*/) {}
+};
+
+// Where scenes and templates come from: the content library.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    // Loads the scene's objects into the world; false (with one error line) when it cannot.
+    virtual bool load_scene(World& world, const std::string& name) = 0;
+    virtual int scene_count() const = 0;
+    virtual std::string scene_name(int build_index) const = 0;  // empty when out of range
+    virtual int scene_index(const std::string& name) const = 0;  // -1 when unknown
+    // A template by name, loaded on first use; empty with an error line when there is none.
+    virtual ObjectRef find_template(World& world, const std::string& name) = 0;
+};
+
+class World {
+public:
+    explicit World(uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- objects ----
+    // A new empty object; its components are created as they are added.
+    SceneObject* create(const std::string& name, SceneObject* parent = nullptr);
+    // An object built without any hook being called (scene loading, copying); once the whole
+    // tree is built, activate_new(root) awakes and enables it.
+    SceneObject* create_inert(const std::string& name, SceneObject* parent = nullptr);
+    // A deep copy of `original` (a template or a scene object) with its components, settings and
+    // children; references inside the original point into the copy.
+    SceneObject* spawn(const SceneObject& original, Vec3 position, Quat rotation,
+                       SceneObject* parent = nullptr);
+    SceneObject* spawn(const ObjectRef& original, Vec3 position, Quat rotation,
+                       SceneObject* parent = nullptr);
+    // The same copy, left inert under `parent` (the loader places template instances so).
+    SceneObject* copy_inert(const SceneObject& original, SceneObject* parent);
+    // Removes an inert tree at once (a load that failed half way).
+    void discard_inert(SceneObject& root);
+    // Turns an inert tree into a template tree (a template built from another template).
+    void mark_template(SceneObject& root);
+    // Destroys the object and everything below it at the end of the frame (or after `delay`
+    // seconds of game time). Until then it exists and is found.
+    void destroy(SceneObject* object, float delay = 0);
+    void destroy(const ObjectRef& object, float delay = 0);
+    // The object (a root) stays when another scene loads.
+    void keep_across_loads(SceneObject& object);
+
+    SceneObject* resolve(uint32_t index, uint32_t generation) const;
+
+    // ---- look-ups: shown scene objects only, in creation order ----
+    // By name, or by a path "a/b/c" from a root object.
+    ObjectRef find(const std::string& name_or_path) const;
+    ObjectRef find_with_tag(const std::string& tag) const;
+    std::vector<ObjectRef> find_all_with_tag(const std::string& tag) const;
+    // The first component of type T on a shown object, and all of them.
+    template <class T>
+    T* find_first() const {
+        for (SceneObject* o : order_)
+            if (o && !o->is_template() && o->shown())
+                if (T* c = o->get_component<T>()) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> find_all() const {
+        std::vector<T*> out;
+        for (SceneObject* o : order_)
+            if (o && !o->is_template() && o->shown())
+                for (T* c : o->get_components<T>()) out.push_back(c);
+        return out;
+    }
+    // Every scene object (shown or not, templates excluded), in creation order.
+    std::vector<SceneObject*> objects() const;
+    size_t object_count() const;
+
+    // ---- the frame ----
+    // Runs one frame of `real_delta` seconds of real time.
+    void step(float real_delta);
+    const Time& time() const { return time_; }
+    void set_time_scale(float scale) { time_.time_scale = scale < 0 ? 0 : scale; }
+    float time_scale() const { return time_.time_scale; }
+    Random& random() { return random_; }
+    // Application pause and resume, passed to every active behaviour.
+    void set_application_paused(bool paused);
+
+    // ---- routines and delayed calls ----
+    void start_routine(Behaviour& owner, Routine routine);
+    void stop_routines(const Behaviour& owner);
+    void invoke(Behaviour& owner, const std::string& operation, float delay, float repeat);
+    void cancel_invoke(const Behaviour& owner, const std::string& operation);
+    bool is_invoking(const Behaviour& owner, const std::string& operation) const;
+    size_t routine_count() const;
+
+    // ---- scenes ----
+    void set_scene_source(SceneSource* source) { source_ = source; }
+    SceneSource* scene_source() const { return source_; }
+    // Loads at the end of the current frame: every object not kept across loads is destroyed.
+    void load_scene(const std::string& name);
+    void load_scene(int build_index);
+    // Loads at once (start of a run, tests). False when the scene could not be loaded.
+    bool load_scene_now(const std::string& name);
+    const std::string& scene_name() const { return scene_name_; }
+    int scene_index() const;
+    // The scene's main camera object, named by the scene.
+    ObjectRef main_camera() const;
+    void set_main_camera_name(const std::string& name) { main_camera_name_ = name; }
+    const std::string& main_camera_name() const { return main_camera_name_; }
+    // A template by name from the scene source; empty with an error line when there is none.
+    ObjectRef find_template(const std::string& name);
+    // An object kept outside the scene as a template: never found, updated or shown.
+    SceneObject* create_template(const std::string& name);
+
+    // The scene's "settings" block, for services that need scene-wide values.
+    const nlohmann::json& scene_settings() const { return scene_settings_; }
+    void set_scene_settings(nlohmann::json settings) { scene_settings_ = std::move(settings); }
+
+    // ---- screen ----
+    Vec2 screen_size() const { return screen_size_; }
+    void set_screen_size(Vec2 size) { screen_size_ = size; }
+
+    // ---- services ----
+    template <class T>
+    T& service() {
+        auto it = services_by_type_.find(typeid(T));
+        if (it != services_by_type_.end()) return *static_cast<T*>(it->second);
+        auto s = std::make_unique<T>(*this);
+        T* raw = s.get();
+        services_by_type_[typeid(T)] = raw;
+        services_.push_back(std::move(s));
+        return *raw;
+    }
+    template <class T>
+    T* find_service() const {
+        auto it = services_by_type_.find(typeid(T));
+        return it == services_by_type_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // Registers a service under the interface type I (e.g. a headless or a real renderer).
+    template <class I>
+    void set_service(std::unique_ptr<I> s) {
+        I* raw = s.get();
+        services_by_type_[typeid(I)] = raw;
+        services_.push_back(std::move(s));
+    }
+
+    // ---- called by scene objects ----
+    void on_tag_changed(SceneObject& object, const std::string& old_tag);
+    void on_component_added(Component& c);
+    void on_active_changed(SceneObject& object);
+    // Awakes and enables a freshly built object tree (loader and spawn call it once built).
+    void activate_new(SceneObject& root);
+
+private:
+    struct Slot {
+        std::unique_ptr<SceneObject> object;
+        uint32_t generation = 1;
+    };
+    struct RoutineEntry {
+        ObjectRef owner;
+        const Behaviour* behaviour;
+        Routine::Handle handle;
+        bool stopped = false;
+    };
+    struct InvokeEntry {
+        ObjectRef owner;
+        Behaviour* behaviour;
+        std::string operation;
+        double due;
+        float repeat;
+        bool cancelled = false;
+    };
+    struct DelayedDestroy {
+        ObjectRef object;
+        double due;
+    };
+
+    SceneObject* new_object(const std::string& name);
+    SceneObject* clone_tree(const SceneObject& src, SceneObject* parent,
+                            std::unordered_map<const SceneObject*, SceneObject*>& map);
+    void refresh_activation(SceneObject& o);
+    void run_starts();
+    void run_routines();
+    void run_invokes();
+    void flush_destroyed();
+    void remove_object(SceneObject& o);
+    void unload_scene();
+    void do_pending_load();
+    void resume(Routine::Handle h);
+    void drop_finished_routines();
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_slots_;
+    std::vector<SceneObject*> order_;  // creation order; null entries are compacted away
+    std::unordered_map<std::string, std::vector<SceneObject*>> by_tag_;
+    uint64_t next_serial_ = 1;
+    std::vector<Behaviour*> start_queue_;
+    std::vector<SceneObject*> destroy_queue_;
+    std::vector<DelayedDestroy> delayed_destroys_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    bool in_routine_pass_ = false;
+
+    Time time_;
+    double physics_accumulator_ = 0;
+    Random random_;
+    Vec2 screen_size_{1280, 720};
+
+    SceneSource* source_ = nullptr;
+    std::string scene_name_;
+    std::string main_camera_name_ = "Main Camera";
+    nlohmann::json scene_settings_;
+    std::string pending_scene_;
+    bool has_pending_scene_ = false;
+    bool stepping_ = false;
+
+    std::vector<std::unique_ptr<Service>> services_;
+    std::unordered_map<std::type_index, Service*> services_by_type_;
+};
+
+}  // namespace cs

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Castle Siege builds on. Safe to run again: it installs only what
+# is missing. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config librecast-dev libbullet-dev libpugixml-dev
+  libcurl4-openssl-dev libsqlite3-dev libsdl2-dev libgl-dev libopengl-dev libgl1-mesa-dri
+  libimgui-dev libstb-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libgtest-dev
+  libgmock-dev libbenchmark-dev libenet-dev xvfb xauth fonts-dejavu-core xdg-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: every package is installed"
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "setup: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
