@@ -39,6 +39,8 @@ public:
     virtual void scene_loaded() {}
     // An object is about to be removed.
     virtual void object_removed(SceneObject& /*object*/) {}
+    // Adds what the service shows to a state snapshot (e.g. the GUI pass's boxes).
+    virtual void snapshot(nlohmann::json& /*out*/) const {}
 };
 
 // Where scenes and templates come from: the content library.
@@ -175,6 +177,8 @@ public:
         return it == services_by_type_.end() ? nullptr : static_cast<T*>(it->second);
     }
     // Registers a service under the interface type I (e.g. a headless or a real renderer).
+    // Every service, in the order they were made.
+    const std::vector<std::unique_ptr<Service>>& services() const { return services_; }
     template <class I>
     void set_service(std::unique_ptr<I> s) {
         I* raw = s.get();

@@ -51,6 +51,7 @@ nlohmann::json Snapshotter::take(const World& world) {
     nlohmann::json objects = nlohmann::json::array();
     for (const SceneObject* o : world.objects()) objects.push_back(object_json(*o));
     j["objects"] = std::move(objects);
+    for (const auto& s : world.services()) s->snapshot(j);
     return j;
 }
 
