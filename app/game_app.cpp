@@ -30,15 +30,24 @@ std::string default_data_dir() {
 
 std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Castle Siege: a castle-siege battle game"};
+    const CLI::Validator positive(
+        [](std::string& v) {
+            try {
+                return std::stod(v) > 0 ? std::string() : std::string("must be above 0");
+            } catch (...) {
+                return std::string("must be a number");
+            }
+        },
+        "> 0");
     app.add_flag("--headless", o.headless, "Run without a window (the default where there is no display)");
     app.add_option("--scene", o.scene, "Scene to start with (default: the first of the build list)");
     auto* sec = app.add_option("--seconds", o.seconds, "Stop after this many seconds of real time")
-                    ->check(CLI::PositiveNumber);
-    app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber)->excludes(sec);
+                    ->check(positive);
+    app.add_option("--frames", o.frames, "Stop after this many frames")->check(positive)->excludes(sec);
     app.add_option("--script", o.script, "Scenario script (JSON) to play")->check(CLI::ExistingFile);
     app.add_option("--dump", o.dump, "Write state snapshots to this file, one JSON line each");
     app.add_option("--dump-every", o.dump_every, "Also write a snapshot every this many seconds")
-        ->check(CLI::PositiveNumber);
+        ->check(positive);
     app.add_option("--seed", o.seed, "Seed of the random source");
     app.add_option("--data-dir", o.data_dir, "Where saved data lives (default: the XDG data home)");
     app.add_option("--content", o.content_dir, "Content folder (default: the game's own)");
@@ -94,6 +103,7 @@ void print_summary(const World& world, const std::string& scene) {
 
 int run_game(const RunOptions& o) {
     Log::set_echo(true, o.verbose);
+    Snapshotter snap;  // the first snapshot reports this run's lines from here on
     register_game_types();
     register_demo_types();
 
@@ -134,7 +144,6 @@ int run_game(const RunOptions& o) {
             return 2;
         }
     }
-    Snapshotter snap;
     auto write_snapshot = [&] {
         if (dump) dump << snap.take(world).dump() << '\n';
     };

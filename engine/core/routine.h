@@ -10,7 +10,7 @@
 //
 // A routine runs up to its first wait when started and is resumed by the frame loop after the
 // per-frame work. It ends when it returns, when it is stopped, or when its owner's scene object
-// is destroyed.
+// is destroyed. Take a routine's parameters by value: it outlives the call that made it.
 
 #include <coroutine>
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -76,16 +77,19 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class F>
-    TypeBuilder& setting(const std::string& name, F T::*member) {
+    template <class F, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& setting(const std::string& name, F C::*member) {
         return field(name, member, FieldRole::setting);
     }
-    template <class F>
-    TypeBuilder& option(const std::string& name, F T::*member) {
+    template <class F, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& option(const std::string& name, F C::*member) {
         return field(name, member, FieldRole::option);
     }
-    template <class F>
-    TypeBuilder& state(const std::string& name, F T::*member) {
+    template <class F, class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& state(const std::string& name, F C::*member) {
         return field(name, member, FieldRole::state);
     }
     TypeBuilder& start_order(int order) {
@@ -93,36 +97,48 @@ public:
         return *this;
     }
 
-    TypeBuilder& op(const std::string& name, void (T::*fn)()) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(const std::string& name, void (C::*fn)()) {
         info_.operations.push_back({name, ArgKind::none,
                                     [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
-    TypeBuilder& op(const std::string& name, void (T::*fn)(int)) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(const std::string& name, void (C::*fn)(int)) {
         info_.operations.push_back({name, ArgKind::integer, [fn](Component& c, const Value& v) {
                                         (static_cast<T&>(c).*fn)(std::get<int>(v));
                                     }});
         return *this;
     }
-    TypeBuilder& op(const std::string& name, void (T::*fn)(float)) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(const std::string& name, void (C::*fn)(float)) {
         info_.operations.push_back({name, ArgKind::number, [fn](Component& c, const Value& v) {
                                         (static_cast<T&>(c).*fn)(std::get<float>(v));
                                     }});
         return *this;
     }
-    TypeBuilder& op(const std::string& name, void (T::*fn)(bool)) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(const std::string& name, void (C::*fn)(bool)) {
         info_.operations.push_back({name, ArgKind::boolean, [fn](Component& c, const Value& v) {
                                         (static_cast<T&>(c).*fn)(std::get<bool>(v));
                                     }});
         return *this;
     }
-    TypeBuilder& op(const std::string& name, void (T::*fn)(const std::string&)) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(const std::string& name, void (C::*fn)(const std::string&)) {
         info_.operations.push_back({name, ArgKind::text, [fn](Component& c, const Value& v) {
                                         (static_cast<T&>(c).*fn)(std::get<std::string>(v));
                                     }});
         return *this;
     }
-    TypeBuilder& op(const std::string& name, void (T::*fn)(std::string)) {
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& op(const std::string& name, void (C::*fn)(std::string)) {
         info_.operations.push_back({name, ArgKind::text, [fn](Component& c, const Value& v) {
                                         (static_cast<T&>(c).*fn)(std::get<std::string>(v));
                                     }});
@@ -130,8 +146,8 @@ public:
     }
 
 private:
-    template <class F>
-    TypeBuilder& field(const std::string& name, F T::*member, FieldRole role) {
+    template <class F, class C>
+    TypeBuilder& field(const std::string& name, F C::*member, FieldRole role) {
         FieldInfo f;
         f.name = name;
         f.role = role;

@@ -10,6 +10,10 @@
 
 namespace cs {
 
+// Waits and delayed calls given in float seconds are due this much early, so that 0.3f seconds
+// pass after three frames of 0.1f.
+constexpr double kTimeEpsilon = 1e-5;
+
 // ---- handles ----
 
 SceneObject* ObjectRef::get() const {
@@ -435,10 +439,10 @@ void World::run_routines() {
             case WaitKind::none: due = false; break;
             case WaitKind::frame: due = time_.frame > p.set_frame; break;
             case WaitKind::game_seconds:
-                due = time_.frame > p.set_frame && time_.time + 1e-9 >= p.wake_at;
+                due = time_.frame > p.set_frame && time_.time + kTimeEpsilon >= p.wake_at;
                 break;
             case WaitKind::real_seconds:
-                due = time_.frame > p.set_frame && time_.real + 1e-9 >= p.wake_at;
+                due = time_.frame > p.set_frame && time_.real + kTimeEpsilon >= p.wake_at;
                 break;
         }
         if (!due) continue;
@@ -492,7 +496,7 @@ void World::run_invokes() {
     size_t count = invokes_.size();
     for (size_t i = 0; i < count; ++i) {
         if (invokes_[i].cancelled || !invokes_[i].owner.exists()) continue;
-        if (time_.time + 1e-9 < invokes_[i].due) continue;
+        if (time_.time + kTimeEpsilon < invokes_[i].due) continue;
         Behaviour* b = invokes_[i].behaviour;
         std::string op = invokes_[i].operation;
         if (invokes_[i].repeat > 0)
@@ -506,7 +510,7 @@ void World::run_invokes() {
                    invokes_.end());
     // Delayed destructions that are due join this frame's destructions.
     for (auto& d : delayed_destroys_)
-        if (time_.time + 1e-9 >= d.due) {
+        if (time_.time + kTimeEpsilon >= d.due) {
             destroy(d.object.get());
             d.object.reset();
         }

@@ -377,7 +377,12 @@ ObjectRef ContentLibrary::find_template(World& world, const std::string& name) {
         templates_world_ = &world;
     }
     try {
-        return load_template(world, name, nullptr);
+        ObjectRef t = load_template(world, name, nullptr);
+        if (!t.exists()) {
+            last_error_ = "content error: no template \"" + name + "\"";
+            Log::error(last_error_);
+        }
+        return t;
     } catch (const ContentError& e) {
         last_error_ = e.line();
         Log::error(last_error_);
@@ -399,7 +404,7 @@ bool ContentLibrary::add_template_text(World& world, const std::string& name, co
     }
 }
 
-// Throws ContentError; a template being loaded is found by the references inside it.
+// Empty when there is no such template; throws ContentError when its file is bad.
 ObjectRef ContentLibrary::load_template(World& world, const std::string& name, const std::string* text) {
     if (auto it = templates_.find(name); it != templates_.end() && it->second.exists()) return it->second;
     std::string file = "templates/" + name + ".json";
@@ -408,7 +413,7 @@ ObjectRef ContentLibrary::load_template(World& world, const std::string& name, c
         body = *text;
     } else if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
                !read_file(root_ / file, body)) {
-        throw ContentError{file, "", "", "no template \"" + name + "\""};
+        return {};  // the referring field reports it
     }
     if (loading_.count(name)) throw ContentError{file, "", "", "template \"" + name + "\" contains itself"};
     loading_.insert(name);

@@ -28,6 +28,8 @@ nlohmann::json object_json(const SceneObject& o) {
     return j;
 }
 
+Snapshotter::Snapshotter() : log_seen_(Log::lines().size()) {}
+
 nlohmann::json Snapshotter::take(const World& world) {
     nlohmann::json j;
     const Time& t = world.time();

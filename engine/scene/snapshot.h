@@ -10,6 +10,8 @@ namespace cs {
 
 class Snapshotter {
 public:
+    // Lines already in the log belong to no snapshot of this run.
+    Snapshotter();
     // One snapshot; its log holds the lines written since the previous snapshot.
     nlohmann::json take(const World& world);
 

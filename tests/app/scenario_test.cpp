@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_app.h"
+#include "app/scenario.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "support/recorder.h"
+
+namespace cs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ScenarioRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("cs-scenario-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    int run(const fs::path& script, const fs::path& dump, uint64_t seed = 7) {
+        RunOptions o;
+        o.headless = true;
+        o.script = script.string();
+        o.dump = dump.string();
+        o.seed = seed;
+        o.content_dir = CS_CONTENT_DIR;
+        o.data_dir = (dir / "data").string();
+        return run_game(o);
+    }
+    fs::path dir;
+};
+
+TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
+    auto script = write("s.json", R"({"scene": "Demo", "frame_time": 0.02, "screen": [800, 600], "steps": [
+        {"at": 0.0, "spawn": {"template": "DemoCrate", "name": "c1", "position": [1, 0, 2]}},
+        {"at": 0.5, "move": {"object": "c1", "position": [3, 0, 0]}},
+        {"at": 0.5, "dump": true},
+        {"at": 1.0, "call": {"object": "Spawner", "behaviour": "DemoSpawner", "operation": "Spawn"}},
+        {"at": 1.2, "set": {"object": "Spawner", "behaviour": "DemoSpawner", "field": "interval", "value": 0.25}},
+        {"at": 1.5, "move": {"object": "nobody", "position": [0, 0, 0]}},
+        {"at": 2.0, "dump": true},
+        {"at": 3.0, "quit": true}]})");
+    ASSERT_EQ(run(script, dir / "a.jsonl"), 0);
+    ASSERT_EQ(run(script, dir / "b.jsonl"), 0);
+    std::string a = read_all(dir / "a.jsonl"), b = read_all(dir / "b.jsonl");
+    EXPECT_EQ(a, b);
+
+    std::vector<nlohmann::json> snaps;
+    std::istringstream lines(a);
+    for (std::string l; std::getline(lines, l);) snaps.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(snaps.size(), 3u) << "two dump steps and the closing snapshot";
+    // The dump at 0.5 s shows c1 where the move put it (before that frame's work).
+    bool found = false;
+    for (auto& o : snaps[0]["objects"])
+        if (o["name"] == "c1") {  // the spawned copy under its new name
+            found = true;
+            EXPECT_FLOAT_EQ(o["position"][0].get<float>(), 3.0f);
+            EXPECT_EQ(o["behaviours"][0]["type"], "DemoDrifter");
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(snaps[0]["scene"], "Demo");
+    EXPECT_NEAR(snaps[0]["real"].get<double>(), 0.5, 1e-6);
+    // The missing object gave one error line, and the run went on to the end.
+    std::string log = snaps[1]["log"].dump();
+    EXPECT_NE(log.find("no object \\\"nobody\\\""), std::string::npos) << log;
+    EXPECT_NEAR(snaps[2]["real"].get<double>(), 3.0, 1e-6);
+    for (auto& o : snaps[2]["objects"]) {
+        if (o["name"] != "Spawner") continue;
+        EXPECT_FLOAT_EQ(o["behaviours"][0]["interval"].get<float>(), 0.25f);
+    }
+}
+
+TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
+    auto bad_script = write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
+    EXPECT_EQ(run(bad_script, dir / "x.jsonl"), 2);
+    RunOptions o;
+    o.content_dir = (dir / "nowhere").string();
+    EXPECT_EQ(run_game(o), 2);
+    const char* argv[] = {"castle-siege", "--frames", "-3"};
+    RunOptions p;
+    EXPECT_EQ(parse_command_line(3, const_cast<char**>(argv), p), std::optional<int>(2));
+    const char* ok[] = {"castle-siege", "--headless", "--frames", "3", "--seed", "9"};
+    EXPECT_EQ(parse_command_line(6, const_cast<char**>(ok), p), std::nullopt);
+    EXPECT_EQ(p.frames, std::optional<uint64_t>(3));
+}
+
+TEST(ScenarioParse, RejectsMalformedScripts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[1, 2]", "must be a JSON object"},
+        {R"({"steps": [{"tap": [1, 2]}]})", "\"at\""},
+        {R"({"steps": [{"at": 1}]})", "no action"},
+        {R"({"steps": [{"at": 1, "tap": [1, 2], "quit": true}]})", "one action"},
+        {R"({"steps": [{"at": 1, "fly": true}]})", "unknown action \"fly\""},
+        {R"({"frame_time": 0})", "frame_time"},
+        {R"({"screen": [10]})", "screen"},
+        {R"({"colour": 1})", "unknown scenario field"},
+    };
+    for (auto& [text, expected] : cases) {
+        Scenario s;
+        std::string error;
+        EXPECT_FALSE(Scenario::parse(text, s, error)) << text;
+        EXPECT_NE(error.find(expected), std::string::npos) << text << " -> " << error;
+    }
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(Scenario::parse(R"({"steps": [{"at": 2, "quit": true}, {"at": 1, "key_down": "x"}, {"at": 1, "key_up": "x"}]})", s, error));
+    ASSERT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(s.steps[0].action, "key_down") << "sorted by time, file order kept";
+    EXPECT_EQ(s.steps[1].action, "key_up");
+}
+
+// What behaviours read from the input service under a scripted tap and drag.
+TEST(ScenarioInput, TapAndDragGivePressHeldRelease) {
+    World world;
+    Input& input = world.service<Input>();
+    Scenario s;
+    std::string error;
+    ASSERT_TRUE(Scenario::parse(R"({"steps": [{"at": 0, "tap": [100, 50]},
+        {"at": 0.1, "drag": {"from": [0, 0], "to": [40, 0], "seconds": 0.2}}]})", s, error));
+    ScenarioPlayer player(world, s);
+    struct Frame {
+        bool down, held, up;
+        int touches;
+        float x;
+    };
+    std::vector<Frame> seen;
+    for (int i = 0; i < 7; ++i) {
+        player.before_frame(i * 0.05, 0.05f);
+        world.step(0.05f);
+        seen.push_back({input.pointer_down(), input.pointer_held(), input.pointer_up(), input.touch_count(),
+                        input.pointer_position().x});
+    }
+    // Tap: pressed in frame 0, released in frame 1.
+    EXPECT_TRUE(seen[0].down && seen[0].held && !seen[0].up);
+    EXPECT_TRUE(!seen[1].down && !seen[1].held && seen[1].up);
+    EXPECT_EQ(seen[0].touches, 1);
+    // Drag from 0.1 s: pressed in frame 2, held while moving, released at the end point.
+    EXPECT_TRUE(seen[2].down && seen[2].held);
+    EXPECT_TRUE(!seen[3].down && seen[3].held && !seen[3].up);
+    EXPECT_FLOAT_EQ(seen[3].x, 10);
+    EXPECT_EQ(seen[3].touches, 1);
+    EXPECT_TRUE(seen[5].held);
+    EXPECT_FLOAT_EQ(seen[5].x, 30);
+    EXPECT_TRUE(seen[6].up && !seen[6].held);
+    EXPECT_FLOAT_EQ(seen[6].x, 40);
+    EXPECT_TRUE(player.finished());
+}
+
+}  // namespace
+}  // namespace cs
