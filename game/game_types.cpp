@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "engine/engine_types.h"
+#include "game/battle/battle_types.h"
 
 namespace cs {
 
@@ -9,7 +10,7 @@ void register_game_types() {
     if (done) return;
     done = true;
     register_engine_types();
-    // Each subsystem registers its behaviours here, e.g. register_battle_types().
+    register_battle_types();
 }
 
 }  // namespace cs

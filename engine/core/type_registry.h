@@ -202,6 +202,20 @@ public:
         statics_.push_back(std::move(s));
     }
 
+    // Registers a class-level value read through a function (e.g. whether a singleton is set).
+    void add_static_reader(const std::string& name, std::function<Json()> read) {
+        StaticInfo s;
+        s.name = name;
+        s.read = std::move(read);
+        s.write = [name](const Json&) { throw FieldError(name + " cannot be set"); };
+        for (auto& e : statics_)
+            if (e.name == name) {
+                e = std::move(s);
+                return;
+            }
+        statics_.push_back(std::move(s));
+    }
+
     const TypeInfo* find(const std::string& name) const;
     const TypeInfo* find(std::type_index type) const;
     const std::vector<StaticInfo>& statics() const { return statics_; }

@@ -1,0 +1,27 @@
+#include "game/battle/arrow.h"
+
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+namespace cs {
+
+namespace {
+constexpr float kArrowLife = 5.0f;
+}
+
+void Arrow::start() { world().destroy(&object(), kArrowLife); }
+
+void Arrow::on_trigger_enter(SceneObject& other) {
+    const std::string& tag = other.tag();
+    if ((tag == "Enemy" || tag == "Knight") && !(arrowOwner == &other)) {
+        if (auto* body = object().get_component<PhysicsBody>()) {
+            body->set_velocity({});
+            body->set_kinematic(true);
+        }
+        object().set_parent(&other, true);
+    } else if (tag == "Battle ground") {
+        world().destroy(&object());
+    }
+}
+
+}  // namespace cs

@@ -1,0 +1,99 @@
+#include "game/battle/battle_types.h"
+
+#include "engine/core/type_registry.h"
+#include "game/battle/archer.h"
+#include "game/battle/arrow.h"
+#include "game/battle/castle.h"
+#include "game/battle/character.h"
+#include "game/battle/character_manager.h"
+#include "game/battle/delete_particles.h"
+#include "game/battle/enemy_spawner.h"
+#include "game/battle/manager.h"
+#include "game/battle/simple_rotation.h"
+#include "game/controls/mobile.h"
+
+namespace cs {
+
+void register_battle_types() {
+    auto& r = TypeRegistry::global();
+
+    r.add<Castle>("Castle")
+        .setting("lives", &Castle::lives)
+        .setting("size", &Castle::size)
+        .option("fracture", &Castle::fracture);
+
+    r.add<Character>("Character")
+        .setting("lives", &Character::lives)
+        .setting("damage", &Character::damage)
+        .setting("minAttackDistance", &Character::minAttackDistance)
+        .setting("castleStoppingDistance", &Character::castleStoppingDistance)
+        .setting("attackTag", &Character::attackTag)
+        .setting("attackCastleTag", &Character::attackCastleTag)
+        .setting("dieParticles", &Character::dieParticles)
+        .option("selected", &Character::selected)
+        .option("wizard", &Character::wizard)
+        .option("spawnEffect", &Character::spawnEffect)
+        .option("skeleton", &Character::skeleton)
+        .option("skeletonAmount", &Character::skeletonAmount)
+        .option("newSkeletonsWaitTime", &Character::newSkeletonsWaitTime)
+        .state("currentTarget", &Character::currentTarget)
+        .state("castleAttackPosition", &Character::castleAttackPosition)
+        .state("goingToClickedPos", &Character::goingToClickedPos)
+        .state("startLives", &Character::startLives)
+        .state("defaultStoppingDistance", &Character::defaultStoppingDistance)
+        .state("castle", &Character::castle)
+        .state("wizardSpawns", &Character::wizardSpawns)
+        .state("targetPosition", &Character::targetPosition)
+        .op("findClosestCastle", &Character::findClosestCastle)
+        .op("findCurrentTarget", &Character::findCurrentTarget)
+        .op("spawnSkeleton", &Character::spawnSkeleton);
+
+    r.add<archer>("archer")
+        .setting("arrow", &archer::arrow)
+        .setting("arrowSpawner", &archer::arrowSpawner)
+        .option("animationArrow", &archer::animationArrow)
+        .state("shooting", &archer::shooting)
+        .state("addArrowForce", &archer::addArrowForce)
+        .state("newArrow", &archer::newArrow)
+        .state("shootingForce", &archer::shootingForce);
+
+    r.add<Arrow>("Arrow").option("arrowOwner", &Arrow::arrowOwner);
+
+    r.add<CharacterManager>("CharacterManager")
+        .setting("startGold", &CharacterManager::startGold)
+        .option("gold", &CharacterManager::gold)
+        .state("addedGoldText", &CharacterManager::addedGoldText)
+        .state("goldEarned", &CharacterManager::goldEarned)
+        .op("AddGold", &CharacterManager::AddGold);
+
+    r.add<EnemySpawner>("EnemySpawner")
+        .setting("enemies", &EnemySpawner::enemies)
+        .setting("startEnemyCount", &EnemySpawner::startEnemyCount)
+        .setting("spawnWait", &EnemySpawner::spawnWait)
+        .setting("waveWait", &EnemySpawner::waveWait)
+        .setting("startWait", &EnemySpawner::startWait)
+        .setting("extraEnemiesPerWave", &EnemySpawner::extraEnemiesPerWave)
+        .setting("randomSpawnPositions", &EnemySpawner::randomSpawnPositions)
+        .state("enemyParent", &EnemySpawner::enemyParent)
+        .state("spawnObjects", &EnemySpawner::spawnObjects)
+        .state("currentSpawnPosition", &EnemySpawner::currentSpawnPosition)
+        .state("spawned", &EnemySpawner::spawned)
+        .state("wave", &EnemySpawner::wave);
+
+    r.add<DeleteParticles>("DeleteParticles").option("lifetime", &DeleteParticles::lifetime);
+    r.add<SimpleRotation>("SimpleRotation").setting("speed", &SimpleRotation::speed);
+
+    r.add_static("Manager.enemiesKilled", &Manager::enemiesKilled);
+    r.add_static("Manager.gameOver", &Manager::gameOver);
+    r.add_static("Manager.victory", &Manager::victory);
+    r.add_static_reader("CharacterManager.Instance", [] { return CharacterManager::Instance.exists(); });
+    r.add_static("CharacterManager.selectionMode", &CharacterManager::selectionMode);
+    r.add_static("CharacterManager.target", &CharacterManager::target);
+    r.add_static("CharacterManager.clickedPos", &CharacterManager::clickedPos);
+    r.add_static_reader("EnemySpawner.Instance", [] { return EnemySpawner::Instance.exists(); });
+    r.add_static("Mobile.camEnabled", &Mobile::camEnabled);
+    r.add_static("Mobile.deployMode", &Mobile::deployMode);
+    r.add_static("Mobile.selectionModeMove", &Mobile::selectionModeMove);
+}
+
+}  // namespace cs

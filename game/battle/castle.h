@@ -1,0 +1,19 @@
+#pragma once
+// A castle piece: hit points, extra reach for attackers, and the ruin it leaves when it falls.
+
+#include "engine/core/behaviour.h"
+#include "engine/core/field_traits.h"
+
+namespace cs {
+
+class Castle : public Behaviour {
+public:
+    float lives = 0;
+    float size = 0;       // attackers stop this much further out; Castle itself never reads it
+    Template fracture;    // the ruin; may be empty
+
+    // Each frame: at 0 hit points or below the piece leaves its ruin and destroys itself.
+    void update() override;
+};
+
+}  // namespace cs

@@ -1,0 +1,60 @@
+#include "game/battle/enemy_spawner.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace cs {
+
+Ref<EnemySpawner> EnemySpawner::Instance;
+
+std::string EnemySpawner::validate() const {
+    if (enemies.empty()) return "no enemy templates in \"enemies\"";
+    for (const Template& t : enemies)
+        if (!t) return "an entry of \"enemies\" is empty";
+    if (!object().is_template() && world().find_all_with_tag("Enemy spawn position").empty())
+        return "no object tagged \"Enemy spawn position\" in the scene";
+    return {};
+}
+
+void EnemySpawner::awake() {
+    Instance = Ref<EnemySpawner>(object_ref(), this);
+    enemyParent = world().create("Enemies")->ref();
+    spawnObjects = world().find_all_with_tag("Enemy spawn position");
+}
+
+void EnemySpawner::start() {
+    currentSpawnPosition = 0;
+    if (spawnObjects.empty()) {
+        // The scene is expected to provide spawn positions; without them no wave can come.
+        Log::errorf("{}: no object tagged \"Enemy spawn position\"; no enemy waves", object().path());
+        return;
+    }
+    start_routine(SpawnWaves());
+}
+
+Routine EnemySpawner::SpawnWaves() {
+    co_await wait(startWait);
+    for (;;) {
+        for (int i = 0; i < startEnemyCount; ++i) {
+            int pick = world().random().range(0, static_cast<int>(enemies.size()));
+            SceneObject* at = spawnObjects[currentSpawnPosition].get();
+            if (at && enemies[pick]) {
+                SceneObject* unit = world().spawn(enemies[pick].object, at->position(), at->rotation());
+                if (SceneObject* parent = enemyParent.get()) unit->set_parent(parent, true);
+                ++spawned;
+            }
+            if (randomSpawnPositions)
+                currentSpawnPosition = world().random().range(0, static_cast<int>(spawnObjects.size()) - 1);
+            co_await wait(spawnWait);
+        }
+        if (!randomSpawnPositions)
+            currentSpawnPosition = currentSpawnPosition + 1 >= static_cast<int>(spawnObjects.size())
+                                       ? 0
+                                       : currentSpawnPosition + 1;
+        startEnemyCount += extraEnemiesPerWave;
+        ++wave;
+        co_await wait(waveWait);
+    }
+}
+
+}  // namespace cs

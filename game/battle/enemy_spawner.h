@@ -1,0 +1,37 @@
+#pragma once
+// Brings the enemy's army onto the battle ground in timed waves that grow from wave to wave.
+// Disabled in the scene; the level set-up writes the wave numbers through Instance and enables it.
+
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/field_traits.h"
+
+namespace cs {
+
+class EnemySpawner : public Behaviour {
+public:
+    std::vector<Template> enemies;
+    int startEnemyCount = 0;  // the running wave size
+    float spawnWait = 0;
+    int waveWait = 0;
+    int startWait = 0;
+    int extraEnemiesPerWave = 0;
+    bool randomSpawnPositions = false;
+
+    static Ref<EnemySpawner> Instance;
+
+    void awake() override;
+    void start() override;
+    Routine SpawnWaves();
+    std::string validate() const override;
+
+    // Run-time state, registered for inspection.
+    ObjectRef enemyParent;
+    std::vector<ObjectRef> spawnObjects;
+    int currentSpawnPosition = 0;
+    int spawned = 0;
+    int wave = 0;
+};
+
+}  // namespace cs
