@@ -1,5 +1,9 @@
 #include "engine/engine_types.h"
 
+#include "engine/navigation/navigation_types.h"
+#include "engine/physics/physics_types.h"
+#include "engine/render/render_types.h"
+
 namespace cs {
 
 void register_engine_types() {
@@ -7,6 +11,9 @@ void register_engine_types() {
     if (done) return;
     done = true;
     // Each module registers its components here, e.g. register_physics_types().
+    register_physics_types();
+    register_navigation_types();
+    register_render_types();
 }
 
 }  // namespace cs
