@@ -1,5 +1,9 @@
 #include "engine/engine_types.h"
 
+#include "engine/animation/animator.h"
+#include "engine/effects/particle_effect.h"
+#include "engine/ui/ui_types.h"
+
 namespace cs {
 
 void register_engine_types() {
@@ -7,6 +11,9 @@ void register_engine_types() {
     if (done) return;
     done = true;
     // Each module registers its components here, e.g. register_physics_types().
+    register_animation_types();
+    register_effects_types();
+    register_ui_types();
 }
 
 }  // namespace cs
