@@ -16,6 +16,8 @@
 #include "engine/input/input.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/snapshot.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/ui_events.h"
 #include "game/game_types.h"
 
 namespace cs {
@@ -128,6 +130,8 @@ int run_game(const RunOptions& o) {
     world.set_scene_source(&content);
     world.set_screen_size(scenario.screen.value_or(Vec2{1280, 720}));
     world.service<Input>();
+    world.service<UiEvents>();
+    world.service<Gui>();
 
     std::string scene = !o.scene.empty() ? o.scene : !scenario.scene.empty() ? scenario.scene : content.scene_name(0);
     if (content.scene_index(scene) < 0) {
@@ -151,6 +155,9 @@ int run_game(const RunOptions& o) {
     const float dt = scenario.frame_time.value_or(1.0f / 60.0f);
     ScenarioPlayer player(world, scenario);
     player.set_dump_handler(write_snapshot);
+    // A scripted click is a real press and release at the button's centre, through the input
+    // service and the interface's event system.
+    player.set_click_handler([](World& w, const std::string& name) { return w.service<UiEvents>().click_object(name); });
 
     // How long to run: the command line, else the scenario (to its quit or last step and a
     // second more), else a one-minute demo.

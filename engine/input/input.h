@@ -3,6 +3,16 @@
 // keys by name, and the pointer cursor image. Two sources feed it the same events: the live one
 // (the window) and the scripted one (the scenario runner and tests). Events pushed between
 // frames take effect in the next frame.
+//
+// Keys have lower-case names: the letters "a".."z", the digits "0".."9", "space", "return",
+// "escape", "tab", "backspace", "delete", the arrows "left", "right", "up", "down", "left shift",
+// "right shift", "left ctrl", "right ctrl", "left alt", "right alt", and "f1".."f12". Names are
+// matched without regard to case; an unknown name pushed by a source is refused with an error line.
+//
+// Touches come either scripted, as the whole list of a frame (set_touches), or live, as finger
+// down/move/up events from which the service keeps each finger and works out its movement since
+// the last frame. The first live finger also drives the pointer (press, move, release) unless the
+// source already does so itself (set_touch_drives_pointer(false)).
 
 #include <string>
 #include <unordered_map>
@@ -27,12 +37,16 @@ struct Touch {
 
 // A source pushes these; the service applies them at the start of the next frame.
 struct InputEvent {
-    enum class Kind { pointer_move, button_down, button_up, key_down, key_up, touches, touch_end };
+    enum class Kind {
+        pointer_move, button_down, button_up, key_down, key_up, touches, touch_end,
+        finger_down, finger_move, finger_up
+    };
     Kind kind;
     Vec2 position;
     PointerButton button = PointerButton::primary;
     std::string key;
     std::vector<Touch> touches;  // for Kind::touches: this frame's touches
+    int finger = 0;              // for the finger kinds: the finger's id
 };
 
 struct CursorImage {
@@ -52,6 +66,11 @@ public:
     void release(PointerButton b, Vec2 p) { push({InputEvent::Kind::button_up, p, b}); }
     void key_down(const std::string& key) { push({InputEvent::Kind::key_down, {}, PointerButton::primary, key}); }
     void key_up(const std::string& key) { push({InputEvent::Kind::key_up, {}, PointerButton::primary, key}); }
+    // Live fingers: the service tracks each one and reports its movement per frame.
+    void finger_down(int id, Vec2 p) { push_finger(InputEvent::Kind::finger_down, id, p); }
+    void finger_move(int id, Vec2 p) { push_finger(InputEvent::Kind::finger_move, id, p); }
+    void finger_up(int id, Vec2 p) { push_finger(InputEvent::Kind::finger_up, id, p); }
+    void set_touch_drives_pointer(bool on) { touch_drives_pointer_ = on; }
     // The touches of one frame (the scripted form gives position and movement directly).
     void set_touches(std::vector<Touch> touches) {
         InputEvent e{InputEvent::Kind::touches};
@@ -66,18 +85,38 @@ public:
     bool pointer_held(PointerButton b = PointerButton::primary) const { return held_[idx(b)]; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
-    bool key_pressed(const std::string& key) const { return keys_down_.count(key) > 0; }
-    bool key_held(const std::string& key) const { return keys_held_.count(key) > 0; }
-    bool key_released(const std::string& key) const { return keys_up_.count(key) > 0; }
+    // The key went down this frame, is held, went up this frame.
+    bool key_pressed(const std::string& key) const { return keys_down_.count(key_name(key)) > 0; }
+    bool key_held(const std::string& key) const { return keys_held_.count(key_name(key)) > 0; }
+    bool key_released(const std::string& key) const { return keys_up_.count(key_name(key)) > 0; }
+
+    // The canonical (lower-case) form of a key name, or empty when it names no key.
+    static std::string key_name(const std::string& name);
 
     void set_cursor(CursorImage c) { cursor_ = std::move(c); }
     const CursorImage& cursor() const { return cursor_; }
 
     // Frame start: this frame's presses and releases come from the queued events.
     void begin_frame() override;
+    // Pointer, held buttons and keys, touches and the cursor, under "input".
+    void snapshot(nlohmann::json& out) const override;
 
 private:
+    struct Finger {
+        int id;
+        Vec2 position, frame_start;
+        TouchPhase phase;
+    };
     static int idx(PointerButton b) { return static_cast<int>(b); }
+    void push_finger(InputEvent::Kind k, int id, Vec2 p) {
+        InputEvent e{k, p};
+        e.finger = id;
+        push(std::move(e));
+    }
+    void apply_finger(const InputEvent& e);
+    std::vector<Finger> fingers_;
+    int pointer_finger_ = -1;  // the live finger that drives the pointer
+    bool touch_drives_pointer_ = true;
     World& world_;
     std::vector<InputEvent> queue_;
     Vec2 pointer_;

@@ -1,0 +1,84 @@
+#include "engine/effects/particle_effect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/type_registry.h"
+
+namespace cs {
+
+void ParticleEffect::play() {
+    playing = true;
+    elapsed = 0;
+    emitted = 0;
+    emit_carry_ = 0;
+    emit_end_ = loop ? -1 : duration;
+}
+
+void ParticleEffect::stop() {
+    playing = false;
+    emitted = 0;
+    emit_carry_ = 0;
+}
+
+int ParticleEffect::alive() const {
+    if (!playing || rate <= 0) return 0;
+    // Emission runs from 0 to `end`; particles emitted after elapsed - lifetime are still alive.
+    float end = emit_end_ < 0 ? elapsed : std::min(elapsed, emit_end_);
+    float from = std::max(0.0f, elapsed - lifetime);
+    if (end <= from) return 0;
+    return std::min(emitted, static_cast<int>(std::ceil((end - from) * rate - 1e-4f)));
+}
+
+void ParticleEffect::advance(float dt) {
+    if (!playing || dt <= 0) return;
+    float before = elapsed;
+    elapsed += dt;
+    float end = emit_end_ < 0 ? elapsed : std::min(elapsed, emit_end_);
+    if (end > before) {
+        emit_carry_ += (end - before) * rate;
+        int n = static_cast<int>(emit_carry_ + 1e-4f);
+        emitted += n;
+        emit_carry_ -= static_cast<float>(n);
+    }
+    if (emit_end_ >= 0 && elapsed >= emit_end_ + lifetime) playing = false;
+}
+
+void ParticleEffect::awake() {
+    world().service<EffectsService>();
+    if (play_on_awake) play();
+}
+
+std::string ParticleEffect::validate() const {
+    if (rate < 0) return "rate must not be negative";
+    if (!(lifetime > 0)) return "lifetime must be above 0";
+    if (!loop && !(duration > 0)) return "a one-shot effect needs a duration above 0";
+    if (size < 0) return "size must not be negative";
+    return {};
+}
+
+void EffectsService::frame_update(float dt) {
+    for (ParticleEffect* e : world_.find_all<ParticleEffect>())
+        if (e->enabled()) e->advance(dt);
+}
+
+void register_effects_types() {
+    TypeRegistry::global()
+        .add<ParticleEffect>("ParticleEffect")
+        .option("playOnAwake", &ParticleEffect::play_on_awake)
+        .option("loop", &ParticleEffect::loop)
+        .option("duration", &ParticleEffect::duration)
+        .option("rate", &ParticleEffect::rate)
+        .option("lifetime", &ParticleEffect::lifetime)
+        .option("speed", &ParticleEffect::speed)
+        .option("color", &ParticleEffect::color)
+        .option("size", &ParticleEffect::size)
+        .option("sprite", &ParticleEffect::sprite)
+        .state("playing", &ParticleEffect::playing)
+        .state("elapsed", &ParticleEffect::elapsed)
+        .state("emitted", &ParticleEffect::emitted)
+        .op("play", &ParticleEffect::play)
+        .op("stop", &ParticleEffect::stop);
+}
+
+}  // namespace cs

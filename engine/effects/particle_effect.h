@@ -1,0 +1,63 @@
+#pragma once
+// A particle effect: emission settings for the renderer, and its play/stop state.
+//
+// While playing it emits `rate` particles a second, each living `lifetime` seconds; a looping
+// effect emits until stopped, a one-shot effect for `duration` seconds and is done once its last
+// particle has died. stop() ends emission and clears the particles at once, so is_playing() is
+// false right after it. Time is game time: an effect stands still at time scale 0.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace cs {
+
+class ParticleEffect : public Component {
+public:
+    // ---- settings ----
+    bool play_on_awake = true;
+    bool loop = true;
+    float duration = 1;  // seconds of emission of a one-shot effect
+    float rate = 10;     // particles a second
+    float lifetime = 1;  // seconds each particle lives
+    float speed = 1;     // start speed, units a second
+    Color color = Color::white();
+    float size = 1;
+    std::string sprite;  // particle image; empty for the renderer's default
+
+    // ---- run-time state (dumped) ----
+    bool playing = false;
+    float elapsed = 0;  // seconds since play()
+    int emitted = 0;    // particles emitted since play()
+
+    void play();
+    void stop();
+    bool is_playing() const { return playing; }
+    // Particles alive now (emitted within the last `lifetime` seconds).
+    int alive() const;
+
+    void advance(float dt);
+
+    void awake() override;
+    std::string validate() const override;
+
+private:
+    float emit_carry_ = 0;
+    float emit_end_ = 0;  // elapsed time at which emission stopped (one-shot)
+};
+
+// Advances every active particle effect once a frame in game time.
+class EffectsService : public Service {
+public:
+    explicit EffectsService(World& world) : world_(world) {}
+    void frame_update(float dt) override;
+
+private:
+    World& world_;
+};
+
+void register_effects_types();
+
+}  // namespace cs

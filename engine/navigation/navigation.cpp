@@ -1,0 +1,577 @@
+#include "engine/navigation/navigation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics.h"
+
+namespace cs {
+
+namespace {
+
+constexpr int kMaxAgents = 1024;
+constexpr float kArrival = 0.1f;         // nearer than this to the destination counts as there
+constexpr float kRetarget = 0.1f;        // destination moves smaller than this keep the path
+constexpr unsigned short kWalkFlag = 1;  // the one poly flag: walkable
+
+struct Settings {
+    float cell_size = 0.3f;
+    float cell_height = 0.2f;
+    float agent_radius = 0.5f;
+    float agent_height = 2.0f;
+    float agent_climb = 0.4f;
+    float max_slope = 45;
+};
+
+Settings read_settings(const nlohmann::json& scene) {
+    Settings s;
+    auto it = scene.find("navigation");
+    if (it == scene.end() || !it->is_object()) return s;
+    auto get = [&](const char* key, float& v) {
+        auto f = it->find(key);
+        if (f != it->end() && f->is_number()) v = f->get<float>();
+    };
+    get("cell_size", s.cell_size);
+    get("cell_height", s.cell_height);
+    get("agent_radius", s.agent_radius);
+    get("agent_height", s.agent_height);
+    get("agent_climb", s.agent_climb);
+    get("max_slope", s.max_slope);
+    return s;
+}
+
+struct Triangles {
+    std::vector<float> verts;
+    std::vector<int> tris;
+    void add(Vec3 a, Vec3 b, Vec3 c, Vec3 outward) {
+        // Recast reads the facing from the winding.
+        if (dot(cross(b - a, c - a), outward) < 0) std::swap(b, c);
+        int base = static_cast<int>(verts.size() / 3);
+        for (Vec3 v : {a, b, c}) verts.insert(verts.end(), {v.x, v.y, v.z});
+        tris.insert(tris.end(), {base, base + 1, base + 2});
+    }
+};
+
+// The 8 world corners of a box of half size `h` around `center` in the object's frame.
+std::vector<Vec3> box_corners(const SceneObject& o, Vec3 center, Vec3 h) {
+    std::vector<Vec3> out;
+    for (int i = 0; i < 8; ++i)
+        out.push_back(o.transform_point(center + Vec3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z}));
+    return out;
+}
+
+void add_box(Triangles& t, const SceneObject& o, Vec3 center, Vec3 h) {
+    auto c = box_corners(o, center, h);
+    Vec3 mid = o.transform_point(center);
+    // Each face by the corner bit that is fixed on it.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            std::vector<Vec3> f;
+            for (int i = 0; i < 8; ++i)
+                if (((i >> axis) & 1) == side) f.push_back(c[i]);
+            // f holds the face's corners in bit order: 0,1,3,2 goes round it.
+            Vec3 out = (f[0] + f[1] + f[2] + f[3]) * 0.25f - mid;
+            t.add(f[0], f[1], f[3], out);
+            t.add(f[0], f[3], f[2], out);
+        }
+}
+
+Vec3 volume_half(const CollisionVolume& v) {
+    if (auto* b = dynamic_cast<const CollisionBox*>(&v)) return b->size * 0.5f;
+    if (auto* s = dynamic_cast<const CollisionSphere*>(&v)) return {s->radius, s->radius, s->radius};
+    if (auto* c = dynamic_cast<const CollisionCapsule*>(&v))
+        return {c->radius, std::max(c->height * 0.5f, c->radius), c->radius};
+    return {};
+}
+
+// Convex hull in the x-z plane (monotone chain), as x,y,z triples with y = 0.
+std::vector<float> footprint(std::vector<Vec3> pts) {
+    std::sort(pts.begin(), pts.end(), [](Vec3 a, Vec3 b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    auto turn = [](Vec3 o, Vec3 a, Vec3 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); };
+    std::vector<Vec3> hull(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && turn(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    std::vector<float> out;
+    for (Vec3 p : hull) out.insert(out.end(), {p.x, 0, p.z});
+    return out;
+}
+
+struct Footprint {
+    std::vector<float> verts;
+    float ymin, ymax;
+};
+
+void add_footprint(std::vector<Footprint>& out, const std::vector<Vec3>& corners) {
+    Footprint f;
+    f.verts = footprint(corners);
+    f.ymin = f.ymax = corners[0].y;
+    for (Vec3 c : corners) {
+        f.ymin = std::min(f.ymin, c.y);
+        f.ymax = std::max(f.ymax, c.y);
+    }
+    if (f.verts.size() >= 9) out.push_back(std::move(f));
+}
+
+Vec3 from(const float* p) { return {p[0], p[1], p[2]}; }
+
+}  // namespace
+
+// ---- markers ----
+
+void NavWalkable::on_enable() { world().service<Navigation>().mark_dirty(); }
+void NavWalkable::on_disable() {
+    if (auto* n = world().find_service<Navigation>()) n->mark_dirty();
+}
+std::string NavWalkable::validate() const {
+    if (size.x < 0 || size.y < 0) return fmt::format("walkable size ({}, {}) is negative", size.x, size.y);
+    return {};
+}
+
+void NavObstacle::on_enable() { world().service<Navigation>().mark_dirty(); }
+void NavObstacle::on_disable() {
+    if (auto* n = world().find_service<Navigation>()) n->mark_dirty();
+}
+std::string NavObstacle::validate() const {
+    if (size.x < 0 || size.y < 0 || size.z < 0)
+        return fmt::format("obstacle size ({}, {}, {}) is negative", size.x, size.y, size.z);
+    return {};
+}
+
+// ---- agents ----
+
+void NavAgent::set_destination(Vec3 target) {
+    Vec3 snapped = target;
+    bool on_mesh = false;
+    if (auto* n = world().find_service<Navigation>()) on_mesh = n->nearest_point(target, snapped);
+    Vec3 pos = object().position();
+    if (has_destination_ && (snapped - requested_).length() <= kRetarget && destination_snapped_ == on_mesh) {
+        destination_ = snapped;
+        return;
+    }
+    destination_ = snapped;
+    destination_snapped_ = on_mesh;
+    has_destination_ = true;
+    if (arrived_ && distance(pos, snapped) <= std::max(stopping_distance, kArrival)) return;
+    arrived_ = false;
+    request_dirty_ = true;
+}
+
+void NavAgent::warp(Vec3 position) {
+    object().set_position(position);
+    if (auto* n = world().find_service<Navigation>(); n && crowd_index_ >= 0) n->place(*this, position);
+}
+
+void NavAgent::on_enable() { world().service<Navigation>().add_agent(*this); }
+void NavAgent::on_disable() {
+    if (auto* n = world().find_service<Navigation>()) n->remove_agent(*this);
+}
+
+std::string NavAgent::validate() const {
+    if (radius < 0) return fmt::format("navigation agent radius {} is negative", radius);
+    if (height < 0) return fmt::format("navigation agent height {} is negative", height);
+    if (speed < 0) return fmt::format("navigation agent speed {} is negative", speed);
+    if (acceleration < 0) return fmt::format("navigation agent acceleration {} is negative", acceleration);
+    if (angular_speed < 0) return fmt::format("navigation agent angular speed {} is negative", angular_speed);
+    if (stopping_distance < 0)
+        return fmt::format("navigation agent stopping distance {} is negative", stopping_distance);
+    return {};
+}
+
+// ---- the service ----
+
+struct Navigation::Impl {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    float extents[3] = {2, 4, 2};
+
+    ~Impl() { clear(); }
+    void clear() {
+        dtFreeCrowd(crowd);
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        crowd = nullptr;
+        query = nullptr;
+        mesh = nullptr;
+    }
+
+    // Nearest polygon, searching wider and wider boxes.
+    bool nearest(Vec3 p, dtPolyRef& ref, float* out) const {
+        if (!query) return false;
+        const float pos[3] = {p.x, p.y, p.z};
+        dtQueryFilter filter;
+        for (float grow : {1.0f, 10.0f, 100.0f}) {
+            const float ext[3] = {extents[0] * grow, extents[1] * grow, extents[2] * grow};
+            ref = 0;
+            if (dtStatusSucceed(query->findNearestPoly(pos, ext, &filter, &ref, out)) && ref) return true;
+        }
+        return false;
+    }
+};
+
+Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+
+Navigation::~Navigation() {
+    for (NavAgent* a : agents_) a->crowd_index_ = -1;
+}
+
+bool Navigation::has_mesh() const { return impl_->mesh != nullptr; }
+
+bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
+    dtPolyRef ref;
+    float p[3];
+    if (!impl_->nearest(point, ref, p)) return false;
+    out = from(p);
+    return true;
+}
+
+void Navigation::scene_loaded() {
+    bool any = !world_.find_all<NavWalkable>().empty();
+    if (any) build();
+    else dirty_ = false;
+}
+
+bool Navigation::build() {
+    dirty_ = false;
+    for (NavAgent* a : agents_) a->crowd_index_ = -1;
+    impl_->clear();
+    Settings s = read_settings(world_.scene_settings());
+
+    Triangles tris;
+    for (NavWalkable* w : world_.find_all<NavWalkable>()) {
+        if (!w->enabled()) continue;
+        const SceneObject& o = w->object();
+        if (w->size.x > 0 && w->size.y > 0) {
+            Vec3 h{w->size.x * 0.5f, 0, w->size.y * 0.5f};
+            Vec3 a = o.transform_point({-h.x, 0, -h.z}), b = o.transform_point({h.x, 0, -h.z});
+            Vec3 c = o.transform_point({h.x, 0, h.z}), d = o.transform_point({-h.x, 0, h.z});
+            Vec3 up = o.up();
+            tris.add(a, b, c, up);
+            tris.add(a, c, d, up);
+            continue;
+        }
+        bool any = false;
+        for (auto* box : o.get_components<CollisionBox>()) {
+            add_box(tris, o, box->center, box->size * 0.5f);
+            any = true;
+        }
+        if (!any)
+            Log::errorf("walkable \"{}\" has neither a size nor a collision box; it is left out of the navigation mesh",
+                        o.path());
+    }
+    if (tris.tris.empty()) {
+        if (!logged_no_surface_) Log::error("no walkable surface for the navigation mesh: agents cannot move");
+        logged_no_surface_ = true;
+        return false;
+    }
+    logged_no_surface_ = false;
+
+    std::vector<Footprint> blocks;
+    for (NavObstacle* ob : world_.find_all<NavObstacle>()) {
+        if (!ob->enabled()) continue;
+        const SceneObject& o = ob->object();
+        if (ob->size.x > 0 && ob->size.z > 0) {
+            add_footprint(blocks, box_corners(o, {}, ob->size * 0.5f));
+            continue;
+        }
+        for (auto* v : o.get_components_in_children<CollisionVolume>(false))
+            if (v->enabled()) add_footprint(blocks, box_corners(v->object(), v->center, volume_half(*v)));
+    }
+
+    rcContext ctx(false);
+    rcConfig cfg{};
+    cfg.cs = s.cell_size;
+    cfg.ch = s.cell_height;
+    cfg.walkableSlopeAngle = s.max_slope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agent_height / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agent_climb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    int nverts = static_cast<int>(tris.verts.size() / 3), ntris = static_cast<int>(tris.tris.size() / 3);
+    rcCalcBounds(tris.verts.data(), nverts, cfg.bmin, cfg.bmax);
+    cfg.bmin[1] -= 1;
+    cfg.bmax[1] += s.agent_height;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    bool ok = false;
+    rcHeightfield* hf = rcAllocHeightfield();
+    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+    rcContourSet* cset = rcAllocContourSet();
+    rcPolyMesh* pmesh = rcAllocPolyMesh();
+    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+    unsigned char* nav_data = nullptr;
+    int nav_size = 0;
+    do {
+        if (!rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) break;
+        std::vector<unsigned char> areas(ntris, 0);
+        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, tris.verts.data(), nverts, tris.tris.data(), ntris,
+                                areas.data());
+        if (!rcRasterizeTriangles(&ctx, tris.verts.data(), nverts, tris.tris.data(), areas.data(), ntris, *hf,
+                                  cfg.walkableClimb))
+            break;
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+        if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) break;
+        // Obstacles reach down past their base so a piece standing just above the ground
+        // still blocks it.
+        for (auto& f : blocks)
+            rcMarkConvexPolyArea(&ctx, f.verts.data(), static_cast<int>(f.verts.size() / 3),
+                                 f.ymin - s.agent_climb - 2 * cfg.ch, f.ymax, RC_NULL_AREA, *chf);
+        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) break;
+        if (!rcBuildDistanceField(&ctx, *chf)) break;
+        if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) break;
+        if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) break;
+        if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) break;
+        if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) break;
+        if (pmesh->npolys == 0) break;
+        for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+        dtNavMeshCreateParams p{};
+        p.verts = pmesh->verts;
+        p.vertCount = pmesh->nverts;
+        p.polys = pmesh->polys;
+        p.polyAreas = pmesh->areas;
+        p.polyFlags = pmesh->flags;
+        p.polyCount = pmesh->npolys;
+        p.nvp = pmesh->nvp;
+        p.detailMeshes = dmesh->meshes;
+        p.detailVerts = dmesh->verts;
+        p.detailVertsCount = dmesh->nverts;
+        p.detailTris = dmesh->tris;
+        p.detailTriCount = dmesh->ntris;
+        p.walkableHeight = s.agent_height;
+        p.walkableRadius = s.agent_radius;
+        p.walkableClimb = s.agent_climb;
+        rcVcopy(p.bmin, pmesh->bmin);
+        rcVcopy(p.bmax, pmesh->bmax);
+        p.cs = cfg.cs;
+        p.ch = cfg.ch;
+        p.buildBvTree = true;
+        if (!dtCreateNavMeshData(&p, &nav_data, &nav_size)) break;
+        ok = true;
+    } while (false);
+    rcFreeHeightField(hf);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+    if (!ok) {
+        Log::error("the navigation mesh could not be built from the walkable surfaces");
+        return false;
+    }
+
+    impl_->mesh = dtAllocNavMesh();
+    impl_->query = dtAllocNavMeshQuery();
+    impl_->crowd = dtAllocCrowd();
+    float max_radius = s.agent_radius;
+    for (NavAgent* a : agents_) max_radius = std::max(max_radius, a->radius);
+    if (dtStatusFailed(impl_->mesh->init(nav_data, nav_size, DT_TILE_FREE_DATA)) ||
+        dtStatusFailed(impl_->query->init(impl_->mesh, 2048)) ||
+        !impl_->crowd->init(kMaxAgents, std::max(max_radius, 2.0f), impl_->mesh)) {
+        if (!impl_->mesh) dtFree(nav_data);
+        impl_->clear();
+        Log::error("the navigation mesh could not be set up");
+        return false;
+    }
+    impl_->extents[0] = impl_->extents[2] = std::max(2.0f, s.agent_radius * 4);
+    impl_->extents[1] = std::max(4.0f, s.agent_height * 2);
+    // Agents known before the build join the new crowd where they stand.
+    for (NavAgent* a : agents_) {
+        a->requesting_ = false;
+        a->request_dirty_ = a->has_destination_;
+        for (float& v : a->sent_) v = -1;
+        if (a->has_destination_) a->set_destination(a->destination_);
+        place(*a, a->object().position());
+    }
+    return true;
+}
+
+void Navigation::add_agent(NavAgent& agent) {
+    if (std::find(agents_.begin(), agents_.end(), &agent) != agents_.end()) return;
+    agents_.push_back(&agent);
+    agent.crowd_index_ = -1;
+    agent.requesting_ = false;
+    agent.request_dirty_ = agent.has_destination_;
+    agent.velocity_ = {};
+    for (float& v : agent.sent_) v = -1;
+    if (impl_->crowd && !dirty_) place(agent, agent.object().position());
+}
+
+void Navigation::remove_agent(NavAgent& agent) {
+    auto it = std::find(agents_.begin(), agents_.end(), &agent);
+    if (it == agents_.end()) return;
+    if (agent.crowd_index_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(agent.crowd_index_);
+    agent.crowd_index_ = -1;
+    agent.velocity_ = {};
+    agents_.erase(it);
+}
+
+void Navigation::place(NavAgent& agent, Vec3 position) {
+    if (!impl_->crowd) return;
+    if (agent.crowd_index_ >= 0) impl_->crowd->removeAgent(agent.crowd_index_);
+    agent.crowd_index_ = -1;
+    dtPolyRef ref;
+    float p[3];
+    if (!impl_->nearest(position, ref, p)) {
+        if (!agent.logged_off_mesh_)
+            Log::errorf("navigation agent \"{}\" is far from any walkable surface", agent.object().path());
+        agent.logged_off_mesh_ = true;
+        return;
+    }
+    dtCrowdAgentParams params{};
+    params.radius = agent.radius;
+    params.height = agent.height;
+    params.maxAcceleration = agent.acceleration;
+    params.maxSpeed = agent.speed;
+    params.collisionQueryRange = agent.radius * 12;
+    params.pathOptimizationRange = agent.radius * 30;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                         DT_CROWD_OBSTACLE_AVOIDANCE;
+    params.obstacleAvoidanceType = 0;
+    int idx = impl_->crowd->addAgent(p, &params);
+    if (idx < 0) {
+        Log::errorf("navigation agent \"{}\" cannot join: the crowd is full ({} agents)", agent.object().path(),
+                    kMaxAgents);
+        return;
+    }
+    agent.crowd_index_ = idx;
+    agent.requesting_ = false;
+    agent.request_dirty_ = agent.has_destination_;
+    agent.velocity_ = {};
+    agent.sent_[0] = agent.radius;
+    agent.sent_[1] = agent.height;
+    agent.sent_[2] = agent.acceleration;
+    agent.sent_[3] = agent.speed;
+    agent.object().set_position(from(p));
+    agent.last_written_ = from(p);
+}
+
+// Hands the agent's wishes (destination, stop, settings) to the crowd.
+void Navigation::sync(NavAgent& a) {
+    dtCrowd* crowd = impl_->crowd;
+    if (a.crowd_index_ < 0) return;
+    Vec3 pos = a.object().position();
+    if ((pos - a.last_written_).length() > 1e-3f) place(a, pos);  // moved by code
+    if (a.crowd_index_ < 0) return;
+    if (a.sent_[0] != a.radius || a.sent_[1] != a.height || a.sent_[2] != a.acceleration || a.sent_[3] != a.speed) {
+        dtCrowdAgentParams params = crowd->getAgent(a.crowd_index_)->params;
+        params.radius = a.radius;
+        params.height = a.height;
+        params.maxAcceleration = a.acceleration;
+        params.maxSpeed = a.speed;
+        params.collisionQueryRange = a.radius * 12;
+        params.pathOptimizationRange = a.radius * 30;
+        crowd->updateAgentParameters(a.crowd_index_, &params);
+        a.sent_[0] = a.radius;
+        a.sent_[1] = a.height;
+        a.sent_[2] = a.acceleration;
+        a.sent_[3] = a.speed;
+    }
+    if (a.has_destination_ && !a.destination_snapped_) a.set_destination(a.destination_);
+    float reach = std::max(a.stopping_distance, kArrival);
+    if (a.has_destination_ && !a.arrived_ && distance(pos, a.destination_) <= reach) a.arrived_ = true;
+    bool want = a.has_destination_ && !a.stopped_ && !a.arrived_;
+    if (want && (a.request_dirty_ || !a.requesting_)) {
+        dtPolyRef ref;
+        float p[3];
+        if (impl_->nearest(a.destination_, ref, p)) {
+            crowd->requestMoveTarget(a.crowd_index_, ref, p);
+            a.requested_ = from(p);
+            a.requesting_ = true;
+        }
+        a.request_dirty_ = false;
+    } else if (!want && a.requesting_) {
+        crowd->resetMoveTarget(a.crowd_index_);
+        a.requesting_ = false;
+    }
+    if (!want) {
+        // Standing: no drift left over from walking.
+        dtCrowdAgent* ag = crowd->getEditableAgent(a.crowd_index_);
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+    }
+}
+
+// Moves the object after the crowd's step and checks for arrival.
+void Navigation::follow(NavAgent& a, float dt) {
+    if (a.crowd_index_ < 0) return;
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.crowd_index_);
+    Vec3 pos = from(ag->npos);
+    a.remaining_ = 0;
+    if (a.has_destination_) {
+        if (a.requesting_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners > 0) {
+            Vec3 prev = pos;
+            for (int i = 0; i < ag->ncorners; ++i) {
+                Vec3 c = from(&ag->cornerVerts[i * 3]);
+                a.remaining_ += distance(prev, c);
+                prev = c;
+            }
+            if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+                a.remaining_ += distance(prev, a.destination_);
+        } else {
+            a.remaining_ = distance(pos, a.destination_);
+        }
+    }
+    bool walking = a.requesting_ && !a.stopped_;
+    if (walking && a.remaining_ <= std::max(a.stopping_distance, kArrival)) {
+        a.arrived_ = true;
+        impl_->crowd->resetMoveTarget(a.crowd_index_);
+        a.requesting_ = false;
+        dtVset(ag->vel, 0, 0, 0);
+        dtVset(ag->dvel, 0, 0, 0);
+        dtVset(ag->nvel, 0, 0, 0);
+        walking = false;
+    }
+    Vec3 vel = from(ag->vel);
+    a.velocity_ = walking ? vel : Vec3{};
+    SceneObject& o = a.object();
+    o.set_position(pos);
+    a.last_written_ = o.position();
+    Vec3 flat{vel.x, 0, vel.z};
+    if (walking && flat.length() > 0.05f) {
+        Quat want = Quat::look_rotation(flat.normalized());
+        o.set_rotation(rotate_towards(o.rotation(), want, a.angular_speed * dt));
+    }
+}
+
+void Navigation::frame_update(float dt) {
+    if (dt <= 0) return;  // game time stands still
+    if (dirty_ && !agents_.empty()) build();
+    if (!impl_->crowd) return;
+    // Copy: placing an agent never changes the list, but keep the loop safe anyway.
+    std::vector<NavAgent*> list = agents_;
+    for (NavAgent* a : list)
+        if (a->crowd_index_ < 0) place(*a, a->object().position());
+    for (NavAgent* a : list) sync(*a);
+    impl_->crowd->update(dt, nullptr);
+    for (NavAgent* a : list) follow(*a, dt);
+}
+
+}  // namespace cs

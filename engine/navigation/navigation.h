@@ -1,0 +1,129 @@
+#pragma once
+// Navigation: a walkable mesh built from the scene, and agents that walk on it as a crowd.
+//
+// The mesh is built from the objects marked NavWalkable (the ground) and carved by the objects
+// marked NavObstacle (castle pieces: agents walk around them and stand outside). It is built when
+// a scene has loaded, and again before the next frame's movement whenever a marker appears or
+// goes (a castle piece shown or destroyed). Mesh sizes come from the scene settings block
+// "navigation" (cell_size, cell_height, agent_radius, agent_height, agent_climb, max_slope).
+//
+// Agents move in Navigation::frame_update with game time, so nothing moves at time scale 0. The
+// object's position follows its agent and its heading turns towards the direction of motion at
+// the agent's angular speed. Code may move an agent's object (set_position): the agent is placed
+// again where the object now is.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace cs {
+
+// The walkable surface: the object's collision boxes, or when `size` is set, a flat rectangle
+// of size.x by size.y in the object's local x-z plane, centred on the object.
+class NavWalkable : public Component {
+public:
+    Vec2 size;
+    void on_enable() override;
+    void on_disable() override;
+    std::string validate() const override;
+};
+
+// An area agents cannot enter: the footprint of the object's collision volumes (its own and its
+// children's), or when `size` is set, a box of that size centred on the object.
+class NavObstacle : public Component {
+public:
+    Vec3 size;
+    void on_enable() override;
+    void on_disable() override;
+    std::string validate() const override;
+};
+
+class NavAgent : public Component {
+public:
+    float speed = 3.5f;
+    float acceleration = 8;
+    float angular_speed = 120;  // degrees per second
+    float stopping_distance = 0;
+    float radius = 0.5f;
+    float height = 2;
+
+    // Walks to the nearest mesh point to `target`. The agent stops advancing once within its
+    // stopping distance of it.
+    void set_destination(Vec3 target);
+    Vec3 destination() const { return destination_; }
+    bool has_destination() const { return has_destination_; }
+    // Holds the agent where it stands (the destination is kept); resume lets it go on.
+    void stop() { stopped_ = true; }
+    void resume() { stopped_ = false; }
+    void set_stopped(bool stopped) { stopped_ = stopped; }
+    bool is_stopped() const { return stopped_; }
+    // Zero while standing.
+    Vec3 velocity() const { return velocity_; }
+    // Along the path to the destination; 0 without one.
+    float remaining_distance() const { return remaining_; }
+    // Places the agent at the nearest mesh point to `position` at once.
+    void warp(Vec3 position);
+
+    void on_enable() override;
+    void on_disable() override;
+    std::string validate() const override;
+
+private:
+    friend class Navigation;
+    Vec3 destination_;
+    bool has_destination_ = false;
+    bool destination_snapped_ = false;
+    bool stopped_ = false;
+    bool arrived_ = false;
+    bool request_dirty_ = false;
+    bool requesting_ = false;
+    Vec3 requested_;
+    Vec3 velocity_;
+    float remaining_ = 0;
+    int crowd_index_ = -1;
+    Vec3 last_written_;
+    bool logged_off_mesh_ = false;
+    float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
+};
+
+class Navigation : public Service {
+public:
+    explicit Navigation(World& world);
+    ~Navigation() override;
+
+    // Builds the mesh from the markers now; false (with one error line) when there is no
+    // walkable surface or the build fails.
+    bool build();
+    bool has_mesh() const;
+    // The nearest mesh point to `point`; false when the mesh has none nearby (or no mesh).
+    bool nearest_point(Vec3 point, Vec3& out) const;
+    size_t agent_count() const { return agents_.size(); }
+
+    void frame_update(float dt) override;
+    void scene_loaded() override;
+
+    // Called by the components.
+    void mark_dirty() { dirty_ = true; }
+    void add_agent(NavAgent& agent);
+    void remove_agent(NavAgent& agent);
+    // Puts the agent on the crowd at the nearest mesh point to `position`, its object there.
+    void place(NavAgent& agent, Vec3 position);
+
+    struct Impl;
+
+private:
+    void sync(NavAgent& agent);
+    void follow(NavAgent& agent, float dt);
+
+    World& world_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<NavAgent*> agents_;
+    bool dirty_ = true;
+    bool logged_no_surface_ = false;
+};
+
+}  // namespace cs

@@ -1,0 +1,21 @@
+#include "engine/navigation/navigation_types.h"
+
+#include "engine/core/type_registry.h"
+#include "engine/navigation/navigation.h"
+
+namespace cs {
+
+void register_navigation_types() {
+    auto& r = TypeRegistry::global();
+    r.add<NavWalkable>("NavWalkable").option("size", &NavWalkable::size);
+    r.add<NavObstacle>("NavObstacle").option("size", &NavObstacle::size);
+    r.add<NavAgent>("NavAgent")
+        .option("speed", &NavAgent::speed)
+        .option("acceleration", &NavAgent::acceleration)
+        .option("angular_speed", &NavAgent::angular_speed)
+        .option("stopping_distance", &NavAgent::stopping_distance)
+        .option("radius", &NavAgent::radius)
+        .option("height", &NavAgent::height);
+}
+
+}  // namespace cs

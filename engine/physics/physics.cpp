@@ -1,0 +1,401 @@
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+
+namespace cs {
+
+namespace {
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 cs_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat cs_quat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+bool near_pose(Vec3 a, Vec3 b, Quat qa, Quat qb) {
+    if ((a - b).length_squared() > 1e-10f) return false;
+    float d = std::fabs(qa.x * qb.x + qa.y * qb.y + qa.z * qb.z + qa.w * qb.w);
+    return d > 1 - 1e-7f;
+}
+
+}  // namespace
+
+// ---- components ----
+
+void CollisionVolume::on_enable() { world().service<Physics>().mark_changed(object()); }
+void CollisionVolume::on_disable() {
+    if (auto* p = world().find_service<Physics>()) p->mark_changed(object());
+}
+
+std::string CollisionBox::validate() const {
+    if (size.x < 0 || size.y < 0 || size.z < 0)
+        return fmt::format("collision box size ({}, {}, {}) is negative", size.x, size.y, size.z);
+    return {};
+}
+btCollisionShape* CollisionBox::make_shape() const { return new btBoxShape(bt(size * 0.5f)); }
+
+std::string CollisionSphere::validate() const {
+    if (radius < 0) return fmt::format("collision sphere radius {} is negative", radius);
+    return {};
+}
+btCollisionShape* CollisionSphere::make_shape() const { return new btSphereShape(radius); }
+
+std::string CollisionCapsule::validate() const {
+    if (radius < 0) return fmt::format("collision capsule radius {} is negative", radius);
+    if (height < 0) return fmt::format("collision capsule height {} is negative", height);
+    return {};
+}
+btCollisionShape* CollisionCapsule::make_shape() const {
+    // Bullet's height is the cylinder between the caps.
+    return new btCapsuleShape(radius, std::max(0.0f, height - 2 * radius));
+}
+
+btCollisionShape* CollisionGround::make_shape() const {
+    return new btStaticPlaneShape(btVector3(0, 1, 0), 0);
+}
+
+Vec3 PhysicsBody::velocity() const { return body_ ? cs_vec(body_->getLinearVelocity()) : velocity_; }
+
+void PhysicsBody::set_velocity(Vec3 v) {
+    velocity_ = v;
+    if (body_) {
+        body_->setLinearVelocity(bt(v));
+        body_->activate(true);
+    }
+}
+
+void PhysicsBody::set_kinematic(bool k) {
+    if (k == kinematic) return;
+    if (body_) velocity_ = cs_vec(body_->getLinearVelocity());
+    kinematic = k;
+    if (k) velocity_ = {};
+    if (active()) world().service<Physics>().mark_changed(object());
+}
+
+void PhysicsBody::add_force(Vec3 force) {
+    if (body_ && !kinematic) {
+        body_->applyCentralForce(bt(force));
+        body_->activate(true);
+    } else {
+        pending_force_ += force;
+    }
+}
+
+void PhysicsBody::on_enable() { world().service<Physics>().mark_changed(object()); }
+void PhysicsBody::on_disable() {
+    if (auto* p = world().find_service<Physics>()) p->mark_changed(object());
+}
+
+std::string PhysicsBody::validate() const {
+    if (!kinematic && !(mass > 0)) return fmt::format("physics body mass {} is not above 0", mass);
+    if (mass < 0) return fmt::format("physics body mass {} is negative", mass);
+    if (drag < 0) return fmt::format("physics body drag {} is negative", drag);
+    return {};
+}
+
+// ---- the service ----
+
+struct Physics::Impl {
+    struct Entry {
+        ObjectRef object;
+        std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the children, then the compound
+        btCollisionShape* shape = nullptr;
+        std::vector<bool> child_trigger;
+        std::unique_ptr<btRigidBody> body;
+        PhysicsBody* physics_body = nullptr;
+        bool dynamic = false;
+        bool any_trigger = false;
+        bool all_trigger = false;
+        bool no_volumes = false;  // a body alone: it moves but touches and stops nothing
+        Vec3 scale;
+        Vec3 last_position;
+        Quat last_rotation;
+        std::vector<ObjectRef> touching;  // objects a trigger of this object touched last step
+
+        bool trigger_child(int index) const {
+            if (index < 0) index = 0;
+            return index < static_cast<int>(child_trigger.size()) && child_trigger[index];
+        }
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    std::unordered_map<const SceneObject*, std::unique_ptr<Entry>> entries;
+    std::vector<ObjectRef> changed;
+
+    Impl() { dynamics.setGravity(btVector3(0, kGravity, 0)); }
+    ~Impl() {
+        for (auto& [o, e] : entries) remove(*e);
+        entries.clear();
+    }
+
+    void remove(Entry& e) {
+        if (e.body) dynamics.removeRigidBody(e.body.get());
+        if (e.physics_body) {
+            if (e.dynamic && e.body) e.physics_body->velocity_ = cs_vec(e.body->getLinearVelocity());
+            e.physics_body->body_ = nullptr;
+        }
+    }
+
+    static Entry* entry_of(const btCollisionObject* o) {
+        return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
+    }
+
+    void set_pose(Entry& e, const SceneObject& o) {
+        btTransform t(bt(o.rotation()), bt(o.position()));
+        e.body->setWorldTransform(t);
+        e.body->setInterpolationWorldTransform(t);
+        if (e.body->getMotionState()) e.body->getMotionState()->setWorldTransform(t);
+        e.last_position = o.position();
+        e.last_rotation = o.rotation();
+    }
+
+    void rebuild(SceneObject& o) {
+        std::vector<ObjectRef> touching;
+        if (auto it = entries.find(&o); it != entries.end()) {
+            touching = std::move(it->second->touching);
+            remove(*it->second);
+            entries.erase(it);
+        }
+        std::vector<CollisionVolume*> volumes;
+        for (auto* v : o.get_components<CollisionVolume>())
+            if (v->active()) volumes.push_back(v);
+        PhysicsBody* pb = o.get_component<PhysicsBody>();
+        if (pb && !pb->active()) pb = nullptr;
+        if (volumes.empty() && !pb) return;
+
+        auto e = std::make_unique<Entry>();
+        e->object = o.ref();
+        e->touching = std::move(touching);
+        e->physics_body = pb;
+        e->scale = o.lossy_scale();
+        bool infinite = false;
+        e->all_trigger = true;
+        for (auto* v : volumes) {
+            infinite = infinite || v->infinite();
+            e->any_trigger = e->any_trigger || v->trigger;
+            e->all_trigger = e->all_trigger && v->trigger;
+            e->child_trigger.push_back(v->trigger);
+        }
+        if (volumes.size() == 1 && volumes[0]->infinite()) {
+            // A lone ground stays a plain plane; its offset moves it along its normal.
+            e->shapes.emplace_back(new btStaticPlaneShape(btVector3(0, 1, 0), volumes[0]->center.y));
+        } else if (volumes.empty()) {
+            // A body without volumes still moves; it touches nothing.
+            e->shapes.emplace_back(new btSphereShape(0.01f));
+            e->no_volumes = true;
+        } else {
+            auto* compound = new btCompoundShape(true, static_cast<int>(volumes.size()));
+            for (auto* v : volumes) {
+                e->shapes.emplace_back(v->make_shape());
+                btTransform local(btQuaternion::getIdentity(), bt(v->center));
+                compound->addChildShape(local, e->shapes.back().get());
+            }
+            if (!infinite) compound->setLocalScaling(bt(e->scale));
+            e->shapes.emplace_back(compound);
+        }
+        e->shape = e->shapes.back().get();
+
+        e->dynamic = pb && !pb->kinematic && !infinite;
+        float mass = e->dynamic ? pb->mass : 0;
+        btVector3 inertia(0, 0, 0);
+        if (e->dynamic) e->shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, e->shape, inertia);
+        e->body = std::make_unique<btRigidBody>(info);
+        btRigidBody* body = e->body.get();
+        body->setUserPointer(e.get());
+        int flags = body->getCollisionFlags();
+        if (!e->dynamic && !infinite) {
+            // Follows its transform: moved by code, by navigation or by a parent.
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        if (e->all_trigger || volumes.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        set_pose(*e, o);
+        if (e->dynamic) {
+            if (!pb->use_gravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setDamping(std::clamp(pb->drag, 0.0f, 1.0f), 0);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        dynamics.addRigidBody(body);
+        if (e->dynamic) {
+            if (!pb->use_gravity) body->setGravity(btVector3(0, 0, 0));
+            body->setLinearVelocity(bt(pb->velocity_));
+            body->applyCentralForce(bt(pb->pending_force_));
+        }
+        if (pb) {
+            pb->pending_force_ = {};
+            pb->body_ = body;
+        }
+        entries[&o] = std::move(e);
+    }
+
+    void apply_changes() {
+        for (auto& [o, e] : entries) {
+            SceneObject* obj = e->object.get();
+            if (obj && (obj->lossy_scale() - e->scale).length_squared() > 1e-10f) changed.push_back(e->object);
+        }
+        auto list = std::move(changed);
+        changed.clear();
+        std::vector<const SceneObject*> done;
+        for (auto& r : list) {
+            SceneObject* o = r.get();
+            if (!o || std::find(done.begin(), done.end(), o) != done.end()) continue;
+            done.push_back(o);
+            rebuild(*o);
+        }
+    }
+
+    // Moves solids that follow their transforms, and dynamic bodies that code moved.
+    void read_poses(bool followers_only) {
+        for (auto& [key, e] : entries) {
+            SceneObject* o = e->object.get();
+            if (!o || (followers_only && e->dynamic)) continue;
+            if (!near_pose(o->position(), e->last_position, o->rotation(), e->last_rotation)) {
+                set_pose(*e, *o);
+                if (e->dynamic) e->body->activate(true);
+            }
+        }
+    }
+
+    void write_poses() {
+        for (auto& [key, e] : entries) {
+            if (!e->dynamic) continue;
+            SceneObject* o = e->object.get();
+            if (!o) continue;
+            const btTransform& t = e->body->getWorldTransform();
+            o->set_position(cs_vec(t.getOrigin()));
+            o->set_rotation(cs_quat(t.getRotation()));
+            e->last_position = o->position();
+            e->last_rotation = o->rotation();
+        }
+    }
+
+    struct Touches : btCollisionWorld::ContactResultCallback {
+        const Entry* self;
+        std::vector<const Entry*> others;
+        explicit Touches(const Entry* s) : self(s) {}
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int index_a,
+                                 const btCollisionObjectWrapper* b, int, int index_b) override {
+            if (cp.getDistance() > 1e-4f) return 0;  // near, not touching
+            const Entry* ea = entry_of(a->getCollisionObject());
+            const Entry* eb = entry_of(b->getCollisionObject());
+            bool self_is_a = ea == self;
+            if (!self->trigger_child(self_is_a ? index_a : index_b)) return 0;
+            const Entry* other = self_is_a ? eb : ea;
+            if (other && other != self && !other->no_volumes && std::find(others.begin(), others.end(), other) == others.end())
+                others.push_back(other);
+            return 0;
+        }
+    };
+
+    // Trigger contact starts of this step, as (trigger object, other object).
+    std::vector<std::pair<ObjectRef, ObjectRef>> find_trigger_starts() {
+        std::vector<std::pair<ObjectRef, ObjectRef>> starts;
+        for (auto& [key, e] : entries) {
+            if (!e->any_trigger || !e->object.exists()) continue;
+            Touches cb(e.get());
+            dynamics.contactTest(e->body.get(), cb);
+            std::vector<ObjectRef> now;
+            for (const Entry* other : cb.others) {
+                if (!other->object.exists() || other->object == e->object) continue;
+                now.push_back(other->object);
+                if (std::find(e->touching.begin(), e->touching.end(), other->object) == e->touching.end())
+                    starts.emplace_back(e->object, other->object);
+            }
+            e->touching = std::move(now);
+        }
+        return starts;
+    }
+};
+
+Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+Physics::~Physics() = default;
+
+void Physics::mark_changed(SceneObject& object) { impl_->changed.push_back(object.ref()); }
+
+void Physics::object_removed(SceneObject& object) {
+    auto it = impl_->entries.find(&object);
+    if (it == impl_->entries.end()) return;
+    impl_->remove(*it->second);
+    impl_->entries.erase(it);
+}
+
+size_t Physics::object_count() {
+    impl_->apply_changes();
+    return impl_->entries.size();
+}
+
+void Physics::fixed_step(float dt) {
+    impl_->apply_changes();
+    impl_->read_poses(false);
+    // One simulation step of exactly dt, so a force acts for exactly one step.
+    impl_->dynamics.stepSimulation(dt, 0, dt);
+    impl_->write_poses();
+    impl_->dynamics.updateAabbs();
+    auto starts = impl_->find_trigger_starts();
+    for (auto& [trigger, other] : starts) {
+        SceneObject* t = trigger.get();
+        if (!t || !t->shown()) continue;
+        std::vector<Behaviour*> behaviours;
+        for (auto& c : t->components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->active()) behaviours.push_back(b);
+        for (Behaviour* b : behaviours) {
+            SceneObject* o = other.get();
+            if (!trigger.exists() || !o) break;
+            b->on_trigger_enter(*o);
+        }
+    }
+}
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float max_distance) {
+    impl_->apply_changes();
+    impl_->read_poses(true);
+    impl_->dynamics.updateAabbs();
+    Vec3 dir = direction.normalized();
+    if (dir.length_squared() == 0) return false;
+    // "Unlimited" is far beyond any scene.
+    float length = std::isfinite(max_distance) ? max_distance : 1e6f;
+    if (!(length > 0)) return false;
+    btVector3 from = bt(origin), to = bt(origin + dir * length);
+
+    struct SolidOnly : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+            const Impl::Entry* e = Impl::entry_of(r.m_collisionObject);
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+            if (!e || e->no_volumes || e->trigger_child(child)) return m_closestHitFraction;
+            return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+        }
+    } cb(from, to);
+    impl_->dynamics.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    const Impl::Entry* e = Impl::entry_of(cb.m_collisionObject);
+    if (!e || !e->object.exists()) return false;
+    hit.object = e->object;
+    hit.point = cs_vec(cb.m_hitPointWorld);
+    hit.normal = cs_vec(cb.m_hitNormalWorld.normalized());
+    hit.distance = cb.m_closestHitFraction * length;
+    return true;
+}
+
+bool Physics::raycast_from_screen(Vec2 screen_point, RayHit& hit) {
+    CameraView* camera = CameraView::main(world_);
+    if (!camera) return false;
+    return raycast(camera->screen_point_to_ray(screen_point), hit);
+}
+
+}  // namespace cs

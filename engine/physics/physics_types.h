@@ -1,0 +1,6 @@
+#pragma once
+
+namespace cs {
+// Registers the collision volumes and the physics body.
+void register_physics_types();
+}

@@ -1,0 +1,24 @@
+#include "engine/ui/gui.h"
+
+namespace cs {
+
+void Gui::box(Rect gui_rect, const std::string& text, const GuiStyle& style) {
+    frame_ = world_.time().frame;
+    commands_.push_back({gui_rect, text, style});
+}
+
+void Gui::begin_frame() {
+    commands_.clear();
+    frame_ = world_.time().frame;
+}
+
+void Gui::snapshot(nlohmann::json& out) const {
+    nlohmann::json boxes = nlohmann::json::array();
+    for (const auto& c : commands_)
+        boxes.push_back({{"rect", FieldTraits<Rect>::write(c.rect)},
+                         {"text", c.text},
+                         {"style", FieldTraits<GuiStyle>::write(c.style)}});
+    out["gui"] = {{"frame", frame_}, {"boxes", std::move(boxes)}};
+}
+
+}  // namespace cs

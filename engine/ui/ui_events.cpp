@@ -1,0 +1,164 @@
+#include "engine/ui/ui_events.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/widgets.h"
+
+namespace cs {
+
+namespace {
+
+// Every shown object that carries a widget, in drawing order.
+void collect(SceneObject& o, std::vector<SceneObject*>& out) {
+    if (!o.shown()) return;
+    if (o.get_component<UiWidget>()) out.push_back(&o);
+    for (SceneObject* c : o.children()) collect(*c, out);
+}
+
+std::vector<SceneObject*> draw_order(const World& w) {
+    std::vector<SceneObject*> roots;
+    for (SceneObject* o : w.objects())
+        if (!o->parent() && o->shown()) roots.push_back(o);
+    std::stable_sort(roots.begin(), roots.end(), [](SceneObject* a, SceneObject* b) {
+        auto* sa = a->get_component<UiScreen>();
+        auto* sb = b->get_component<UiScreen>();
+        return (sa ? sa->order : 0) < (sb ? sb->order : 0);
+    });
+    std::vector<SceneObject*> out;
+    for (SceneObject* r : roots) collect(*r, out);
+    return out;
+}
+
+bool has_handler(const SceneObject& o) {
+    if (auto* b = o.get_component<UiButton>(); b && b->active()) return true;
+    for (const auto& c : o.components())
+        if (dynamic_cast<PointerHandler*>(c.get()) && c->active()) return true;
+    return false;
+}
+
+nlohmann::json serial_or_null(const ObjectRef& r) {
+    SceneObject* o = r.get();
+    return o ? nlohmann::json(o->serial()) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+UiEvents::UiEvents(World& world) : world_(world) {
+    // The input service must take its events before this one reads them.
+    world.service<Input>();
+}
+
+SceneObject* UiEvents::widget_at(Vec2 point) const {
+    auto order = draw_order(world_);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        for (UiWidget* w : (*it)->get_components<UiWidget>())
+            if (w->hit_testable() && w->rect().contains(point)) return *it;
+    return nullptr;
+}
+
+SceneObject* UiEvents::target_at(Vec2 point) const {
+    SceneObject* hit = widget_at(point);
+    for (SceneObject* o = hit; o; o = o->parent())
+        if (has_handler(*o)) return o;
+    return hit;
+}
+
+bool UiEvents::is_pointer_over_ui() const {
+    return widget_at(world_.service<Input>().pointer_position()) != nullptr;
+}
+
+void UiEvents::send(SceneObject* target, void (PointerHandler::*hook)()) {
+    if (!target) return;
+    ObjectRef r = target->ref();
+    const auto& cs = target->components();
+    for (size_t i = 0; i < cs.size() && r.exists(); ++i)
+        if (auto* h = dynamic_cast<PointerHandler*>(cs[i].get()); h && cs[i]->active()) (h->*hook)();
+}
+
+void UiEvents::begin_frame() {
+    Input& in = world_.service<Input>();
+    SceneObject* target = target_at(in.pointer_position());
+    ObjectRef target_ref = target ? target->ref() : ObjectRef();
+
+    if (!(hovered_ == target_ref)) {
+        SceneObject* old = hovered_.get();
+        hovered_ = target_ref;
+        send(old, &PointerHandler::on_pointer_exit);
+        if (target_ref) send(target_ref.get(), &PointerHandler::on_pointer_enter);
+    }
+
+    if (in.pointer_down(PointerButton::primary)) {
+        pressed_ = target_ref;
+        if (SceneObject* t = target_ref.get()) {
+            if (auto* b = t->get_component<UiButton>(); b && b->is_interactable()) {
+                b->pressed = true;
+                selected_ = target_ref;
+                b->fire_press();
+            }
+            if (target_ref) send(target_ref.get(), &PointerHandler::on_pointer_down);
+        }
+    }
+
+    if (in.pointer_up(PointerButton::primary)) {
+        ObjectRef was = pressed_;
+        pressed_.reset();
+        if (SceneObject* p = was.get()) {
+            auto* b = p->get_component<UiButton>();
+            bool took = b && b->pressed;
+            if (b) b->pressed = false;
+            if (b && took && b->is_interactable()) b->fire_release();
+            if (was) send(was.get(), &PointerHandler::on_pointer_up);
+            // A click: released over the object it was pressed on.
+            SceneObject* now = target_at(in.pointer_position());
+            if (was && now == was.get()) {
+                b = was->get_component<UiButton>();
+                if (b && took && b->is_interactable()) b->fire_click();
+                if (was) send(was.get(), &PointerHandler::on_pointer_click);
+            }
+        }
+    }
+
+    if (release_pending_) {
+        release_pending_ = false;
+        in.release(PointerButton::primary, release_at_);
+    }
+}
+
+bool UiEvents::click_object(const std::string& name) {
+    ObjectRef r = world_.find(name);
+    if (!r) {
+        Log::errorf("ui: cannot click \"{}\": no shown object of that name", name);
+        return false;
+    }
+    auto* b = r->get_component<UiButton>();
+    auto* l = r->get_component<UiLayout>();
+    if (!b || !l) {
+        Log::errorf("ui: cannot click \"{}\": it is not a button on the screen", name);
+        return false;
+    }
+    Vec2 c = l->center();
+    if (SceneObject* t = target_at(c); t != r.get())
+        Log::infof("ui: the click on \"{}\" lands on \"{}\", which covers it", name, t ? t->name() : "nothing");
+    Input& in = world_.service<Input>();
+    in.move_pointer(c);
+    in.press(PointerButton::primary, c);
+    release_pending_ = true;
+    release_at_ = c;
+    return true;
+}
+
+void UiEvents::after_gui() {
+    for (UiLayout* l : world_.find_all<UiLayout>()) l->rect = l->screen_rect();
+}
+
+void UiEvents::snapshot(nlohmann::json& out) const {
+    out["ui"] = {{"pointer_over_ui", is_pointer_over_ui()},
+                 {"hovered", serial_or_null(hovered_)},
+                 {"pressed", serial_or_null(pressed_)},
+                 {"selected", serial_or_null(selected_)}};
+}
+
+}  // namespace cs

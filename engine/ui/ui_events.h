@@ -1,0 +1,70 @@
+#pragma once
+// The interface's event system: which widget is under the pointer, which element is selected,
+// and pointer notifications to the behaviours on a widget's object.
+//
+// Widgets are drawn root by root (UiScreen order, then creation order), each tree depth first:
+// a parent before its children, earlier siblings before later ones. The pointer finds the
+// topmost shown widget under it, the last drawn. Its event target is the nearest object, from
+// the widget's own up through its parents, that carries a button or a PointerHandler; enter,
+// exit, press, release and click go to that object. A click is a press and a release over the
+// same target; a button takes it only while interactable. The element last pressed that is an
+// interactable button becomes the selected element.
+//
+// Each frame, right after the input service took its events (begin_frame), the pointer's
+// primary button is processed in this order: enter/exit, press, release, click.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/object_ref.h"
+#include "engine/core/world.h"
+
+namespace cs {
+
+// Behaviours (and other components) on a widget's object may inherit this to hear the pointer.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual void on_pointer_enter() {}
+    virtual void on_pointer_exit() {}
+    virtual void on_pointer_down() {}
+    virtual void on_pointer_up() {}
+    virtual void on_pointer_click() {}
+};
+
+class UiEvents : public Service {
+public:
+    explicit UiEvents(World& world);
+
+    // The topmost widget under a screen point, and its event target; nullptr over empty screen.
+    SceneObject* widget_at(Vec2 point) const;
+    SceneObject* target_at(Vec2 point) const;
+    // Whether the pointer is over a shown widget now.
+    bool is_pointer_over_ui() const;
+
+    ObjectRef hovered() const { return hovered_; }
+    ObjectRef pressed() const { return pressed_; }
+    // The selected element: the interactable button last pressed (and so clicked).
+    ObjectRef selected() const { return selected_; }
+    void set_selected(SceneObject* o) { selected_ = o ? o->ref() : ObjectRef(); }
+
+    // Clicks the shown object of that name (a button) the way a player would: a press at its
+    // centre through the input service now and a release one frame later. False, with one
+    // error line, when there is no such button on the screen.
+    bool click_object(const std::string& name);
+
+    void begin_frame() override;
+    void after_gui() override;
+    void snapshot(nlohmann::json& out) const override;
+
+private:
+    void send(SceneObject* target, void (PointerHandler::*hook)());
+
+    World& world_;
+    ObjectRef hovered_, pressed_, selected_;
+    bool release_pending_ = false;
+    Vec2 release_at_;
+};
+
+}  // namespace cs

@@ -1,0 +1,7 @@
+#pragma once
+// Registers the interface component types: UiScreen, UiLayout, UiButton, UiImage, UiLabel,
+// UiSlider, UiPanel, UiOutline.
+
+namespace cs {
+void register_ui_types();
+}

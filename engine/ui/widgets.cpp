@@ -1,0 +1,151 @@
+#include "engine/ui/widgets.h"
+
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui_events.h"
+
+namespace cs {
+
+Rect UiWidget::rect() const {
+    auto* l = object().get_component<UiLayout>();
+    return l ? l->screen_rect() : Rect{};
+}
+
+void UiWidget::awake() { world().service<UiEvents>(); }
+
+bool UiWidget::hit_testable() const {
+    if (!raycast_target || !active() || !object().get_component<UiLayout>()) return false;
+    for (const SceneObject* o = &object(); o; o = o->parent())
+        if (auto* p = o->get_component<UiPanel>(); p && p->enabled() && !p->blocks_pointer) return false;
+    return true;
+}
+
+void FieldTraits<UiArg>::read(const Json& j, UiArg& v, LoadContext&) {
+    if (!j.is_null() && !j.is_primitive()) throw FieldError("expected a number, text, true/false or null, got " + json_kind(j));
+    v.value = json_to_value(j);
+}
+
+Json FieldTraits<UiArg>::write(const UiArg& v) {
+    return std::visit(
+        [](const auto& x) -> Json {
+            if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::monostate>) return nullptr;
+            else return x;
+        },
+        v.value);
+}
+
+bool UiBinding::fire(World& world) const {
+    ObjectRef r = world.find(object);
+    if (!r) {
+        Log::errorf("ui: binding to {}.{}: no shown object \"{}\"", behaviour, operation, object);
+        return false;
+    }
+    for (const auto& c : r->components()) {
+        if (!c->type() || c->type()->name != behaviour) continue;
+        const OperationInfo* op = c->type()->operation(operation);
+        if (!op) {
+            Log::errorf("ui: \"{}\" has no operation \"{}\"", behaviour, operation);
+            return false;
+        }
+        Value v;
+        if (!value_to_arg(arg.value, op->arg, v)) {
+            Log::errorf("ui: operation {}.{} takes {}", behaviour, operation, arg_kind_name(op->arg));
+            return false;
+        }
+        op->call(*c, v);
+        return true;
+    }
+    Log::errorf("ui: binding to {}.{}: object \"{}\" has no \"{}\"", behaviour, operation, object, behaviour);
+    return false;
+}
+
+void UiButton::remove_all_handlers() {
+    click_handlers_.clear();
+    press_handlers_.clear();
+    release_handlers_.clear();
+}
+
+Color UiButton::look_color() const {
+    if (!is_interactable()) return disabled_color;
+    return pressed ? pressed_color : normal_color;
+}
+
+namespace {
+
+// Runs handlers and bindings; stops when the button's object goes away under them.
+void fire_all(UiButton& b, const std::vector<UiButton::Handler>& handlers, const std::vector<UiBinding>& bindings) {
+    ObjectRef self = b.object_ref();
+    World& w = b.world();
+    auto hs = handlers;  // a handler may add or remove handlers
+    for (auto& h : hs) {
+        if (!self) return;
+        h();
+    }
+    auto bs = bindings;
+    for (const auto& bind : bs) {
+        if (!self) return;
+        bind.fire(w);
+    }
+}
+
+}  // namespace
+
+void UiButton::fire_click() {
+    ++clicks;
+    fire_all(*this, click_handlers_, on_click);
+}
+
+void UiButton::fire_press() { fire_all(*this, press_handlers_, on_press); }
+
+void UiButton::fire_release() { fire_all(*this, release_handlers_, on_release); }
+
+std::string UiImage::validate() const {
+    if (fill_amount < 0 || fill_amount > 1) return "fillAmount must be between 0 and 1";
+    return {};
+}
+
+TextAlign UiLabel::align() const {
+    if (alignment == "left") return TextAlign::left;
+    if (alignment == "right") return TextAlign::right;
+    return TextAlign::center;
+}
+
+std::string UiLabel::validate() const {
+    if (alignment != "left" && alignment != "center" && alignment != "right")
+        return "alignment must be \"left\", \"center\" or \"right\"";
+    if (font_size <= 0) return "fontSize must be above 0";
+    return {};
+}
+
+void UiSlider::set_value(float v) { value = v < min_value ? min_value : v > max_value ? max_value : v; }
+
+void UiSlider::set_max(float m) {
+    max_value = m < min_value ? min_value : m;
+    set_value(value);
+}
+
+float UiSlider::normalized() const {
+    return max_value > min_value ? (value - min_value) / (max_value - min_value) : 0;
+}
+
+std::string UiSlider::validate() const {
+    if (max_value < min_value) return "maxValue must not be below minValue";
+    if (value < min_value || value > max_value) return "value must lie between minValue and maxValue";
+    return {};
+}
+
+std::string UiPanel::validate() const {
+    if (alpha < 0 || alpha > 1) return "alpha must be between 0 and 1";
+    return {};
+}
+
+float ui_alpha(const SceneObject& object) {
+    float a = 1;
+    for (const SceneObject* o = &object; o; o = o->parent())
+        if (auto* p = o->get_component<UiPanel>(); p && p->enabled()) a *= p->alpha < 0 ? 0 : p->alpha > 1 ? 1 : p->alpha;
+    return a;
+}
+
+}  // namespace cs
