@@ -12,8 +12,8 @@ void register_navigation_types() {
     r.add<NavAgent>("NavAgent")
         .option("speed", &NavAgent::speed)
         .option("acceleration", &NavAgent::acceleration)
-        .option("angular_speed", &NavAgent::angular_speed)
-        .option("stopping_distance", &NavAgent::stopping_distance)
+        .option("angularSpeed", &NavAgent::angular_speed)
+        .option("stoppingDistance", &NavAgent::stopping_distance)
         .option("radius", &NavAgent::radius)
         .option("height", &NavAgent::height);
 }

@@ -25,7 +25,7 @@ void register_physics_types() {
     TypeRegistry::global()
         .add<PhysicsBody>("PhysicsBody")
         .option("mass", &PhysicsBody::mass)
-        .option("use_gravity", &PhysicsBody::use_gravity)
+        .option("useGravity", &PhysicsBody::use_gravity)
         .option("kinematic", &PhysicsBody::kinematic)
         .option("drag", &PhysicsBody::drag);
 }

@@ -9,11 +9,11 @@ namespace cs {
 void register_render_types() {
     auto& r = TypeRegistry::global();
     r.add<CameraView>("CameraView")
-        .option("field_of_view", &CameraView::field_of_view)
-        .option("near_plane", &CameraView::near_plane)
-        .option("far_plane", &CameraView::far_plane);
+        .option("fieldOfView", &CameraView::field_of_view)
+        .option("nearPlane", &CameraView::near_plane)
+        .option("farPlane", &CameraView::far_plane);
     r.add<ConeLight>("ConeLight")
-        .option("cone_angle", &ConeLight::cone_angle)
+        .option("coneAngle", &ConeLight::cone_angle)
         .option("range", &ConeLight::range)
         .option("color", &ConeLight::color)
         .option("intensity", &ConeLight::intensity);

@@ -1,6 +1,7 @@
 #include "game/battle/battle_types.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/effects/particle_effect.h"
 #include "game/battle/archer.h"
 #include "game/battle/arrow.h"
 #include "game/battle/castle.h"
