@@ -1,6 +1,8 @@
 #include "game/game_types.h"
 
 #include "engine/engine_types.h"
+#include "game/levels/preferences.h"
+#include "game/services/max_mediation.h"
 
 namespace cs {
 
@@ -10,6 +12,8 @@ void register_game_types() {
     done = true;
     register_engine_types();
     // Each subsystem registers its behaviours here, e.g. register_battle_types().
+    register_preferences_types();
+    register_ad_service_types();
 }
 
 }  // namespace cs
