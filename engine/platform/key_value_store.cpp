@@ -65,9 +65,17 @@ bool integrity_ok(sqlite3* db, std::string& error) {
     return ok;
 }
 
-// The entries table must have the two columns we read.
+// An entries table, when there is one, must have the two columns we read.
 bool shape_ok(sqlite3* db, std::string& error) {
     sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'", -1, &st,
+                           nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    bool exists = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (!exists) return true;
     if (sqlite3_prepare_v2(db, "SELECT key, value FROM entries LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db);
         return false;
@@ -110,7 +118,8 @@ bool KeyValueStore::open_existing() {
     int rc = sqlite3_open_v2(path_.c_str(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         error = db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc);
-    } else if (configure(db->handle, error) && integrity_ok(db->handle, error) && shape_ok(db->handle, error)) {
+    } else if (integrity_ok(db->handle, error) && shape_ok(db->handle, error) && configure(db->handle, error)) {
+        // Checked before anything is written, so a file that is not ours is moved aside untouched.
         db_ = std::move(db);
         return true;
     }

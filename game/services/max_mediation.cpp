@@ -90,7 +90,8 @@ std::string MaxMediation::validate() const {
 }
 
 void MaxMediation::InitializeRequests() {
-    // A repeated initialisation subscribes afresh rather than twice.
+    // A duplicate about to go does not act; a repeated initialisation subscribes afresh.
+    if (_instance != this) return;
     unsubscribe_all();
     AdMediation& s = sdk();
     auto& inter = s.notices(AdFormat::interstitial);
