@@ -131,7 +131,7 @@ TEST_F(PreferencesTest, ACorruptFileIsMovedAsideAndTheDefaultsLoad) {
 TEST_F(PreferencesTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewValues) {
     KeyValueStore::set_device_directory(dir.path());
     int last_seen = 0;
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -144,7 +144,7 @@ TEST_F(PreferencesTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewValues) {
         close(fds[1]);
         // Let it finish a few saves, then kill it while it is inside the next one.
         int reported = 0;
-        for (int n = 0; n < 5 + round * 3; ++n) ASSERT_EQ(read(fds[0], &reported, sizeof reported), (ssize_t)sizeof reported);
+        for (int n = 0; n < 3 + round % 7; ++n) ASSERT_EQ(read(fds[0], &reported, sizeof reported), (ssize_t)sizeof reported);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
