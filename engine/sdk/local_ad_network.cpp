@@ -1,6 +1,9 @@
 #include "engine/sdk/local_ad_network.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
@@ -21,7 +24,9 @@ void LocalAdNetwork::later(double delay, std::function<void()> fire) {
 }
 
 AdInfo LocalAdNetwork::info(AdFormat format, const std::string& unit) const {
-    return {unit, format, settings_.network, static_cast<double>(settings_.revenue)};
+    // The setting's shortest decimal form, so 0.002 is paid as 0.002 and not as its float neighbour.
+    double revenue = std::strtod(fmt::format("{}", settings_.revenue).c_str(), nullptr);
+    return {unit, format, settings_.network, revenue};
 }
 
 void LocalAdNetwork::initialise() {
