@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/summary.h"
 #include "engine/input/input.h"
+#include "engine/platform/application.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/snapshot.h"
 #include "engine/ui/gui.h"
@@ -132,6 +133,12 @@ int run_game(const RunOptions& o) {
     world.service<Input>();
     world.service<UiEvents>();
     world.service<Gui>();
+    {
+        // Application services: saved data in the data directory; with no window (asked for, or
+        // no display to open one on) web addresses are logged instead of opened.
+        bool no_display = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+        world.service<Application>().configure({o.data_dir, o.headless || no_display, {}});
+    }
 
     std::string scene = !o.scene.empty() ? o.scene : !scenario.scene.empty() ? scenario.scene : content.scene_name(0);
     if (content.scene_index(scene) < 0) {
@@ -170,7 +177,7 @@ int run_game(const RunOptions& o) {
         double real = static_cast<double>(frame) * dt;
         if (o.frames ? frame >= *o.frames : real + 1e-9 >= limit_seconds) break;
         player.before_frame(real, dt);
-        if (player.quit_requested()) break;
+        if (player.quit_requested() || world.service<Application>().quit_requested()) break;
         world.step(dt);
         ++frame;
         if (next_dump > 0 && world.time().real + 1e-9 >= next_dump) {

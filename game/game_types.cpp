@@ -2,6 +2,8 @@
 
 #include "engine/engine_types.h"
 #include "game/battle/battle_types.h"
+#include "game/levels/preferences.h"
+#include "game/services/max_mediation.h"
 
 namespace cs {
 
@@ -11,6 +13,8 @@ void register_game_types() {
     done = true;
     register_engine_types();
     register_battle_types();
+    register_preferences_types();
+    register_ad_service_types();
 }
 
 }  // namespace cs

@@ -1,0 +1,46 @@
+#include "engine/sdk/ad_mediation.h"
+
+#include <memory>
+
+#include "engine/sdk/local_ad_network.h"
+
+namespace cs {
+
+const char* ad_format_name(AdFormat format) {
+    switch (format) {
+        case AdFormat::banner: return "banner";
+        case AdFormat::rectangle: return "rectangle";
+        case AdFormat::interstitial: return "interstitial";
+        case AdFormat::rewarded: return "rewarded";
+        case AdFormat::app_open: return "app_open";
+    }
+    return "unknown";
+}
+
+namespace {
+constexpr const char* kAnchorNames[] = {"top_left",    "top_center", "top_right",   "center_left",  "center",
+                                        "center_right", "bottom_left", "bottom_center", "bottom_right"};
+}
+
+const char* screen_anchor_name(ScreenAnchor anchor) { return kAnchorNames[static_cast<int>(anchor)]; }
+
+void FieldTraits<ScreenAnchor>::read(const Json& j, ScreenAnchor& v, LoadContext&) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        for (int i = 0; i < 9; ++i)
+            if (s == kAnchorNames[i]) {
+                v = static_cast<ScreenAnchor>(i);
+                return;
+            }
+    }
+    throw FieldError("expected a screen anchor (top_left ... bottom_right), got " +
+                     (j.is_string() ? "\"" + j.get<std::string>() + "\"" : json_kind(j)));
+}
+
+AdMediation& ad_mediation(World& world) {
+    if (auto* s = world.find_service<AdMediation>()) return *s;
+    world.set_service<AdMediation>(std::make_unique<LocalAdNetwork>(world));
+    return *world.find_service<AdMediation>();
+}
+
+}  // namespace cs
