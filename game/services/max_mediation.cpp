@@ -63,7 +63,7 @@ void MaxMediation::start() {
         if (status == DependencyStatus::available)
             an.set_collection_enabled(true);
         else
-            Log::errorf("Could not resolve all Firebase dependencies: {}", dependency_status_name(status));
+            Log::errorf("Could not resolve all analytics dependencies: {}", dependency_status_name(status));
     });
 }
 
@@ -207,7 +207,7 @@ void MaxMediation::OnAppOpenDismissedEvent(const std::string&, const AdInfo&) {
 
 void MaxMediation::OnAdRevenuePaidEvent(const std::string&, const AdInfo& ad) {
     analytics(world()).log_event("ad_impression", {
-                                                      {"ad_platform", std::string("AppLovin")},
+                                                      {"ad_platform", adPlatform},
                                                       {"ad_source", ad.network},
                                                       {"ad_unit_name", ad.unit},
                                                       {"ad_format", std::string(ad_format_name(ad.format))},
@@ -257,6 +257,7 @@ void register_ad_service_types() {
         .setting("RectangleID", &MaxMediation::RectangleID)
         .setting("AppOpenID", &MaxMediation::AppOpenID)
         .setting("storeHost", &MaxMediation::storeHost)
+        .setting("adPlatform", &MaxMediation::adPlatform)
         .op("ShowBanner", &MaxMediation::ShowBanner)
         .op("HideBanner", &MaxMediation::HideBanner)
         .op("ShowRectangleBanner", &MaxMediation::ShowRectangleBanner)
