@@ -131,7 +131,7 @@ TEST_F(Field, OffMeshSpawnAndDestinationSnapToTheMesh) {
     NavAgent* a = agent({0, 5, 50});  // beyond the far edge, in the air
     w.step(kFrame);
     Vec3 p = a->object().position();
-    EXPECT_NEAR(p.y, 0, 0.3f);
+    EXPECT_NEAR(p.y, 0, 0.05f);
     EXPECT_GT(p.z, 18);
     EXPECT_LE(p.z, 20);
 
@@ -196,6 +196,22 @@ TEST_F(Field, ObstacleShownLaterIsCarvedIntoTheMesh) {
     a->set_destination({10, 0, 0});
     for (int i = 0; i < 200; ++i) w.step(kFrame);
     EXPECT_LT(flat_distance(a->object().position(), {10, 0, 0}), 0.2f);  // still on the new mesh
+}
+
+TEST(Navigation, GroundFromACollisionBoxIsWalkableOnItsTop) {
+    World w;
+    SceneObject* ground = w.create("ground");
+    ground->set_position({0, 2.5f, 0});
+    ground->add_component<CollisionBox>()->size = {20, 1, 20};  // top at y = 3
+    ground->add_component<NavWalkable>();
+    auto& nav = w.service<Navigation>();
+    ASSERT_TRUE(nav.build());
+    Vec3 p;
+    ASSERT_TRUE(nav.nearest_point({3, 10, -4}, p));
+    EXPECT_NEAR(p.x, 3, 1e-3);
+    EXPECT_NEAR(p.y, 3, 0.05);
+    EXPECT_NEAR(p.z, -4, 1e-3);
+    EXPECT_FALSE(nav.nearest_point({300, 3, 0}, p));  // far beyond any search
 }
 
 TEST(Navigation, HiddenOrDestroyedAgentsLeaveTheCrowd) {
