@@ -245,9 +245,14 @@ bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
 }
 
 void Navigation::scene_loaded() {
-    bool any = !world_.find_all<NavWalkable>().empty();
-    if (any) build();
-    else dirty_ = false;
+    if (!world_.find_all<NavWalkable>().empty()) {
+        build();
+        return;
+    }
+    // A scene without walkable ground (a menu) keeps no mesh of the scene before.
+    for (NavAgent* a : agents_) a->crowd_index_ = -1;
+    impl_->clear();
+    dirty_ = false;
 }
 
 bool Navigation::build() {
@@ -314,7 +319,9 @@ bool Navigation::build() {
     cfg.detailSampleMaxError = cfg.ch;
     int nverts = static_cast<int>(tris.verts.size() / 3), ntris = static_cast<int>(tris.tris.size() / 3);
     rcCalcBounds(tris.verts.data(), nverts, cfg.bmin, cfg.bmax);
-    cfg.bmin[1] -= 1;
+    // Span tops round up to whole cells: starting the grid just under a cell below the lowest
+    // surface keeps that surface (a flat field) within 0.01 of its true height.
+    cfg.bmin[1] -= 1 - 0.01f;
     cfg.bmax[1] += s.agent_height;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 

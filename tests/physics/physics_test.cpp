@@ -232,6 +232,26 @@ TEST(Physics, RayStopsAtMaxDistanceAndMissesWithoutMainCamera) {
     EXPECT_FALSE(physics.raycast_from_screen({0, 0}, hit));
 }
 
+TEST(Physics, ObjectWithSolidAndTriggerVolumesIsHitOnlyOnItsSolidPart) {
+    World w;
+    SceneObject* unit = box(w, {0, 0, 0}, {1, 1, 1});
+    auto* reach = unit->add_component<CollisionSphere>();
+    reach->radius = 3;
+    reach->trigger = true;
+    RayHit hit;
+    ASSERT_TRUE(w.service<Physics>().raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object.get(), unit);
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-3);  // the box top, not the sphere at 3
+    EXPECT_FALSE(w.service<Physics>().raycast({2, 10, 0}, {0, -1, 0}, hit));
+
+    // Its trigger part reports a solid crossing it; its solid part alone would not reach.
+    auto* log = unit->add_component<TriggerLog>();
+    SceneObject* rock = box(w, {2.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    w.step(kStep);
+    ASSERT_EQ(log->others.size(), 1u);
+    EXPECT_EQ(log->others[0].get(), rock);
+}
+
 struct BadData {
     const char* component;
     const char* needle;

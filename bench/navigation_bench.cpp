@@ -1,0 +1,45 @@
+// Navigation cost per frame: agents crossing a 100 x 60 field from both ends, turning back at
+// the far side, so the crowd keeps walking and meeting head on.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/navigation/navigation.h"
+
+namespace {
+
+void navigation_frame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    cs::World world(7);
+    world.create("ground")->add_component<cs::NavWalkable>()->size = {100, 60};
+    std::vector<cs::NavAgent*> agents;
+    for (int i = 0; i < count; ++i) {
+        float side = i % 2 ? 1.0f : -1.0f;
+        cs::SceneObject* o = world.create("unit");
+        o->set_position({side * 45, 0, -28 + 56.0f * static_cast<float>(i / 2) / static_cast<float>(count / 2)});
+        auto* a = o->add_component<cs::NavAgent>();
+        a->stopping_distance = 1;
+        a->set_destination({-side * 45, 0, o->position().z});
+        agents.push_back(a);
+    }
+    world.step(1.0f / 60);  // builds the mesh and places the crowd
+    auto& nav = world.service<cs::Navigation>();
+    for (auto _ : state) {
+        world.step(1.0f / 60);
+        for (cs::NavAgent* a : agents)
+            if (cs::distance(a->object().position(), a->destination()) < 1.5f) {
+                cs::Vec3 d = a->destination();
+                a->set_destination({-d.x, 0, d.z});
+            }
+    }
+    state.counters["agents"] = static_cast<double>(nav.agent_count());
+    state.SetLabel(std::to_string(nav.agent_count()) + " agents, time per frame of navigation");
+}
+
+BENCHMARK(navigation_frame)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
