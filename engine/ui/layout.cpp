@@ -25,8 +25,10 @@ Rect content_rect(const SceneObject& o) {
 float UiScreen::scale_factor() const {
     if (reference_size.x <= 0 || reference_size.y <= 0) return 1;
     Vec2 s = world().screen_size();
-    float wr = s.x / reference_size.x, hr = s.y / reference_size.y;
-    return std::pow(wr, 1 - match) * std::pow(hr, match);
+    double wr = s.x / reference_size.x, hr = s.y / reference_size.y;
+    if (match <= 0) return static_cast<float>(wr);
+    if (match >= 1) return static_cast<float>(hr);
+    return static_cast<float>(std::pow(wr, 1.0 - match) * std::pow(hr, static_cast<double>(match)));
 }
 
 std::string UiScreen::validate() const {
