@@ -26,7 +26,7 @@ TEST(Gui, BoxDrawnInThePassBelongsToThatFrameOnly) {
     EXPECT_EQ(c.text, "box of Selector");
     EXPECT_EQ(c.style.color, (Color{1, 0, 0, 0.5f}));
     EXPECT_EQ(c.style.border, 2);
-    EXPECT_EQ(c.style.font_size, GuiStyle{}.font_size);  // left out of the data
+    EXPECT_EQ(c.style.text_size, GuiStyle{}.text_size);  // left out of the data
     EXPECT_EQ(gui.frame(), s.world.time().frame);
 
     // The dump shows the frame's boxes.

@@ -27,8 +27,8 @@ TEST(UiLayout, PlacesByAnchorsPivotSizeAndOffset) {
         w.set_screen_size({800, 600});
         SceneObject* o = w.create("w");
         auto* l = o->add_component<UiLayout>();
-        l->anchor_min = c.amin;
-        l->anchor_max = c.amax;
+        l->anchor_low = c.amin;
+        l->anchor_high = c.amax;
         l->pivot = c.pivot;
         l->size = c.size;
         l->offset = c.offset;
@@ -44,12 +44,12 @@ TEST(UiLayout, ChildrenFollowTheirParentAndTheScreenScale) {
     EXPECT_TRUE(uitest::near(s.component<UiLayout>("Label").screen_rect(), Rect{150, 275, 100, 50}));
 
     // Made for 400 x 300, shown on 800 x 600: sizes and offsets double, anchors stay fractions.
-    s.component<UiScreen>("Canvas").reference_size = {400, 300};
+    s.component<UiScreen>("Screen").reference_size = {400, 300};
     EXPECT_TRUE(uitest::near(s.component<UiLayout>("Fire").screen_rect(), Rect{100, 250, 200, 100}));
     EXPECT_TRUE(uitest::near(s.component<UiLayout>("Arrow").screen_rect(), Rect{620, 20, 160, 160}));
     // A wider screen scaled by height only.
     s.world.set_screen_size({1600, 600});
-    s.component<UiScreen>("Canvas").match = 1;
+    s.component<UiScreen>("Screen").height_weight = 1;
     EXPECT_TRUE(uitest::near(s.component<UiLayout>("Arrow").screen_rect(), Rect{1420, 20, 160, 160}));
 
     // The dump shows the rectangle of the latest frame.

@@ -71,7 +71,7 @@ TEST_F(UiEventsTest, LaterSiblingsAndChildrenAreOnTop) {
     EXPECT_EQ(s.events().widget_at({160, 280})->name(), "Fire");
     // The button's label lets the pointer through; made a target, it is on top of its button,
     // and the button (its nearest parent with a handler) still takes the events.
-    s.component<UiLabel>("Label").raycast_target = true;
+    s.component<UiLabel>("Label").pointer_target = true;
     EXPECT_EQ(s.events().widget_at({160, 280})->name(), "Label");
     EXPECT_EQ(s.events().target_at({160, 280})->name(), "Fire");
 }
@@ -79,19 +79,19 @@ TEST_F(UiEventsTest, LaterSiblingsAndChildrenAreOnTop) {
 TEST_F(UiEventsTest, ClickCallsTheBoundOperationOnlyWhileTheButtonIsEnabled) {
     struct Case {
         const char* name;
-        bool interactable, component_enabled;
+        bool clickable, component_enabled;
         std::vector<std::string> want;
     };
     const Case cases[] = {
         {"enabled", true, true, {"Hit fire"}},
-        {"not interactable", false, true, {}},
+        {"not clickable", false, true, {}},
         {"component disabled", true, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UiScene sc;
         auto& button = sc.component<UiButton>("Fire");
-        button.interactable = c.interactable;
+        button.clickable = c.clickable;
         button.set_enabled(c.component_enabled);
         int code_clicks = 0;
         button.add_click_handler([&] { ++code_clicks; });
@@ -99,12 +99,12 @@ TEST_F(UiEventsTest, ClickCallsTheBoundOperationOnlyWhileTheButtonIsEnabled) {
         sc.step();
         sc.input().release(PointerButton::primary, fire);
         sc.step();
-        bool on = c.interactable && c.component_enabled;
+        bool on = c.clickable && c.component_enabled;
         EXPECT_EQ(sc.component<Probe>("Target").calls, c.want);
         EXPECT_EQ(code_clicks, on ? 1 : 0);
         EXPECT_EQ(button.clicks, on ? 1 : 0);
         EXPECT_EQ(sc.events().selected() == &sc.get("Fire"), on);
-        EXPECT_EQ(button.look_color(), on ? button.normal_color : button.disabled_color);
+        EXPECT_EQ(button.tint(), on ? button.tint_normal : button.tint_disabled);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(UiEventsTest, ScenarioClickGoesThroughInputAndTheEventSystem) {
 
 TEST_F(UiEventsTest, BadBindingLogsOneLineAndGoesOn) {
     auto& b = s.component<UiButton>("Fire");
-    b.on_click.insert(b.on_click.begin(), UiBinding{"Target", "UiProbe", "Pick", UiArg{std::string("two")}});
+    b.click_bindings.insert(b.click_bindings.begin(), UiBinding{"Target", "UiProbe", "Pick", UiArg{std::string("two")}});
     Log::clear();
     press_release(fire, fire);
     EXPECT_EQ(Log::count("operation UiProbe.Pick takes"), 1);

@@ -65,20 +65,20 @@ public:
 //   Arrow  (710, 10, 80, 80)   a button at the bottom right with press and release bindings
 //   Target                     not a widget; its probe takes the bound operations
 inline const char* kScene = R"({"objects": [
-  {"name": "Canvas", "components": [{"type": "UiScreen"}], "children": [
-    {"name": "Panel", "components": [{"type": "UiLayout", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "size": [0, 0]},
+  {"name": "Screen", "components": [{"type": "UiScreen"}], "children": [
+    {"name": "Panel", "components": [{"type": "UiLayout", "anchorLow": [0, 0], "anchorHigh": [0.5, 1], "size": [0, 0]},
                                      {"type": "UiImage", "sprite": "panel"}],
      "children": [
        {"name": "Fire", "components": [{"type": "UiLayout", "size": [100, 50]},
-          {"type": "UiButton", "onClick": [{"object": "Target", "behaviour": "UiProbe", "operation": "Hit", "arg": "fire"}]},
+          {"type": "UiButton", "click": [{"object": "Target", "behaviour": "UiProbe", "operation": "Hit", "arg": "fire"}]},
           {"type": "UiProbe"}],
-        "children": [{"name": "Label", "components": [{"type": "UiLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+        "children": [{"name": "Label", "components": [{"type": "UiLayout", "anchorLow": [0, 0], "anchorHigh": [1, 1], "size": [0, 0]},
                                                      {"type": "UiLabel", "text": "Fire!"}]}]}]},
-    {"name": "Arrow", "components": [{"type": "UiLayout", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+    {"name": "Arrow", "components": [{"type": "UiLayout", "anchorLow": [1, 0], "anchorHigh": [1, 0], "pivot": [1, 0],
                                       "offset": [-10, 10], "size": [80, 80]},
        {"type": "UiButton",
-        "onPress": [{"object": "Target", "behaviour": "UiProbe", "operation": "Down", "arg": "up"}],
-        "onRelease": [{"object": "Target", "behaviour": "UiProbe", "operation": "Up", "arg": "up"}]}]}]},
+        "press": [{"object": "Target", "behaviour": "UiProbe", "operation": "Down", "arg": "up"}],
+        "release": [{"object": "Target", "behaviour": "UiProbe", "operation": "Up", "arg": "up"}]}]}]},
   {"name": "Target", "components": [{"type": "UiProbe"}]}]})";
 
 struct UiScene {
