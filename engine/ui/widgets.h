@@ -61,7 +61,9 @@ struct UiBinding {
 };
 
 // A button. It reacts only while it is clickable and its component is enabled on a shown
-// object; a click is a press and a release over the same button.
+// object; a click is a press and a release over the same button. In data:
+//   {"type": "UiButton", "click": [binding, ...], "press": [...], "release": [...]}
+// where "press" and "release" suit arrow buttons that act while held.
 class UiButton : public UiWidget {
 public:
     bool clickable = true;
