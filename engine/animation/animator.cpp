@@ -7,7 +7,7 @@
 
 namespace cs {
 
-void Animator::set_bool(const std::string& flag, bool value) {
+void Animator::set_flag(const std::string& flag, bool value) {
     for (auto& f : flags)
         if (f.name == flag) {
             f.value = value;
@@ -16,7 +16,7 @@ void Animator::set_bool(const std::string& flag, bool value) {
     flags.push_back({flag, value});
 }
 
-bool Animator::get_bool(const std::string& flag) const {
+bool Animator::get_flag(const std::string& flag) const {
     for (const auto& f : flags)
         if (f.name == flag) return f.value;
     return false;
@@ -57,7 +57,7 @@ void Animator::advance(float dt) {
     // "any" does not restart the state it leads to.
     for (const auto& t : transitions) {
         bool from_here = t.from == current || (t.from == "any" && t.to != current);
-        if (!from_here || get_bool(t.flag) != t.value) continue;
+        if (!from_here || get_flag(t.flag) != t.value) continue;
         if (const AnimatorState* next = find_state(t.to)) enter(*next);
         break;
     }

@@ -66,8 +66,8 @@ public:
     std::vector<AnimatorFlag> flags;
 
     // Flags by name; an unknown flag reads false and is created when set.
-    void set_bool(const std::string& flag, bool value);
-    bool get_bool(const std::string& flag) const;
+    void set_flag(const std::string& flag, bool value);
+    bool get_flag(const std::string& flag) const;
 
     const std::string& current_state() const { return current; }
     // Normalised time of the current state on the first (only) layer.

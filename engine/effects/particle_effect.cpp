@@ -46,7 +46,7 @@ void ParticleEffect::advance(float dt) {
 
 void ParticleEffect::awake() {
     world().service<EffectsService>();
-    if (play_on_awake) play();
+    if (auto_play) play();
 }
 
 std::string ParticleEffect::validate() const {
@@ -65,7 +65,7 @@ void EffectsService::frame_update(float dt) {
 void register_effects_types() {
     TypeRegistry::global()
         .add<ParticleEffect>("ParticleEffect")
-        .option("playOnAwake", &ParticleEffect::play_on_awake)
+        .option("autoPlay", &ParticleEffect::auto_play)
         .option("loop", &ParticleEffect::loop)
         .option("duration", &ParticleEffect::duration)
         .option("rate", &ParticleEffect::rate)

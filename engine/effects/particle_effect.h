@@ -17,7 +17,7 @@ namespace cs {
 class ParticleEffect : public Component {
 public:
     // ---- settings ----
-    bool play_on_awake = true;
+    bool auto_play = true;
     bool loop = true;
     float duration = 1;  // seconds of emission of a one-shot effect
     float rate = 10;     // particles a second

@@ -23,17 +23,17 @@ struct GuiStyle {
     Color color{1, 1, 1, 0.25f};        // fill (or background tint)
     Color border_color{1, 1, 1, 1};
     float border = 1;                   // border width in pixels
-    Color text_color = Color::white();
-    int font_size = 14;
-    std::string alignment = "center";   // "left", "center" or "right"
+    Color text_tint = Color::white();
+    int text_size = 14;
+    std::string align = "center";       // "left", "center" or "right"
     static void describe(RecordFields<GuiStyle>& f) {
         f.field("background", &GuiStyle::background, false)
             .field("color", &GuiStyle::color, false)
             .field("borderColor", &GuiStyle::border_color, false)
             .field("border", &GuiStyle::border, false)
-            .field("textColor", &GuiStyle::text_color, false)
-            .field("fontSize", &GuiStyle::font_size, false)
-            .field("alignment", &GuiStyle::alignment, false);
+            .field("textTint", &GuiStyle::text_tint, false)
+            .field("textSize", &GuiStyle::text_size, false)
+            .field("align", &GuiStyle::align, false);
     }
 };
 

@@ -25,13 +25,15 @@ Rect content_rect(const SceneObject& o) {
 float UiScreen::scale_factor() const {
     if (reference_size.x <= 0 || reference_size.y <= 0) return 1;
     Vec2 s = world().screen_size();
-    float wr = s.x / reference_size.x, hr = s.y / reference_size.y;
-    return std::pow(wr, 1 - match) * std::pow(hr, match);
+    double wr = s.x / reference_size.x, hr = s.y / reference_size.y;
+    if (height_weight <= 0) return static_cast<float>(wr);
+    if (height_weight >= 1) return static_cast<float>(hr);
+    return static_cast<float>(std::pow(wr, 1.0 - height_weight) * std::pow(hr, static_cast<double>(height_weight)));
 }
 
 std::string UiScreen::validate() const {
     if (reference_size.x < 0 || reference_size.y < 0) return "referenceSize must not be negative";
-    if (match < 0 || match > 1) return "match must be between 0 and 1";
+    if (height_weight < 0 || height_weight > 1) return "heightWeight must be between 0 and 1";
     return {};
 }
 
@@ -46,8 +48,8 @@ Rect UiLayout::screen_rect() const {
     if (o.get_component<UiScreen>()) return screen_of(o.world());
     Rect p = o.parent() ? content_rect(*o.parent()) : screen_of(o.world());
     float k = ui_scale(o);
-    float x0 = p.x + p.width * anchor_min.x, x1 = p.x + p.width * anchor_max.x;
-    float y0 = p.y + p.height * anchor_min.y, y1 = p.y + p.height * anchor_max.y;
+    float x0 = p.x + p.width * anchor_low.x, x1 = p.x + p.width * anchor_high.x;
+    float y0 = p.y + p.height * anchor_low.y, y1 = p.y + p.height * anchor_high.y;
     float w = (x1 - x0) + size.x * k, h = (y1 - y0) + size.y * k;
     float px = x0 + (x1 - x0) * pivot.x + offset.x * k;
     float py = y0 + (y1 - y0) * pivot.y + offset.y * k;
@@ -56,8 +58,8 @@ Rect UiLayout::screen_rect() const {
 
 std::string UiLayout::validate() const {
     auto unit = [](Vec2 v) { return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1; };
-    if (!unit(anchor_min) || !unit(anchor_max)) return "anchors must lie between 0 and 1";
-    if (anchor_min.x > anchor_max.x || anchor_min.y > anchor_max.y) return "anchorMin must not exceed anchorMax";
+    if (!unit(anchor_low) || !unit(anchor_high)) return "anchors must lie between 0 and 1";
+    if (anchor_low.x > anchor_high.x || anchor_low.y > anchor_high.y) return "anchorLow must not exceed anchorHigh";
     return {};
 }
 

@@ -3,7 +3,7 @@
 //
 // A UiLayout places its object's rectangle inside the rectangle of the nearest ancestor that has
 // a layout (the whole screen when there is none, or when that ancestor is a UiScreen):
-//   - anchorMin/anchorMax pick a region of the parent, as fractions of its width and height;
+//   - anchorLow/anchorHigh pick a region of the parent, as fractions of its width and height;
 //   - size is added to that region's extent (with equal anchors it is the plain size);
 //   - the pivot (fractions of the own rectangle) sits at the region's point of the same
 //     fractions, moved by offset.
@@ -19,8 +19,8 @@ namespace cs {
 
 class UiLayout : public Component {
 public:
-    Vec2 anchor_min{0.5f, 0.5f};
-    Vec2 anchor_max{0.5f, 0.5f};
+    Vec2 anchor_low{0.5f, 0.5f};
+    Vec2 anchor_high{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
     Vec2 offset;
@@ -41,7 +41,7 @@ public:
 class UiScreen : public Component {
 public:
     Vec2 reference_size;  // zero: no scaling
-    float match = 0.5f;   // 0 scales by width, 1 by height, between the two geometrically
+    float height_weight = 0.5f;  // 0 scales by width, 1 by height, between the two geometrically
     int order = 0;
 
     float scale_factor() const;

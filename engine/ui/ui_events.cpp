@@ -93,7 +93,7 @@ void UiEvents::begin_frame() {
     if (in.pointer_down(PointerButton::primary)) {
         pressed_ = target_ref;
         if (SceneObject* t = target_ref.get()) {
-            if (auto* b = t->get_component<UiButton>(); b && b->is_interactable()) {
+            if (auto* b = t->get_component<UiButton>(); b && b->is_clickable()) {
                 b->pressed = true;
                 selected_ = target_ref;
                 b->fire_press();
@@ -109,13 +109,13 @@ void UiEvents::begin_frame() {
             auto* b = p->get_component<UiButton>();
             bool took = b && b->pressed;
             if (b) b->pressed = false;
-            if (b && took && b->is_interactable()) b->fire_release();
+            if (b && took && b->is_clickable()) b->fire_release();
             if (was) send(was.get(), &PointerHandler::on_pointer_up);
             // A click: released over the object it was pressed on.
             SceneObject* now = target_at(in.pointer_position());
             if (was && now == was.get()) {
                 b = was->get_component<UiButton>();
-                if (b && took && b->is_interactable()) b->fire_click();
+                if (b && took && b->is_clickable()) b->fire_click();
                 if (was) send(was.get(), &PointerHandler::on_pointer_click);
             }
         }

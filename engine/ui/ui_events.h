@@ -7,8 +7,8 @@
 // topmost shown widget under it, the last drawn. Its event target is the nearest object, from
 // the widget's own up through its parents, that carries a button or a PointerHandler; enter,
 // exit, press, release and click go to that object. A click is a press and a release over the
-// same target; a button takes it only while interactable. The element last pressed that is an
-// interactable button becomes the selected element.
+// same target; a button takes it only while clickable. The element last pressed that is an
+// clickable button becomes the selected element.
 //
 // Each frame, right after the input service took its events (begin_frame), the pointer's
 // primary button is processed in this order: enter/exit, press, release, click.
@@ -45,7 +45,7 @@ public:
 
     ObjectRef hovered() const { return hovered_; }
     ObjectRef pressed() const { return pressed_; }
-    // The selected element: the interactable button last pressed (and so clicked).
+    // The selected element: the clickable button last pressed (and so clicked).
     ObjectRef selected() const { return selected_; }
     void set_selected(SceneObject* o) { selected_ = o ? o->ref() : ObjectRef(); }
 

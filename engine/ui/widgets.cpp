@@ -16,7 +16,7 @@ Rect UiWidget::rect() const {
 void UiWidget::awake() { world().service<UiEvents>(); }
 
 bool UiWidget::hit_testable() const {
-    if (!raycast_target || !active() || !object().get_component<UiLayout>()) return false;
+    if (!pointer_target || !active() || !object().get_component<UiLayout>()) return false;
     for (const SceneObject* o = &object(); o; o = o->parent())
         if (auto* p = o->get_component<UiPanel>(); p && p->enabled() && !p->blocks_pointer) return false;
     return true;
@@ -67,9 +67,9 @@ void UiButton::remove_all_handlers() {
     release_handlers_.clear();
 }
 
-Color UiButton::look_color() const {
-    if (!is_interactable()) return disabled_color;
-    return pressed ? pressed_color : normal_color;
+Color UiButton::tint() const {
+    if (!is_clickable()) return tint_disabled;
+    return pressed ? tint_pressed : tint_normal;
 }
 
 namespace {
@@ -94,45 +94,45 @@ void fire_all(UiButton& b, const std::vector<UiButton::Handler>& handlers, const
 
 void UiButton::fire_click() {
     ++clicks;
-    fire_all(*this, click_handlers_, on_click);
+    fire_all(*this, click_handlers_, click_bindings);
 }
 
-void UiButton::fire_press() { fire_all(*this, press_handlers_, on_press); }
+void UiButton::fire_press() { fire_all(*this, press_handlers_, press_bindings); }
 
-void UiButton::fire_release() { fire_all(*this, release_handlers_, on_release); }
+void UiButton::fire_release() { fire_all(*this, release_handlers_, release_bindings); }
 
 std::string UiImage::validate() const {
-    if (fill_amount < 0 || fill_amount > 1) return "fillAmount must be between 0 and 1";
+    if (fill_amount < 0 || fill_amount > 1) return "fill must be between 0 and 1";
     return {};
 }
 
-TextAlign UiLabel::align() const {
-    if (alignment == "left") return TextAlign::left;
-    if (alignment == "right") return TextAlign::right;
+TextAlign UiLabel::text_align() const {
+    if (align == "left") return TextAlign::left;
+    if (align == "right") return TextAlign::right;
     return TextAlign::center;
 }
 
 std::string UiLabel::validate() const {
-    if (alignment != "left" && alignment != "center" && alignment != "right")
-        return "alignment must be \"left\", \"center\" or \"right\"";
-    if (font_size <= 0) return "fontSize must be above 0";
+    if (align != "left" && align != "center" && align != "right")
+        return "align must be \"left\", \"center\" or \"right\"";
+    if (text_size <= 0) return "textSize must be above 0";
     return {};
 }
 
-void UiSlider::set_value(float v) { value = v < min_value ? min_value : v > max_value ? max_value : v; }
+void UiSlider::set_value(float v) { value = v < minimum ? minimum : v > maximum ? maximum : v; }
 
 void UiSlider::set_max(float m) {
-    max_value = m < min_value ? min_value : m;
+    maximum = m < minimum ? minimum : m;
     set_value(value);
 }
 
 float UiSlider::normalized() const {
-    return max_value > min_value ? (value - min_value) / (max_value - min_value) : 0;
+    return maximum > minimum ? (value - minimum) / (maximum - minimum) : 0;
 }
 
 std::string UiSlider::validate() const {
-    if (max_value < min_value) return "maxValue must not be below minValue";
-    if (value < min_value || value > max_value) return "value must lie between minValue and maxValue";
+    if (maximum < minimum) return "max must not be below min";
+    if (value < minimum || value > maximum) return "value must lie between min and max";
     return {};
 }
 

@@ -18,7 +18,7 @@ namespace cs {
 // A widget the pointer can find.
 class UiWidget : public Component {
 public:
-    bool raycast_target = true;  // false: the pointer passes through it
+    bool pointer_target = true;  // false: the pointer passes through it
 
     // The widget's screen rectangle (empty without a UiLayout).
     Rect rect() const;
@@ -60,15 +60,17 @@ struct UiBinding {
     bool fire(World& world) const;
 };
 
-// A button. It reacts only while it is interactable and its component is enabled on a shown
-// object; a click is a press and a release over the same button.
+// A button. It reacts only while it is clickable and its component is enabled on a shown
+// object; a click is a press and a release over the same button. In data:
+//   {"type": "UiButton", "click": [binding, ...], "press": [...], "release": [...]}
+// where "press" and "release" suit arrow buttons that act while held.
 class UiButton : public UiWidget {
 public:
-    bool interactable = true;
-    Color normal_color = Color::white();
-    Color pressed_color{0.78f, 0.78f, 0.78f, 1};
-    Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
-    std::vector<UiBinding> on_click, on_press, on_release;
+    bool clickable = true;
+    Color tint_normal = Color::white();
+    Color tint_pressed{0.78f, 0.78f, 0.78f, 1};
+    Color tint_disabled{0.78f, 0.78f, 0.78f, 0.5f};
+    std::vector<UiBinding> click_bindings, press_bindings, release_bindings;
 
     bool pressed = false;  // held down by the pointer now
     int clicks = 0;        // clicks taken since creation
@@ -80,9 +82,9 @@ public:
     void remove_all_handlers();
 
     // Reacts to clicks now.
-    bool is_interactable() const { return interactable && active(); }
+    bool is_clickable() const { return clickable && active(); }
     // The tint its look has now (the renderer multiplies the image's colour by it).
-    Color look_color() const;
+    Color tint() const;
 
     // Called by the event system: handlers added in code first, then the bindings of the data.
     void fire_click();
@@ -107,22 +109,22 @@ enum class TextAlign { left, center, right };
 
 class UiLabel : public UiWidget {
 public:
-    UiLabel() { raycast_target = false; }
+    UiLabel() { pointer_target = false; }
     std::string text;
-    int font_size = 14;
+    int text_size = 14;
     Color color{0, 0, 0, 1};
-    std::string alignment = "center";  // "left", "center" or "right"
+    std::string align = "center";  // "left", "center" or "right"
 
-    TextAlign align() const;
+    TextAlign text_align() const;
     std::string validate() const override;
 };
 
 // A bar showing a value between a minimum and a maximum (shown only; it takes no dragging).
 class UiSlider : public UiWidget {
 public:
-    UiSlider() { raycast_target = false; }
-    float min_value = 0;
-    float max_value = 1;
+    UiSlider() { pointer_target = false; }
+    float minimum = 0;
+    float maximum = 1;
     float value = 0;
 
     void set_value(float v);

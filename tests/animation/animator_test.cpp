@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(AnimatorTest, LoopingTimeCrossesThresholdThenWraps) {
-    anim->set_bool("Attacking", true);
+    anim->set_flag("Attacking", true);
     world.step(kDt);  // enters "attack" at time 0
     ASSERT_EQ(anim->current_state(), "attack");
     EXPECT_FLOAT_EQ(anim->normalized_time(), 0);
@@ -98,8 +98,8 @@ TEST_F(AnimatorTest, FlagsSwitchStates) {
         Animator* a = w.find("Unit")->get_component<Animator>();
         EXPECT_EQ(a->current_state(), "idle");
         for (const auto& s : c.steps) {
-            a->set_bool(s.flag, s.value);
-            EXPECT_EQ(a->get_bool(s.flag), s.value);
+            a->set_flag(s.flag, s.value);
+            EXPECT_EQ(a->get_flag(s.flag), s.value);
             w.step(kDt);
             EXPECT_EQ(a->current_state(), s.expect) << "after " << s.flag << "=" << s.value;
         }
@@ -107,7 +107,7 @@ TEST_F(AnimatorTest, FlagsSwitchStates) {
 }
 
 TEST_F(AnimatorTest, AnyStateTransitionDoesNotRestartItsTarget) {
-    anim->set_bool("Spawning", true);
+    anim->set_flag("Spawning", true);
     world.step(kDt);
     ASSERT_EQ(anim->current_state(), "summon");
     for (int i = 0; i < 5; ++i) world.step(kDt);
@@ -115,7 +115,7 @@ TEST_F(AnimatorTest, AnyStateTransitionDoesNotRestartItsTarget) {
 }
 
 TEST_F(AnimatorTest, OneShotClipGrowsPastOneWithProgressHeldAtOne) {
-    anim->set_bool("Dead", true);
+    anim->set_flag("Dead", true);
     world.step(kDt);
     ASSERT_EQ(anim->current_state(), "die");
     for (int i = 0; i < 30; ++i) world.step(kDt);  // 0.5 s of a 0.25 s clip

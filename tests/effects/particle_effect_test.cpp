@@ -20,7 +20,7 @@ ParticleEffect* load(World& w, ContentLibrary& lib, const std::string& fields) {
 TEST(ParticleEffect, PlayStopAndEmission) {
     World w;
     ContentLibrary lib("/nonexistent");
-    ParticleEffect* fx = load(w, lib, R"("playOnAwake": false, "rate": 20, "lifetime": 0.5)");
+    ParticleEffect* fx = load(w, lib, R"("autoPlay": false, "rate": 20, "lifetime": 0.5)");
     ASSERT_NE(fx, nullptr);
     EXPECT_FALSE(fx->is_playing());
     w.step(kDt);
