@@ -33,7 +33,7 @@ void archer::start() { animator = object().get_component<Animator>(); }
 
 void archer::update() {
     float f = loop_fraction(animator);
-    if (animator && animator->get_bool("Attacking") && f >= kReleaseAt && !shooting) start_routine(shoot());
+    if (animator && animator->get_flag("Attacking") && f >= kReleaseAt && !shooting) start_routine(shoot());
     if (SceneObject* hand = animationArrow.get()) hand->set_active(f > kHandArrowFrom && f < kReleaseAt);
 }
 

@@ -115,11 +115,11 @@ void Character::findCurrentTarget() {
 }
 
 void Character::set_attacking(bool on) {
-    for (Animator* a : animators) a->set_bool("Attacking", on);
+    for (Animator* a : animators) a->set_flag("Attacking", on);
 }
 
 bool Character::first_attacking() const {
-    return !animators.empty() && animators.front()->get_bool("Attacking");
+    return !animators.empty() && animators.front()->get_flag("Attacking");
 }
 
 void Character::move_and_fight() {
@@ -226,7 +226,7 @@ Routine Character::spawnSkeletons() {
         }
         wizardSpawns = true;
         if (agent) agent->stop();
-        if (!animators.empty()) animators.front()->set_bool("Spawning", true);
+        if (!animators.empty()) animators.front()->set_flag("Spawning", true);
         co_await wait(0.5);
         if (ParticleEffect* fx = spawnEffect.get()) fx->play();
         for (int i = 0; i < skeletonAmount; ++i) {
@@ -236,7 +236,7 @@ Routine Character::spawnSkeletons() {
         if (ParticleEffect* fx = spawnEffect.get()) fx->stop();
         co_await wait(0.5);
         wizardSpawns = false;
-        if (!animators.empty()) animators.front()->set_bool("Spawning", false);
+        if (!animators.empty()) animators.front()->set_flag("Spawning", false);
         co_await wait(newSkeletonsWaitTime);
     }
 }
