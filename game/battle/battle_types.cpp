@@ -4,6 +4,7 @@
 #include "engine/effects/particle_effect.h"
 #include "game/battle/archer.h"
 #include "game/battle/arrow.h"
+#include "game/battle/battle_report.h"
 #include "game/battle/castle.h"
 #include "game/battle/character.h"
 #include "game/battle/character_manager.h"
@@ -80,6 +81,16 @@ void register_battle_types() {
         .state("currentSpawnPosition", &EnemySpawner::currentSpawnPosition)
         .state("spawned", &EnemySpawner::spawned)
         .state("wave", &EnemySpawner::wave);
+
+    r.add<BattleReport>("BattleReport")
+        .state("knightsSeen", &BattleReport::knightsSeen)
+        .state("knightsLost", &BattleReport::knightsLost)
+        .state("enemiesSeen", &BattleReport::enemiesSeen)
+        .state("enemiesLost", &BattleReport::enemiesLost)
+        .state("playerStrength", &BattleReport::playerStrength)
+        .state("enemyStrength", &BattleReport::enemyStrength)
+        .state("playerPiecesFallen", &BattleReport::playerPiecesFallen)
+        .state("enemyPiecesFallen", &BattleReport::enemyPiecesFallen);
 
     r.add<DeleteParticles>("DeleteParticles").option("lifetime", &DeleteParticles::lifetime);
     r.add<SimpleRotation>("SimpleRotation").setting("speed", &SimpleRotation::speed);

@@ -1,0 +1,70 @@
+// One battle frame of the content battle with 100, 300 and 1,000 units on the field, beside the
+// floor that the target search alone costs: every unit scanning every opposing unit's distance.
+
+#include <benchmark/benchmark.h>
+
+#include <limits>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/scene/content_library.h"
+#include "game/battle/character.h"
+#include "game/battle/enemy_spawner.h"
+#include "game/game_types.h"
+
+namespace {
+
+// Units of both sides spread over the field; they fight but deal no damage, so the count holds.
+void battle_frame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    cs::register_game_types();
+    cs::World world(5);
+    cs::ContentLibrary content(CS_CONTENT_DIR);
+    if (!content.open() || !(world.set_scene_source(&content), world.load_scene_now("GamePlay"))) {
+        state.SkipWithError("the battle scene did not load");
+        return;
+    }
+    if (auto* s = cs::EnemySpawner::Instance.get()) s->set_enabled(false);
+    cs::ObjectRef knight = world.find_template("Knight"), orc = world.find_template("Orc");
+    cs::Random& r = world.random();
+    for (int i = 0; i < count; ++i) {
+        bool enemy = i % 2;
+        cs::Vec3 at{r.range(-28.0f, 28.0f), 0, enemy ? r.range(0.0f, 30.0f) : r.range(-30.0f, 0.0f)};
+        cs::SceneObject* u = world.spawn(enemy ? orc : knight, at, cs::Quat::identity());
+        u->get_component<cs::Character>()->damage = 0;
+    }
+    for (int i = 0; i < 3; ++i) world.step(1.0f / 60);
+    for (auto _ : state) world.step(1.0f / 60);
+    state.SetLabel(std::to_string(count) + " units, one whole frame");
+    cs::Log::clear();
+}
+
+// The floor: each unit finds its nearest opponent by straight-line distance.
+void target_scan_reference(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    cs::Random r(5);
+    std::vector<cs::Vec3> knights, enemies;
+    for (int i = 0; i < count; ++i)
+        (i % 2 ? enemies : knights).push_back({r.range(-28.0f, 28.0f), 0, r.range(-30.0f, 30.0f)});
+    for (auto _ : state) {
+        float total = 0;
+        for (const auto* side : {&knights, &enemies}) {
+            const auto& others = side == &knights ? enemies : knights;
+            for (const cs::Vec3& me : *side) {
+                float best = std::numeric_limits<float>::infinity();
+                for (const cs::Vec3& o : others) best = std::min(best, cs::distance(me, o));
+                total += best;
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetLabel(std::to_string(count) + " units, distance scans only");
+}
+
+BENCHMARK(battle_frame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(target_scan_reference)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

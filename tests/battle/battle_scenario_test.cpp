@@ -1,0 +1,94 @@
+// The content battle played headless for four minutes of game time, checked through its dumps.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_app.h"
+#include "battle/battle_fixture.h"
+
+namespace cs::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const nlohmann::json* behaviour(const nlohmann::json& snap, const std::string& object, const std::string& type) {
+    for (const auto& o : snap["objects"])
+        if (o["name"] == object)
+            for (const auto& b : o["behaviours"])
+                if (b["type"] == type) return &b;
+    return nullptr;
+}
+
+int count_named(const nlohmann::json& snap, const std::string& name) {
+    int n = 0;
+    for (const auto& o : snap["objects"]) n += o["name"] == name;
+    return n;
+}
+
+TEST(BattleScenario, ContentBattleRunsItsCourse) {
+    reset_battle_statics();
+    fs::path dir = fs::temp_directory_path() / ("cs-battle-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "s.json") << R"({"scene": "GamePlay", "seed": 3, "frame_time": 0.05,
+                                         "steps": [{"at": 240, "quit": true}]})";
+    RunOptions o;
+    o.headless = true;
+    o.script = (dir / "s.json").string();
+    o.dump = (dir / "d.jsonl").string();
+    o.dump_every = 20;
+    o.content_dir = CS_CONTENT_DIR;
+    o.data_dir = (dir / "data").string();
+    ASSERT_EQ(run_game(o), 0);
+
+    std::vector<nlohmann::json> snaps;
+    std::ifstream in(dir / "d.jsonl");
+    for (std::string l; std::getline(in, l);) snaps.push_back(nlohmann::json::parse(l));
+    fs::remove_all(dir);
+    ASSERT_GE(snaps.size(), 12u);
+
+    int last_spawned = 0, last_wave = 0, start_gold = -1;
+    float first_player = -1, first_enemy = -1;
+    for (const auto& s : snaps) {
+        const auto* spawner = behaviour(s, "EnemyManager", "EnemySpawner");
+        const auto* cm = behaviour(s, "Manager", "CharacterManager");
+        const auto* report = behaviour(s, "Battle report", "BattleReport");
+        ASSERT_TRUE(spawner && cm && report);
+        // Waves arrive and grow: the running wave size rises by one a wave.
+        int spawned = (*spawner)["spawned"], wave = (*spawner)["wave"];
+        EXPECT_GE(spawned, last_spawned);
+        EXPECT_GE(wave, last_wave);
+        EXPECT_EQ((*spawner)["startEnemyCount"].get<int>(), 3 + wave);
+        last_spawned = spawned;
+        last_wave = wave;
+        // Every enemy death paid 30 gold, and nothing else changed the purse.
+        if (start_gold < 0) start_gold = (*cm)["gold"].get<int>() - 30 * s["statics"]["Manager.enemiesKilled"].get<int>();
+        EXPECT_EQ((*cm)["gold"].get<int>(), start_gold + 30 * s["statics"]["Manager.enemiesKilled"].get<int>());
+        // The report sees a death in the frame after it (the unit is removed at the frame's end).
+        int lost = (*report)["enemiesLost"], killed = s["statics"]["Manager.enemiesKilled"];
+        EXPECT_LE(lost, killed);
+        EXPECT_GE(lost, killed - 3);
+        // Each fallen piece left its ruin.
+        EXPECT_EQ(count_named(s, "Player ruin"), (*report)["playerPiecesFallen"].get<int>());
+        EXPECT_EQ(count_named(s, "Enemy ruin"), (*report)["enemyPiecesFallen"].get<int>());
+        if (first_player < 0) {
+            first_player = (*report)["playerStrength"];
+            first_enemy = (*report)["enemyStrength"];
+        }
+    }
+    const auto& end = snaps.back();
+    const auto& report = *behaviour(end, "Battle report", "BattleReport");
+    EXPECT_EQ(start_gold, 150);
+    EXPECT_GE(last_wave, 5) << "several waves in four minutes";
+    EXPECT_GT(report["knightsLost"].get<int>(), 0) << "deaths on the player's side";
+    EXPECT_GT(report["enemiesLost"].get<int>(), 0) << "deaths on the enemy's side";
+    EXPECT_LT(report["playerStrength"].get<float>(), first_player) << "the enemy reached the player's castle";
+    EXPECT_LT(report["enemyStrength"].get<float>(), first_enemy) << "the player's units reached the enemy's castle";
+    EXPECT_GT(report["playerPiecesFallen"].get<int>() + report["enemyPiecesFallen"].get<int>(), 0);
+    reset_battle_statics();
+}
+
+}  // namespace
+}  // namespace cs::test
