@@ -36,6 +36,9 @@ protected:
         fs::path script = dir / "script.json";
         std::ofstream(script) << R"({"scene": "GamePlay", "frame_time": 0.02, "screen": [1280, 800], "steps": [)"
                               << steps << "]}";
+        return run(script);
+    }
+    std::vector<json> run(const fs::path& script) {
         RunOptions o;
         o.headless = true;
         o.script = script.string();
@@ -270,6 +273,24 @@ TEST_F(BattleScenario, TheDemoBattleDeploysUnitsFromTheButtons) {
         if (o["parent"] == id)
             moved += o["position"][2].get<float>() > by_id(s, o["id"].get<int>())["position"][2].get<float>() + 1;
     EXPECT_EQ(moved, 3);
+}
+
+TEST_F(BattleScenario, TheHeadlessDemoBattlePlaysThePlayerDeployingFromTheButtons) {
+    auto snaps = run(fs::path(CS_CONTENT_DIR) / "scenarios" / "battle_demo.json");
+    ASSERT_EQ(snaps.size(), 4u);
+    // The opening: deploy mode, a knight, then an archer chosen by its button.
+    EXPECT_EQ(manager(snaps[0])["deployed"], 2);
+    EXPECT_EQ(manager(snaps[0])["gold"], 150 - 50 - 70);
+    EXPECT_EQ(manager(snaps[0])["selectedUnit"], 1);
+    // The bomb, loaded after 20 s, went off at 21.5 s.
+    EXPECT_LT(manager(snaps[1])["bombProgress"].get<float>(), 0.1f);
+    // Every deployment wrote its line, and more units came later in the battle.
+    int lines = 0;
+    for (const auto& snap : snaps)
+        for (const auto& l : snap["log"]) lines += l == "Hit Ground";
+    int deployed = manager(snaps.back())["deployed"].get<int>();
+    EXPECT_GT(deployed, 2);
+    EXPECT_EQ(lines, deployed);
 }
 
 }  // namespace
