@@ -147,6 +147,11 @@ void CharacterManager::update() {
     load_bomb();
     if (auto* label = component_on<UiLabel>(goldText)) label->text = std::to_string(gold);
 
+    if (selectedUnit < 0 || static_cast<size_t>(selectedUnit) >= troops.size()) {
+        Log::errorf("CharacterManager: no unit type {}; the first is chosen", selectedUnit);
+        selectedUnit = 0;
+    }
+
     RayHit hit;
     bool has_hit = world().service<Physics>().raycast_from_screen(input.pointer_position(), hit) && hit.object;
     bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
