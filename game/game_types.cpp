@@ -2,6 +2,7 @@
 
 #include "engine/engine_types.h"
 #include "game/battle/battle_types.h"
+#include "game/controls/controls_types.h"
 #include "game/levels/preferences.h"
 #include "game/services/max_mediation.h"
 
@@ -13,6 +14,7 @@ void register_game_types() {
     done = true;
     register_engine_types();
     register_battle_types();
+    register_controls_types();
     register_preferences_types();
     register_ad_service_types();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/effects/particle_effect.h"
 #include "game/battle/archer.h"
+#include "game/battle/button_stats.h"
 #include "game/battle/arrow.h"
 #include "game/battle/battle_report.h"
 #include "game/battle/castle.h"
@@ -63,10 +64,45 @@ void register_battle_types() {
 
     r.add<CharacterManager>("CharacterManager")
         .setting("startGold", &CharacterManager::startGold)
+        .option("rectangleStyle", &CharacterManager::rectangleStyle)
+        .option("newUnitEffect", &CharacterManager::newUnitEffect)
+        .option("cursorTexture", &CharacterManager::cursorTexture)
+        .option("cursorTexture1", &CharacterManager::cursorTexture1)
+        .option("highlightSelectedButton", &CharacterManager::highlightSelectedButton)
+        .option("buttonHighlight", &CharacterManager::buttonHighlight)
+        .setting("button", &CharacterManager::button)
+        .option("buttonSpacing", &CharacterManager::buttonSpacing)
+        .setting("bombLoadingSpeed", &CharacterManager::bombLoadingSpeed)
+        .setting("BombRange", &CharacterManager::BombRange)
+        .option("bombExplosion", &CharacterManager::bombExplosion)
+        .setting("troops", &CharacterManager::troops)
         .option("gold", &CharacterManager::gold)
+        .state("mouseDownPos", &CharacterManager::mouseDownPos)
+        .state("mouseLastPos", &CharacterManager::mouseLastPos)
+        .state("visible", &CharacterManager::visible)
+        .state("isDown", &CharacterManager::isDown)
+        .state("knights", &CharacterManager::knights)
+        .state("selectedUnit", &CharacterManager::selectedUnit)
+        .state("goldText", &CharacterManager::goldText)
+        .state("goldWarning", &CharacterManager::goldWarning)
         .state("addedGoldText", &CharacterManager::addedGoldText)
+        .state("characterList", &CharacterManager::characterList)
+        .state("characterParent", &CharacterManager::characterParent)
+        .state("selectButton", &CharacterManager::selectButton)
+        .state("bombLoadingBar", &CharacterManager::bombLoadingBar)
+        .state("bombButton", &CharacterManager::bombButton)
+        .state("bombProgress", &CharacterManager::bombProgress)
+        .state("isPlacingBomb", &CharacterManager::isPlacingBomb)
+        .state("bombRange", &CharacterManager::bombRange)
         .state("goldEarned", &CharacterManager::goldEarned)
-        .op("AddGold", &CharacterManager::AddGold);
+        .state("deployed", &CharacterManager::deployed)
+        .op("AddGold", &CharacterManager::AddGold)
+        .op("selectCharacters", &CharacterManager::selectCharacters)
+        .op("selectUnit", &CharacterManager::selectUnit)
+        .op("placeBomb", &CharacterManager::placeBomb)
+        .op("addCharacterButtons", &CharacterManager::addCharacterButtons);
+
+    r.add<buttonStats>("buttonStats").state("stats", &buttonStats::stats);
 
     r.add<EnemySpawner>("EnemySpawner")
         .setting("enemies", &EnemySpawner::enemies)

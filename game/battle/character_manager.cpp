@@ -1,15 +1,45 @@
 #include "game/battle/character_manager.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include <fmt/format.h>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/render/lights.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
+#include "game/battle/character.h"
+#include "game/controls/mobile.h"
 
 namespace cs {
 
 namespace {
 constexpr double kGoldNoticeSeconds = 0.7;
+constexpr double kGoldWarningSeconds = 2.0;
+constexpr float kBombIndicatorHeight = 75;
+constexpr Color kLoadingTint{1, 0, 0, 1};
+constexpr Color kLoadedTint{0, 1, 1, 1};
+constexpr Color kActiveTint{1, 0, 0, 1};
+constexpr Color kAffordableTint{1, 1, 1, 1};
+constexpr Color kTooDearTint{0.7f, 0.7f, 0.7f, 1};
+
+template <class T>
+T* component_on(const ObjectRef& r) {
+    SceneObject* o = r.get();
+    return o ? o->get_component<T>() : nullptr;
 }
+
+void set_outline(const Ref<UiButton>& b, bool on) {
+    if (auto* o = component_on<UiOutline>(b.object())) o->set_enabled(on);
+}
+}  // namespace
 
 Ref<CharacterManager> CharacterManager::Instance;
 Notification CharacterManager::OnInstance;
@@ -17,18 +47,253 @@ bool CharacterManager::selectionMode = false;
 ObjectRef CharacterManager::target;
 Vec3 CharacterManager::clickedPos;
 
+std::string CharacterManager::validate() const {
+    if (troops.empty()) return "\"troops\" must name at least one unit type";
+    for (size_t i = 0; i < troops.size(); ++i)
+        if (!troops[i].deployableTroops) return fmt::format("troops[{}] has no unit template", i);
+    if (!button) return "\"button\" must name the unit button template";
+    return {};
+}
+
 void CharacterManager::awake() {
     characterParent = world().create("Characters")->ref();
+    selectButton = world().find("Character selection button");
     target = world().find("target");
     if (SceneObject* t = target.get()) t->set_active(false);
     Instance = Ref<CharacterManager>(object_ref(), this);
 }
 
+ObjectRef CharacterManager::find_part(const std::string& name, bool hide) {
+    ObjectRef r = world().find(name);
+    if (!r) Log::errorf("CharacterManager: no scene object \"{}\"", name);
+    else if (hide) r->set_active(false);
+    return r;
+}
+
+void CharacterManager::set_cursor(const std::string& image) {
+    world().service<Input>().set_cursor({image, {0, 0}});
+}
+
 void CharacterManager::start() {
+    set_cursor(cursorTexture);
+    characterList = find_part("Character buttons", false);
+    addCharacterButtons();
     gold = startGold;
-    addedGoldText = world().find("added gold text");
-    if (SceneObject* t = addedGoldText.get()) t->set_active(false);
+    goldText = find_part("gold text", false);
+    addedGoldText = find_part("added gold text", true);
+    goldWarning = find_part("gold warning", true);
+    bombLoadingBar = find_part("Loading bar", false);
+    bombButton = find_part("Bomb button", false);
+    bombRange = find_part("Bomb range", true);
+    isPlacingBomb = false;
     OnInstance.raise();
+}
+
+void CharacterManager::addCharacterButtons() {
+    SceneObject* list = characterList.get();
+    if (!list) return;
+    for (size_t i = 0; i < troops.size(); ++i) {
+        const SceneObject* tmpl = button.get();
+        SceneObject* b = world().spawn(*tmpl, tmpl->local_position(), tmpl->local_rotation());
+        b->set_parent(list, false);  // its own layout values place it, not a world position
+        // The engine has no row layout: each button sits one spacing right of the one before.
+        if (auto* layout = b->get_component<UiLayout>()) layout->offset.x += buttonSpacing * static_cast<float>(i);
+        if (auto* outline = b->get_component<UiOutline>()) {
+            outline->color = buttonHighlight;
+            outline->set_enabled(i == 0 && highlightSelectedButton);
+        }
+        if (auto* image = b->get_component<UiImage>()) image->sprite = troops[i].buttonImage;
+        b->set_name(std::to_string(i));
+        auto* widget = b->get_component<UiButton>();
+        if (!widget) {
+            Log::error("CharacterManager: the unit button template has no button");
+            continue;
+        }
+        // The handler reads the button's own name at click time: that name is its index.
+        widget->add_click_handler([this, self = b->ref()] {
+            SceneObject* o = self.get();
+            if (!o) return;
+            const std::string& name = o->name();
+            int unit = 0;
+            auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), unit);
+            if (ec != std::errc() || end != name.data() + name.size()) {
+                Log::errorf("CharacterManager: unit button name \"{}\" is not an index", name);
+                return;
+            }
+            selectUnit(unit);
+        });
+        if (auto* label = b->get_component_in_children<UiLabel>()) label->text = fmt::format("{} $", troops[i].troopCosts);
+        troops[i].button = Ref<UiButton>(b->ref(), widget);
+    }
+}
+
+void CharacterManager::load_bomb() {
+    auto* bar = component_on<UiImage>(bombLoadingBar);
+    auto* bomb = component_on<UiButton>(bombButton);
+    if (bombProgress < 1) {
+        bombProgress += delta_time() * bombLoadingSpeed;
+        if (bar) bar->color = kLoadingTint;
+        if (bomb) bomb->clickable = false;
+    } else {
+        bombProgress = 1;
+        if (bar) bar->color = kLoadedTint;
+        if (bomb) bomb->clickable = true;
+    }
+    if (bar) bar->set_fill_amount(bombProgress);
+}
+
+void CharacterManager::update() {
+    Input& input = world().service<Input>();
+    load_bomb();
+    if (auto* label = component_on<UiLabel>(goldText)) label->text = std::to_string(gold);
+
+    if (selectedUnit < 0 || static_cast<size_t>(selectedUnit) >= troops.size()) {
+        Log::errorf("CharacterManager: no unit type {}; the first is chosen", selectedUnit);
+        selectedUnit = 0;
+    }
+
+    RayHit hit;
+    bool has_hit = world().service<Physics>().raycast_from_screen(input.pointer_position(), hit) && hit.object;
+    bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
+    if (has_hit && input.pointer_down(PointerButton::primary)) handle_press(over_ui, hit);
+
+    // The aiming indicator follows the pointer over the world; over the interface it stays put.
+    if (has_hit && isPlacingBomb && !over_ui) {
+        if (SceneObject* r = bombRange.get()) {
+            r->set_position({hit.point.x, kBombIndicatorHeight, hit.point.z});
+            if (auto* light = r->get_component_in_children<ConeLight>()) light->cone_angle = BombRange;
+            r->set_active(true);
+        }
+    }
+
+    if (input.pointer_down(PointerButton::primary) && selectionMode && !isPlacingBomb &&
+        (!world().find("Mobile") || !Mobile::selectionModeMove)) {
+        mouseDownPos = input.pointer_position();
+        visible = true;
+        isDown = true;
+    }
+    if (isDown) {
+        mouseLastPos = input.pointer_position();
+        if (input.pointer_up(PointerButton::primary)) {
+            visible = false;
+            isDown = false;
+        }
+    }
+
+    knights = world().find_all_with_tag("Knight");
+    if (input.key_held("x"))
+        for (const ObjectRef& k : knights)
+            if (auto* c = component_on<Character>(k)) c->selected = false;
+    if (input.key_pressed("space")) selectCharacters();
+
+    for (const Troop& t : troops)
+        if (auto* image = component_on<UiImage>(t.button.object()))
+            image->color = t.troopCosts <= gold ? kAffordableTint : kTooDearTint;
+}
+
+void CharacterManager::handle_press(bool over_ui, const RayHit& hit) {
+    const std::string& tag = hit.object->tag();
+    Log::info("hit to " + tag);
+    const Troop& chosen = troops[static_cast<size_t>(selectedUnit)];
+    if (gold < chosen.troopCosts && !over_ui) start_routine(GoldWarning());
+
+    bool mobile = world().find("Mobile").exists();
+    if (tag == "Battle ground" && !selectionMode && !isPlacingBomb && !over_ui && gold >= chosen.troopCosts &&
+        (!mobile || Mobile::deployMode))
+        deploy(hit);
+
+    if (isPlacingBomb && !over_ui) {
+        detonate(hit);
+    } else if (tag == "Battle ground" && isPlacingBomb && over_ui) {
+        // A press on the interface with the ground behind it cancels aiming; the load is kept.
+        isPlacingBomb = false;
+        if (SceneObject* r = bombRange.get()) r->set_active(false);
+    }
+}
+
+void CharacterManager::deploy(const RayHit& hit) {
+    Log::info("Hit Ground");
+    const Troop& chosen = troops[static_cast<size_t>(selectedUnit)];
+    SceneObject* unit = world().spawn(chosen.deployableTroops.object, hit.point,
+                                      chosen.deployableTroops.get()->local_rotation());
+    if (newUnitEffect) world().spawn(newUnitEffect.object, hit.point, Quat::look_rotation(hit.normal));
+    if (unit && characterParent) unit->set_parent(characterParent.get(), true);
+    gold -= chosen.troopCosts;
+    ++deployed;
+}
+
+void CharacterManager::detonate(const RayHit& hit) {
+    if (bombExplosion) world().spawn(bombExplosion.object, hit.point, Quat::identity());
+    bombProgress = 0;
+    isPlacingBomb = false;
+    if (SceneObject* r = bombRange.get()) r->set_active(false);
+    // Only enemy units are hit; the player's units and the castles are spared.
+    const float reach = BombRange * 0.5f;
+    for (const ObjectRef& e : world().find_all_with_tag("Enemy"))
+        if (distance(e->position(), hit.point) <= reach)
+            if (auto* c = e->get_component<Character>()) c->lives = 0;
+}
+
+void CharacterManager::on_gui() {
+    if (!visible) return;
+    const float h = world().screen_size().y;
+    Rect box{std::min(mouseDownPos.x, mouseLastPos.x), h - std::max(mouseDownPos.y, mouseLastPos.y),
+             std::abs(mouseDownPos.x - mouseLastPos.x), std::abs(mouseDownPos.y - mouseLastPos.y)};
+    world().service<Gui>().box(box, "", rectangleStyle);
+    CameraView* cam = CameraView::main(world());
+    if (!cam) return;
+    // The box only adds to the selection: left and top edges are inside, right and bottom not.
+    for (const ObjectRef& k : knights) {
+        SceneObject* o = k.get();
+        if (!o) continue;
+        Vec3 p = cam->world_to_screen(o->position());
+        if (box.contains({p.x, h - p.y}))
+            if (auto* c = o->get_component<Character>()) c->selected = true;
+    }
+}
+
+void CharacterManager::selectCharacters() {
+    selectionMode = !selectionMode;
+    ObjectRef mobile = world().find("Mobile");
+    auto* image = component_on<UiImage>(selectButton);
+    if (selectionMode) {
+        if (image) image->color = kActiveTint;
+        set_cursor(cursorTexture1);
+        if (mobile) {
+            if (Mobile::deployMode)
+                if (auto* m = mobile->get_component<Mobile>()) m->toggleDeployMode();
+            Mobile::camEnabled = false;
+        }
+    } else {
+        if (image) image->color = Color::white();
+        set_cursor(cursorTexture);
+        for (const ObjectRef& k : knights)
+            if (auto* c = component_on<Character>(k)) c->selected = false;
+        if (SceneObject* t = target.get()) t->set_active(false);
+        if (mobile) Mobile::camEnabled = true;
+    }
+}
+
+void CharacterManager::selectUnit(int unit) {
+    if (unit < 0 || static_cast<size_t>(unit) >= troops.size()) {
+        Log::errorf("CharacterManager: no unit type {} (there are {})", unit, troops.size());
+        return;
+    }
+    if (highlightSelectedButton) {
+        for (const Troop& t : troops) set_outline(t.button, false);
+        if (auto* o = component_on<UiOutline>(world().service<UiEvents>().selected())) o->set_enabled(true);
+    }
+    selectedUnit = unit;
+}
+
+void CharacterManager::placeBomb() { isPlacingBomb = true; }
+
+Routine CharacterManager::GoldWarning() {
+    SceneObject* w = goldWarning.get();
+    if (!w || w->active_self()) co_return;
+    w->set_active(true);
+    co_await wait(kGoldWarningSeconds);
+    if (SceneObject* again = goldWarning.get()) again->set_active(false);
 }
 
 void CharacterManager::AddGold(int qty) {
@@ -46,7 +311,7 @@ Routine CharacterManager::AddedGoldText(int) {
 }
 
 void CharacterManager::summarize(std::vector<std::string>& lines) const {
-    lines.push_back(fmt::format("gold: {} (earned {})", gold, goldEarned));
+    lines.push_back(fmt::format("gold: {} (earned {}, {} unit(s) deployed)", gold, goldEarned, deployed));
 }
 
 }  // namespace cs

@@ -1,9 +1,70 @@
 #include "game/controls/mobile.h"
 
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/battle/character_manager.h"
+#include "game/battle/manager.h"
+
 namespace cs {
+
+namespace {
+// Pan bounds on the camera's local position: z for left and right, y for up and down.
+constexpr float kLeftBound = 90, kRightBound = -90;
+constexpr float kUpBound = 26, kDownBound = -6;
+}  // namespace
 
 bool Mobile::camEnabled = true;
 bool Mobile::deployMode = false;
 bool Mobile::selectionModeMove = false;
+
+void Mobile::start() {
+    deployMode = false;
+    camEnabled = true;
+    cam = world().main_camera();
+    buttons = world().find("Buttons");
+    if (!buttons) Log::error("Mobile: no scene object \"Buttons\"");
+}
+
+void Mobile::update() {
+    if (camEnabled) {
+        if (SceneObject* c = cam.get()) {
+            // Each step reads the local position afresh; the bound is tested before the step, so
+            // the last step may carry the camera just past it.
+            float step = MoveSpeed * delta_time();
+            if (moveLeft && c->local_position().z < kLeftBound) c->translate(c->right() * -step);
+            if (moveRight && c->local_position().z > kRightBound) c->translate(c->right() * step);
+            if (moveUp && c->local_position().y < kUpBound) c->translate(c->up() * step);
+            if (moveDown && c->local_position().y > kDownBound) c->translate(c->up() * -step);
+        }
+    }
+    if (SceneObject* b = buttons.get()) b->set_active(!Manager::victory && !Manager::gameOver);
+}
+
+void Mobile::set_direction(const std::string& direction, bool held) {
+    if (direction == "right") moveRight = held;
+    if (direction == "left") moveLeft = held;
+    if (direction == "up") moveUp = held;
+    if (direction == "down") moveDown = held;
+}
+
+void Mobile::moveCameraButtonDown(const std::string& direction) { set_direction(direction, true); }
+void Mobile::moveCameraButtonUp(const std::string& direction) { set_direction(direction, false); }
+
+void Mobile::toggleDeployMode() {
+    deployMode = !deployMode;
+    SceneObject* marker = nullptr;
+    if (ObjectRef b = world().find("Deploy units button"); b && !b->children().empty()) marker = b->children()[0];
+    if (deployMode) {
+        if (marker) marker->set_active(true);
+        if (CharacterManager::selectionMode) {
+            ObjectRef m = world().find("Manager");
+            if (auto* cm = m ? m->get_component<CharacterManager>() : nullptr) cm->selectCharacters();
+        }
+        camEnabled = false;  // last: ending selection mode turned it back on
+    } else {
+        if (marker) marker->set_active(false);
+        camEnabled = true;
+    }
+}
 
 }  // namespace cs

@@ -1,0 +1,37 @@
+#include "game/controls/controls_types.h"
+
+#include "engine/core/type_registry.h"
+#include "game/controls/cam_controller.h"
+#include "game/controls/mobile.h"
+
+namespace cs {
+
+void register_controls_types() {
+    auto& r = TypeRegistry::global();
+
+    r.add<Mobile>("Mobile")
+        .setting("MoveSpeed", &Mobile::MoveSpeed)
+        .option("moveUnits", &Mobile::moveUnits)
+        .option("selectUnits", &Mobile::selectUnits)
+        .state("moveRight", &Mobile::moveRight)
+        .state("moveLeft", &Mobile::moveLeft)
+        .state("moveUp", &Mobile::moveUp)
+        .state("moveDown", &Mobile::moveDown)
+        .state("buttons", &Mobile::buttons)
+        .state("cam", &Mobile::cam)
+        .op("moveCameraButtonDown", &Mobile::moveCameraButtonDown)
+        .op("moveCameraButtonUp", &Mobile::moveCameraButtonUp)
+        .op("toggleDeployMode", &Mobile::toggleDeployMode)
+        .op("switchSelectionMode", &Mobile::switchSelectionMode);
+
+    r.add<CamController>("CamController")
+        .option("multiplayer", &CamController::multiplayer)
+        .setting("zoomSpeed", &CamController::zoomSpeed)
+        .setting("mouseSensitivity", &CamController::mouseSensitivity)
+        .setting("clampAngle", &CamController::clampAngle)
+        .state("rotationY", &CamController::rotationY)
+        .state("rotationX", &CamController::rotationX)
+        .op("MobileCamera", &CamController::MobileCamera);
+}
+
+}  // namespace cs
