@@ -28,7 +28,7 @@ int count_named(const nlohmann::json& snap, const std::string& name) {
     return n;
 }
 
-TEST(BattleScenario, ContentBattleRunsItsCourse) {
+TEST(ContentBattle, RunsItsCourseForFourMinutes) {
     reset_battle_statics();
     fs::path dir = fs::temp_directory_path() / ("cs-battle-" + std::to_string(::getpid()));
     fs::create_directories(dir);
