@@ -112,14 +112,11 @@ void ScenarioPlayer::before_frame(double real_time, float frame_time) {
         }
         double t = p.seconds <= 0 ? 1.0 : std::min(1.0, (real_time - p.start) / p.seconds);
         Vec2 at = p.from + (p.to - p.from) * static_cast<float>(t);
-        Vec2 delta = at - p.last;
         p.last = at;
         if (t >= 1.0) {
-            input.set_touches({{0, at, delta, TouchPhase::ended}});
             input.release(PointerButton::primary, at);
             continue;
         }
-        input.set_touches({{0, at, delta, TouchPhase::moved}});
         input.move_pointer(at);
         still.push_back(p);
     }
@@ -174,7 +171,6 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         if (!a.is_object() || !point(a.value("from", nlohmann::json()), from) ||
             !point(a.value("to", nlohmann::json()), to) || !a.contains("seconds") || !a["seconds"].is_number())
             return bad("{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}");
-        input.set_touches({{0, from, {}, TouchPhase::began}});
         input.press(PointerButton::primary, from);
         pending_.push_back({Pending::Kind::drag, from, to, step.at, a["seconds"].get<double>(), from});
     } else if (k == "touches") {

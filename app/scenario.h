@@ -6,6 +6,9 @@
 //
 // "at" is seconds of real time since the start; steps due at the same frame run in file order,
 // before that frame's work. Screen points are pixels with the origin at the bottom left.
+// A "tap" is a touch (and the pointer) pressed in one frame and released in the next; a "drag" is
+// the pointer (a mouse) pressed, moved in a straight line over its seconds, and released; finger
+// gestures are written frame by frame with "touches".
 
 #include <functional>
 #include <optional>

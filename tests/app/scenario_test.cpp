@@ -157,7 +157,7 @@ TEST(ScenarioInput, TapAndDragGivePressHeldRelease) {
     EXPECT_TRUE(seen[2].down && seen[2].held);
     EXPECT_TRUE(!seen[3].down && seen[3].held && !seen[3].up);
     EXPECT_FLOAT_EQ(seen[3].x, 10);
-    EXPECT_EQ(seen[3].touches, 1);
+    EXPECT_EQ(seen[3].touches, 0) << "a drag is the pointer's, not a finger's";
     EXPECT_TRUE(seen[5].held);
     EXPECT_FLOAT_EQ(seen[5].x, 30);
     EXPECT_TRUE(seen[6].up && !seen[6].held);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
+#include "engine/core/math.h"
 
 namespace cs {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
     auto snaps = play(std::string(R"(
         {"at": 0.1, "click": "Character selection button"},
         {"at": 0.3, "dump": true},
-        {"at": 0.4, "drag": {"from": [100, 700], "to": [1180, 230], "seconds": 0.3}},
+        {"at": 0.4, "drag": {"from": [100, 700], "to": [1180, 60], "seconds": 0.3}},
         {"at": 0.6, "dump": true},
         {"at": 0.9, "dump": true},
         {"at": 1.0, "set": {"static": "Mobile.selectionModeMove", "value": true}},
@@ -226,11 +227,13 @@ TEST_F(BattleScenario, ThePitchStopsAtTheClampAndSpreadingFingersMovesTheCameraF
 
     json before = object(snaps[0], "Main Camera")["position"], after = object(snaps[1], "Main Camera")["position"];
     float pitch = cam["rotationX"].get<float>() * 3.14159265f / 180;
-    // The camera's forward axis at that pitch (no yaw): (0, -sin, cos).
-    float dy = after[1].get<float>() - before[1].get<float>(), dz = after[2].get<float>() - before[2].get<float>();
-    EXPECT_NEAR(dy, -0.5f * std::sin(pitch), 1e-4);
-    EXPECT_NEAR(dz, 0.5f * std::cos(pitch), 1e-4);
-    EXPECT_NEAR(after[0].get<float>(), before[0].get<float>(), 1e-5);
+    float yaw = object(snaps[0], "Main Camera")["rotation"][1].get<float>() * 3.14159265f / 180;
+    // The camera's forward axis at that pitch and yaw: (sin yaw cos, -sin, cos yaw cos).
+    cs::Vec3 moved{after[0].get<float>() - before[0].get<float>(), after[1].get<float>() - before[1].get<float>(),
+               after[2].get<float>() - before[2].get<float>()};
+    EXPECT_NEAR(moved.x, 0.5f * std::sin(yaw) * std::cos(pitch), 1e-4);
+    EXPECT_NEAR(moved.y, -0.5f * std::sin(pitch), 1e-4);
+    EXPECT_NEAR(moved.z, 0.5f * std::cos(yaw) * std::cos(pitch), 1e-4);
 }
 
 TEST_F(BattleScenario, TheDemoBattleDeploysUnitsFromTheButtons) {
