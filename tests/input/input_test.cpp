@@ -62,14 +62,15 @@ TEST(ScriptedInput, TapPressesThenReleasesOnTheNextFrame) {
     EXPECT_EQ(got, want);
 }
 
+// A drag is the pointer's (a mouse drag): no finger takes part.
 TEST(ScriptedInput, DragHoldsAndMovesUntilItsTimeIsUp) {
     auto got = play(R"({"steps": [{"at": 0, "drag": {"from": [0, 0], "to": [100, 40], "seconds": 0.2}}]})", 6, 0.05f);
     const std::vector<Frame> want = {
-        {true, true, false, {0, 0}, 1, B, {}},
-        {false, true, false, {25, 10}, 1, M, {25, 10}},
-        {false, true, false, {50, 20}, 1, M, {25, 10}},
-        {false, true, false, {75, 30}, 1, M, {25, 10}},
-        {false, false, true, {100, 40}, 1, E, {25, 10}},
+        {true, true, false, {0, 0}, 0, S, {}},
+        {false, true, false, {25, 10}, 0, S, {}},
+        {false, true, false, {50, 20}, 0, S, {}},
+        {false, true, false, {75, 30}, 0, S, {}},
+        {false, false, true, {100, 40}, 0, S, {}},
         {false, false, false, {100, 40}, 0, S, {}},
     };
     EXPECT_EQ(got, want);
