@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the release game and runs it: a window where there is a display, otherwise a headless
-# demo battle that prints its summary. Extra arguments go to the game.
+# demo battle (the player deploys units, drops the bomb) that prints its summary. Extra
+# arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 args=("$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  args=(--headless --seconds 60 "${args[@]}")
+  args=(--headless --script content/scenarios/battle_demo.json "${args[@]}")
 fi
 exec ./build/release/castle-siege "${args[@]}"
