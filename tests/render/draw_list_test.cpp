@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/effects/particle_effect.h"
+#include "engine/render/lights.h"
 #include "engine/engine_types.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
@@ -112,6 +114,45 @@ TEST_F(RenderScene, WorldSliderBecomesACameraFacingBarFilledToItsValue) {
 
     world.find("Unit/Health/Healthbar")->get_component<UiSlider>()->set_value(0);
     EXPECT_EQ(scene().billboards.size(), 1u);  // empty: the back only
+}
+
+TEST_F(RenderScene, ParticlesAreTheLiveOnesOfEachPlayingEffectAndConeLightsAreCapped) {
+    SceneObject* dust = world.create("Dust");
+    dust->set_position({3, 0, 3});
+    auto* e = dust->add_component<ParticleEffect>();
+    e->rate = 20;
+    e->lifetime = 0.5f;
+    e->speed = 2;
+    e->play();
+    for (int i = 0; i < 60; ++i) world.step(1.0f / 60);
+    size_t bar = 2;
+    DrawList l = scene();
+    ASSERT_GT(e->alive(), 5);
+    EXPECT_EQ(l.billboards.size(), bar + static_cast<size_t>(e->alive()));
+    for (size_t i = 0; i < l.billboards.size() - bar; ++i) {
+        const Billboard& b = l.billboards[i];
+        EXPECT_TRUE(b.round);
+        EXPECT_GE(b.center.y, 0);                       // thrown upwards
+        EXPECT_LE(distance(b.center, {3, 0, 3}), 2 * 0.5f + 1e-3f);  // no farther than speed * lifetime
+    }
+    e->stop();
+    EXPECT_EQ(scene().billboards.size(), bar);
+
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* o = world.create("Aim " + std::to_string(i));
+        o->set_position({float(i), 8, 0});
+        o->set_euler({90, 0, 0});  // pointing straight down
+        auto* c = o->add_component<ConeLight>();
+        c->cone_angle = 60;
+        c->intensity = 2;
+        c->color = {1, 0.5f, 0, 1};
+    }
+    l = scene();
+    ASSERT_EQ(l.cone_lights.size(), kMaxConeLights);
+    const ConeLightDraw& c = l.cone_lights[0];
+    EXPECT_NEAR(c.direction.y, -1, 1e-4);
+    EXPECT_NEAR(c.cos_half_angle, std::cos(30 * kDegToRad), 1e-5);
+    EXPECT_EQ(c.color, (Color{2, 1, 0, 1}));
 }
 
 TEST_F(RenderScene, InterfaceItemsFollowTintsFillPanelAlphaAndDrawingOrder) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
 #include "render/display.h"
 #include "ui/ui_test_scene.h"
@@ -150,6 +151,25 @@ TEST(WindowInput, FingersMoveThePointerAndReportTheirMovementAndKeysGoByName) {
     WindowScene::key(SDL_KEYDOWN, SDLK_PRINTSCREEN);
     w.frame();
     EXPECT_EQ(Log::lines().size(), lines);
+}
+
+TEST(WindowInput, ResizingTheWindowResizesTheScreenAndRelaysTheInterface) {
+    CS_NEED_DISPLAY();
+    WindowScene w;
+    ASSERT_TRUE(w.scene.loaded);
+    if (!w.open()) GTEST_SKIP() << w.error;
+    SDL_Window* win = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(win, nullptr);
+    SDL_SetWindowSize(win, 640, 480);
+    // The desktop confirms the new size with an event of its own a little later.
+    for (int i = 0; i < 50 && w.scene.world.screen_size() != Vec2{640, 480}; ++i) {
+        SDL_Delay(10);
+        w.frame();
+    }
+    ASSERT_EQ(w.scene.world.screen_size(), (Vec2{640, 480}));
+    // The arrow button keeps its place at the bottom right corner.
+    Rect arrow = w.scene.get("Arrow").get_component<UiLayout>()->screen_rect();
+    EXPECT_EQ(arrow.x + arrow.width, 630);
 }
 
 }  // namespace
