@@ -1,5 +1,6 @@
 // Frames per second of the battle in a window with 100 and 300 units on the field: the whole
-// frame (game, navigation, physics, drawing, the interface and the buffer swap), without vsync.
+// frame (game, navigation, physics, drawing, the interface and the buffer swap), without vsync;
+// the same battle with the headless renderer shows what the drawing costs.
 // Needs a display; run it under a virtual one where there is none:
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/render_bench
 
@@ -14,7 +15,8 @@
 
 namespace {
 
-void battle_frame(benchmark::State& state) {
+// The battle with `units` units; drawn in a window, or (for comparison) by the headless renderer.
+void battle(benchmark::State& state, bool window) {
     const int units = static_cast<int>(state.range(0));
     cs::register_game_types();
     cs::World world(3);
@@ -25,7 +27,7 @@ void battle_frame(benchmark::State& state) {
     options.vsync = false;
     options.resizable = false;
     std::string error;
-    auto renderer = cs::make_window_renderer(world, options, error);
+    auto renderer = window ? cs::make_window_renderer(world, options, error) : std::make_unique<cs::NullRenderer>(world);
     if (!renderer) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
@@ -54,7 +56,11 @@ void battle_frame(benchmark::State& state) {
     state.SetLabel(std::to_string(units) + " units");
 }
 
-BENCHMARK(battle_frame)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+void battle_frame(benchmark::State& state) { battle(state, true); }
+void battle_frame_headless(benchmark::State& state) { battle(state, false); }
+
+BENCHMARK(battle_frame)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(battle_frame_headless)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

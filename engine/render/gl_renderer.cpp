@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -65,7 +66,7 @@ void quit_video() {
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D) X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                  \
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) X(PFNGLDELETETEXTURESPROC, glDeleteTextures)        \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                  \
-    X(PFNGLDRAWARRAYSINSTANCEDPROC, glDrawArraysInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
     X(PFNGLGENBUFFERSPROC, glGenBuffers) X(PFNGLBINDBUFFERPROC, glBindBuffer)                        \
     X(PFNGLBUFFERDATAPROC, glBufferData) X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                  \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)    \
@@ -124,7 +125,10 @@ void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     v_world = w.xyz;
-    v_normal = transpose(inverse(mat3(m))) * a_normal;
+    // Model matrices are rotations times scales, so dividing by each axis's squared scale gives
+    // the normal matrix without an inverse per vertex.
+    mat3 r = mat3(m);
+    v_normal = r * (a_normal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
     v_color = a_color;
     v_lit = a_lit;
     vec4 s = u_shadow * w;
@@ -156,14 +160,14 @@ out vec4 frag;
 float lit_by_sun() {
     if (u_use_shadow == 0 || v_shadow.x < 0.0 || v_shadow.x > 1.0 || v_shadow.y < 0.0 || v_shadow.y > 1.0)
         return 1.0;
+    // Four taps half a texel apart soften the edge.
     float sum = 0.0;
-    vec2 texel = 1.0 / vec2(textureSize(u_shadow_map, 0));
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) {
-            float d = texture(u_shadow_map, v_shadow.xy + vec2(x, y) * texel).r;
-            sum += v_shadow.z - 0.0015 > d ? 0.0 : 1.0;
-        }
-    return sum / 9.0;
+    vec2 texel = 0.5 / vec2(textureSize(u_shadow_map, 0));
+    for (int i = 0; i < 4; ++i) {
+        vec2 o = vec2(i == 1 || i == 3 ? 1.0 : -1.0, i >= 2 ? 1.0 : -1.0) * texel;
+        sum += v_shadow.z - 0.002 > texture(u_shadow_map, v_shadow.xy + o).r ? 0.0 : 1.0;
+    }
+    return sum / 4.0;
 }
 void main() {
     vec3 n = normalize(v_normal);
@@ -249,11 +253,11 @@ void main() { frag = vec4(v_color.rgb, v_color.a * texture(u_atlas, v_uv).r); }
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kAtlasSize = 512;
 constexpr float kBakePixels = 40;
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 
 struct Mesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;  // indices
 };
 
 class GlRenderer : public Renderer {
@@ -266,6 +270,7 @@ public:
         for (Mesh& m : meshes_) {
             gl_.glDeleteVertexArrays(1, &m.vao);
             gl_.glDeleteBuffers(1, &m.vbo);
+            gl_.glDeleteBuffers(1, &m.ibo);
         }
         GLuint buffers[] = {instance_vbo_, billboard_vbo_, ui_vbo_};
         gl_.glDeleteBuffers(3, buffers);
@@ -395,17 +400,25 @@ GLuint GlRenderer::program(const char* vs, const char* fs, std::string& error) {
 }
 
 Mesh GlRenderer::upload(const MeshData& d) {
+    // Shared corners are stored once and indexed, so each is shaded once per instance.
     std::vector<float> v;
-    v.reserve(d.positions.size() * 6);
+    std::vector<GLuint> idx;
+    std::map<std::array<float, 6>, GLuint> seen;
     for (size_t i = 0; i < d.positions.size(); ++i) {
         Vec3 p = d.positions[i], n = d.normals[i];
-        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        std::array<float, 6> key{p.x, p.y, p.z, n.x, n.y, n.z};
+        auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / 6));
+        if (fresh) v.insert(v.end(), key.begin(), key.end());
+        idx.push_back(it->second);
     }
     Mesh m;
-    m.count = static_cast<GLsizei>(d.positions.size());
+    m.count = static_cast<GLsizei>(idx.size());
     gl_.glGenVertexArrays(1, &m.vao);
     gl_.glGenBuffers(1, &m.vbo);
+    gl_.glGenBuffers(1, &m.ibo);
     gl_.glBindVertexArray(m.vao);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
     gl_.glEnableVertexAttribArray(0);
@@ -434,7 +447,7 @@ bool GlRenderer::init(std::string& error) {
     if (!ui_prog_) return false;
 
     gl_.glGenBuffers(1, &instance_vbo_);
-    for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(build_primitive(static_cast<MeshKind>(k), 14));
+    for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(build_primitive(static_cast<MeshKind>(k), 12));
 
     auto quad_layout = [&](GLuint& vao, GLuint& vbo, std::initializer_list<int> sizes) {
         gl_.glGenVertexArrays(1, &vao);
@@ -520,7 +533,8 @@ void GlRenderer::draw_meshes(const std::vector<MeshDraw>& draws, bool depth_only
         gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(per_kind[k].size() * sizeof(float)),
                          per_kind[k].data(), GL_STREAM_DRAW);
         gl_.glBindVertexArray(meshes_[k].vao);
-        gl_.glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[k].count, static_cast<GLsizei>(per_kind[k].size() / 21));
+        gl_.glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(per_kind[k].size() / 21));
     }
     gl_.glBindVertexArray(0);
 }
