@@ -157,22 +157,26 @@ uniform float u_cone_range[4];
 uniform sampler2D u_shadow_map;
 uniform int u_use_shadow;
 out vec4 frag;
-float lit_by_sun() {
+float lit_by_sun(float ndl) {
+    if (ndl <= 0.0) return 0.0;
     if (u_use_shadow == 0 || v_shadow.x < 0.0 || v_shadow.x > 1.0 || v_shadow.y < 0.0 || v_shadow.y > 1.0)
         return 1.0;
-    // Four taps half a texel apart soften the edge.
+    // Four taps half a texel apart soften the edge; surfaces at a grazing angle to the sun need a
+    // larger bias against self-shadowing stripes.
+    float bias = 0.0015 + 0.006 * (1.0 - ndl);
     float sum = 0.0;
     vec2 texel = 0.5 / vec2(textureSize(u_shadow_map, 0));
     for (int i = 0; i < 4; ++i) {
         vec2 o = vec2(i == 1 || i == 3 ? 1.0 : -1.0, i >= 2 ? 1.0 : -1.0) * texel;
-        sum += v_shadow.z - 0.002 > texture(u_shadow_map, v_shadow.xy + o).r ? 0.0 : 1.0;
+        sum += v_shadow.z - bias > texture(u_shadow_map, v_shadow.xy + o).r ? 0.0 : 1.0;
     }
     return sum / 4.0;
 }
 void main() {
     vec3 n = normalize(v_normal);
     vec3 light = u_ambient + u_ambient * 0.25 * n.y;
-    light += u_sun_color * max(dot(n, -u_sun_dir), 0.0) * 0.8 * lit_by_sun();
+    float ndl = dot(n, -u_sun_dir);
+    light += u_sun_color * max(ndl, 0.0) * 0.8 * lit_by_sun(ndl);
     for (int i = 0; i < u_cones; ++i) {
         vec3 to_point = v_world - u_cone_pos[i];
         float dist = length(to_point);
@@ -314,6 +318,13 @@ public:
     void after_gui() override {
         list_.ui.clear();
         collect_interface(world_, {metrics_.density()}, list_);
+        // The drawn cursor image replaces the system arrow while there is one.
+        const Input* in = world_.find_service<Input>();
+        bool own_cursor = in && !in->cursor().image.empty();
+        if (own_cursor != cursor_hidden_) {
+            SDL_ShowCursor(own_cursor ? SDL_DISABLE : SDL_ENABLE);
+            cursor_hidden_ = own_cursor;
+        }
         LeakCheckPause pause;
         draw_interface();
         if (!screenshot_path_.empty()) {
@@ -351,6 +362,7 @@ private:
     Gl gl_;
     bool vsync_;
     bool closed_ = false;
+    bool cursor_hidden_ = false;
     ScreenMetrics metrics_;
     DrawList list_;
     std::array<Mesh, kMeshKindCount> meshes_{};
