@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "app/demo_behaviours.h"
 #include "app/scenario.h"
@@ -15,6 +17,7 @@
 #include "engine/core/summary.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/content_library.h"
 #include "engine/scene/snapshot.h"
 #include "engine/ui/gui.h"
@@ -55,6 +58,10 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     app.add_option("--data-dir", o.data_dir, "Where saved data lives (default: the XDG data home)");
     app.add_option("--content", o.content_dir, "Content folder (default: the game's own)");
     app.add_flag("--verbose", o.verbose, "Echo every log line to standard error");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a window)");
+    app.add_option("--max-fps", o.max_fps, "Frame cap of a window without vsync (0: none)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_flag("--no-vsync", o.no_vsync, "Do not wait for the display's vertical sync");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -133,11 +140,32 @@ int run_game(const RunOptions& o) {
     world.service<Input>();
     world.service<UiEvents>();
     world.service<Gui>();
+    // ---- window or headless ----
+    // A window where there is a display and no --headless; a window that cannot open leaves a
+    // headless run with one line saying why.
+    Renderer* renderer = nullptr;
     {
-        // Application services: saved data in the data directory; with no window (asked for, or
-        // no display to open one on) web addresses are logged instead of opened.
         bool no_display = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-        world.service<Application>().configure({o.data_dir, o.headless || no_display, {}});
+        std::unique_ptr<Renderer> r;
+        if (!o.headless && !no_display) {
+            WindowOptions wo;
+            wo.size = world.screen_size();
+            wo.vsync = !o.no_vsync;
+            std::string error;
+            r = make_window_renderer(world, wo, error);
+            if (!r) Log::error(error + "; running headless");
+        }
+        if (!r) r = std::make_unique<NullRenderer>(world);
+        renderer = r.get();
+        install_renderer(world, std::move(r));
+        // Application services: saved data in the data directory; with no window web addresses
+        // are logged instead of opened.
+        world.service<Application>().configure({o.data_dir, !renderer->has_window(), {}});
+    }
+    const bool windowed = renderer->has_window();
+    if (!o.screenshot.empty() && !windowed) {
+        std::fprintf(stderr, "castle-siege: --screenshot needs a window (a display and no --headless)\n");
+        return 2;
     }
 
     std::string scene = !o.scene.empty() ? o.scene : !scenario.scene.empty() ? scenario.scene : content.scene_name(0);
@@ -167,25 +195,52 @@ int run_game(const RunOptions& o) {
     player.set_click_handler([](World& w, const std::string& name) { return w.service<UiEvents>().click_object(name); });
 
     // How long to run: the command line, else the scenario (to its quit or last step and a
-    // second more), else a one-minute demo.
-    double limit_seconds = o.seconds ? *o.seconds
-                           : !o.script.empty() ? scenario.last_step_time() + 1.0
-                                                 : 60.0;
+    // second more), else a one-minute demo (headless) or until the window closes.
+    const bool scripted = !o.script.empty();
+    const bool open_ended = windowed && !o.seconds && !o.frames && !scripted;
+    double limit_seconds = o.seconds ? *o.seconds : scripted ? scenario.last_step_time() + 1.0 : 60.0;
+    // A window run by a person steps by the real frame time; scripted, counted and headless runs
+    // by the fixed frame time, so they play the same in a window as without one.
+    const bool fixed_steps = !open_ended;
     double next_dump = o.dump_every ? *o.dump_every : -1;
     uint64_t frame = 0;
+    double real = 0;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now(), frame_start = last;
     for (;;) {
-        double real = static_cast<double>(frame) * dt;
-        if (o.frames ? frame >= *o.frames : real + 1e-9 >= limit_seconds) break;
+        if (fixed_steps) real = static_cast<double>(frame) * dt;
+        if (!open_ended && (o.frames ? frame >= *o.frames : real + 1e-9 >= limit_seconds)) break;
+        if (!renderer->poll_events()) break;
         player.before_frame(real, dt);
         if (player.quit_requested() || world.service<Application>().quit_requested()) break;
-        world.step(dt);
+        float step = dt;
+        if (!fixed_steps) {
+            auto now = Clock::now();
+            step = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+            real += step;
+        }
+        world.step(step);
         ++frame;
+        if (windowed && !renderer->vsync() && o.max_fps > 0) {
+            // Frame cap: sleep out the rest of this frame's share of a second.
+            auto due = frame_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.max_fps));
+            if (due > Clock::now()) std::this_thread::sleep_until(due);
+            frame_start = std::max(due, Clock::now() - std::chrono::milliseconds(100));
+        }
         if (next_dump > 0 && world.time().real + 1e-9 >= next_dump) {
             write_snapshot();
             next_dump += *o.dump_every;
         }
     }
     write_snapshot();
+    if (!o.screenshot.empty()) {
+        // The last frame once more, drawn into the file: world state and GUI boxes are as shown.
+        renderer->request_screenshot(o.screenshot);
+        renderer->render();
+        renderer->after_gui();
+        if (!renderer->screenshot_written()) return 2;
+    }
     print_summary(world, world.scene_name());
     return 0;
 }

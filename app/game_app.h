@@ -1,5 +1,6 @@
 #pragma once
-// The executable's run: command line, content, the world, and the frame loop (headless for now).
+// The executable's run: command line, content, the world, and the frame loop, in a window where
+// there is a display (unless --headless) and headless otherwise.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,9 @@ struct RunOptions {
     std::string data_dir;
     std::string content_dir;
     bool verbose = false;
+    std::string screenshot;  // PNG of the last frame (window runs)
+    double max_fps = 60;     // frame cap of window runs without vsync; 0: none
+    bool no_vsync = false;
 };
 
 // Parses the command line. Returns nothing to go on, or the exit code to stop with (0 after

@@ -17,7 +17,12 @@ const std::set<std::string>& named_keys() {
                                    "left ctrl", "right ctrl", "left alt", "right alt"};
         for (char c = 'a'; c <= 'z'; ++c) k.insert(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) k.insert(std::string(1, c));
-        for (int i = 1; i <= 12; ++i) k.insert("f" + std::to_string(i));
+        for (int i = 1; i <= 12; ++i) {
+            // Appended rather than concatenated: GCC 12's optimiser warns falsely on "f" + s.
+            std::string f = "f";
+            f += std::to_string(i);
+            k.insert(f);
+        }
         return k;
     }();
     return keys;

@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/lights.h"
+#include "engine/render/mesh.h"
 
 namespace cs {
 
@@ -20,6 +21,13 @@ void register_render_types() {
     r.add<SunLight>("SunLight")
         .option("color", &SunLight::color)
         .option("intensity", &SunLight::intensity);
+    r.add<MeshShape>("MeshShape")
+        .option("shape", &MeshShape::shape)
+        .option("size", &MeshShape::size)
+        .option("color", &MeshShape::color)
+        .option("offset", &MeshShape::offset)
+        .option("rotation", &MeshShape::rotation)
+        .option("lit", &MeshShape::lit);
 }
 
 }  // namespace cs

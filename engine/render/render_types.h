@@ -1,6 +1,6 @@
 #pragma once
 
 namespace cs {
-// Registers the camera and light components.
+// Registers the camera, light and mesh components.
 void register_render_types();
 }

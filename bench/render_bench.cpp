@@ -1,0 +1,67 @@
+// Frames per second of the battle in a window with 100 and 300 units on the field: the whole
+// frame (game, navigation, physics, drawing, the interface and the buffer swap), without vsync;
+// the same battle with the headless renderer shows what the drawing costs.
+// Needs a display; run it under a virtual one where there is none:
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/render_bench
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/content_library.h"
+#include "game/game_types.h"
+
+namespace {
+
+// The battle with `units` units; drawn in a window, or (for comparison) by the headless renderer.
+void battle(benchmark::State& state, bool window) {
+    const int units = static_cast<int>(state.range(0));
+    cs::register_game_types();
+    cs::World world(3);
+    cs::ContentLibrary content(CS_CONTENT_DIR);
+    world.set_scene_source(&content);
+    world.set_screen_size({1280, 720});
+    cs::WindowOptions options;
+    options.vsync = false;
+    options.resizable = false;
+    std::string error;
+    auto renderer = window ? cs::make_window_renderer(world, options, error) : std::make_unique<cs::NullRenderer>(world);
+    if (!renderer) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    cs::Renderer& r = *renderer;
+    cs::install_renderer(world, std::move(renderer));
+    if (!content.open() || !world.load_scene_now("GamePlay")) {
+        state.SkipWithError("cannot load the battle");
+        return;
+    }
+    // Both sides in ranks across the middle of the field, facing each other.
+    const char* kinds[2][3] = {{"Knight", "Archer", "Wizard"}, {"Orc", "OrcArcher", "Brute"}};
+    for (int i = 0; i < units; ++i) {
+        int side = i % 2, k = i / 2;
+        float x = -24 + 2.0f * static_cast<float>(k % 25);
+        float z = (side ? 6.0f : -6.0f) + (side ? 2.0f : -2.0f) * static_cast<float>(k / 25);
+        cs::ObjectRef t = world.find_template(kinds[side][k % 3]);
+        world.spawn(t, {x, 0, z}, cs::Quat::euler(0, side ? 180.0f : 0.0f, 0));
+    }
+    world.step(1.0f / 60);
+    for (auto _ : state) {
+        r.poll_events();
+        world.step(1.0f / 60);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::to_string(units) + " units");
+}
+
+void battle_frame(benchmark::State& state) { battle(state, true); }
+void battle_frame_headless(benchmark::State& state) { battle(state, false); }
+
+BENCHMARK(battle_frame)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(battle_frame_headless)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

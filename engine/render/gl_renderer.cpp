@@ -1,0 +1,787 @@
+// The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
+// instanced (one call per primitive kind), lit by the sun with shadows from a depth map and by
+// cone lights; particles and world-space bars are camera-facing quads; the interface is drawn
+// in pixels with a baked DejaVu Sans atlas.
+
+#include <SDL.h>
+#include <GL/glcorearb.h>
+#include <stb/stb_image_write.h>
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sdl_input.h"
+
+// The leak checker of sanitised builds; absent (null) in other builds.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace cs {
+
+void Renderer::request_screenshot(const std::string& path) {
+    Log::error(fmt::format("cannot take the screenshot {}: there is no window", path));
+}
+
+void install_renderer(World& world, std::unique_ptr<Renderer> renderer) {
+    world.set_service<Renderer>(std::move(renderer));
+}
+
+namespace {
+
+// The system's graphics libraries keep a few allocations of their own (compiled shaders, driver
+// tables) past the context's end; they are not ours to free, so the leak checker skips the
+// calls into them: opening the window, drawing (shaders are compiled on first use) and closing.
+struct LeakCheckPause {
+    LeakCheckPause() { if (__lsan_disable) __lsan_disable(); }
+    ~LeakCheckPause() { if (__lsan_enable) __lsan_enable(); }
+};
+
+// Leaves SDL entirely once nothing else uses it (this also releases its desktop-bus link).
+void quit_video() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+// ---- GL functions, loaded through SDL ----
+#define CS_GL_FUNCTIONS(X)                                                                           \
+    X(PFNGLCLEARPROC, glClear) X(PFNGLCLEARCOLORPROC, glClearColor) X(PFNGLVIEWPORTPROC, glViewport) \
+    X(PFNGLENABLEPROC, glEnable) X(PFNGLDISABLEPROC, glDisable) X(PFNGLBLENDFUNCPROC, glBlendFunc)   \
+    X(PFNGLDEPTHMASKPROC, glDepthMask) X(PFNGLDEPTHFUNCPROC, glDepthFunc)                            \
+    X(PFNGLREADPIXELSPROC, glReadPixels) X(PFNGLPIXELSTOREIPROC, glPixelStorei)                      \
+    X(PFNGLGETERRORPROC, glGetError) X(PFNGLGETSTRINGPROC, glGetString)                              \
+    X(PFNGLGENTEXTURESPROC, glGenTextures) X(PFNGLBINDTEXTUREPROC, glBindTexture)                    \
+    X(PFNGLTEXIMAGE2DPROC, glTexImage2D) X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                  \
+    X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) X(PFNGLDELETETEXTURESPROC, glDeleteTextures)        \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                  \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers) X(PFNGLBINDBUFFERPROC, glBindBuffer)                        \
+    X(PFNGLBUFFERDATAPROC, glBufferData) X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                  \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)    \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                             \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)                                   \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                           \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                           \
+    X(PFNGLCREATESHADERPROC, glCreateShader) X(PFNGLSHADERSOURCEPROC, glShaderSource)                \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader) X(PFNGLGETSHADERIVPROC, glGetShaderiv)                \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog) X(PFNGLDELETESHADERPROC, glDeleteShader)        \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram) X(PFNGLATTACHSHADERPROC, glAttachShader)              \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram) X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                  \
+    X(PFNGLGETPROGRAMINFOLOGPROC, glGetProgramInfoLog) X(PFNGLUSEPROGRAMPROC, glUseProgram)          \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram) X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)  \
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv) X(PFNGLUNIFORM3FVPROC, glUniform3fv)            \
+    X(PFNGLUNIFORM1FVPROC, glUniform1fv) X(PFNGLUNIFORM1IPROC, glUniform1i)                          \
+    X(PFNGLUNIFORM2FPROC, glUniform2f) X(PFNGLUNIFORM3FPROC, glUniform3f)                            \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers) X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)    \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                         \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                     \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers) X(PFNGLDRAWBUFFERPROC, glDrawBuffer)        \
+    X(PFNGLREADBUFFERPROC, glReadBuffer)
+
+struct Gl {
+#define CS_GL_MEMBER(type, name) type name = nullptr;
+    CS_GL_FUNCTIONS(CS_GL_MEMBER)
+#undef CS_GL_MEMBER
+    // The name of the first function that could not be found, or empty.
+    std::string load() {
+#define CS_GL_LOAD(type, name)                                                   \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                 \
+    if (!name) return #name;
+        CS_GL_FUNCTIONS(CS_GL_LOAD)
+#undef CS_GL_LOAD
+        return {};
+    }
+};
+
+constexpr const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_m0;
+layout(location = 3) in vec4 a_m1;
+layout(location = 4) in vec4 a_m2;
+layout(location = 5) in vec4 a_m3;
+layout(location = 6) in vec4 a_color;
+layout(location = 7) in float a_lit;
+uniform mat4 u_view_proj;
+uniform mat4 u_shadow;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_color;
+out float v_lit;
+out vec3 v_shadow;
+void main() {
+    mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    // Model matrices are rotations times scales, so dividing by each axis's squared scale gives
+    // the normal matrix without an inverse per vertex.
+    mat3 r = mat3(m);
+    v_normal = r * (a_normal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
+    v_color = a_color;
+    v_lit = a_lit;
+    vec4 s = u_shadow * w;
+    v_shadow = s.xyz / s.w * 0.5 + 0.5;
+    gl_Position = u_view_proj * w;
+}
+)";
+
+constexpr const char* kMeshFs = R"(#version 330 core
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_color;
+in float v_lit;
+in vec3 v_shadow;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform vec3 u_camera;
+uniform vec3 u_fog;
+uniform int u_cones;
+uniform vec3 u_cone_pos[4];
+uniform vec3 u_cone_dir[4];
+uniform vec3 u_cone_color[4];
+uniform float u_cone_cos[4];
+uniform float u_cone_range[4];
+uniform sampler2D u_shadow_map;
+uniform int u_use_shadow;
+out vec4 frag;
+float lit_by_sun(float ndl) {
+    if (ndl <= 0.0) return 0.0;
+    if (u_use_shadow == 0 || v_shadow.x < 0.0 || v_shadow.x > 1.0 || v_shadow.y < 0.0 || v_shadow.y > 1.0)
+        return 1.0;
+    // Four taps half a texel apart soften the edge; surfaces at a grazing angle to the sun need a
+    // larger bias against self-shadowing stripes.
+    float bias = 0.0015 + 0.006 * (1.0 - ndl);
+    float sum = 0.0;
+    vec2 texel = 0.5 / vec2(textureSize(u_shadow_map, 0));
+    for (int i = 0; i < 4; ++i) {
+        vec2 o = vec2(i == 1 || i == 3 ? 1.0 : -1.0, i >= 2 ? 1.0 : -1.0) * texel;
+        sum += v_shadow.z - bias > texture(u_shadow_map, v_shadow.xy + o).r ? 0.0 : 1.0;
+    }
+    return sum / 4.0;
+}
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 light = u_ambient + u_ambient * 0.25 * n.y;
+    float ndl = dot(n, -u_sun_dir);
+    light += u_sun_color * max(ndl, 0.0) * 0.8 * lit_by_sun(ndl);
+    for (int i = 0; i < u_cones; ++i) {
+        vec3 to_point = v_world - u_cone_pos[i];
+        float dist = length(to_point);
+        vec3 l = to_point / max(dist, 1e-4);
+        float c = dot(l, u_cone_dir[i]);
+        if (c > u_cone_cos[i] && dist < u_cone_range[i]) {
+            float edge = smoothstep(u_cone_cos[i], mix(u_cone_cos[i], 1.0, 0.25), c);
+            light += u_cone_color[i] * edge * (1.0 - dist / u_cone_range[i]) * (0.4 + max(dot(n, -l), 0.0)) * 1.6;
+        }
+    }
+    vec3 col = v_color.rgb * mix(vec3(1.0), light, v_lit);
+    float fog = clamp((length(v_world - u_camera) - 120.0) / 200.0, 0.0, 0.6);
+    frag = vec4(mix(col, u_fog, fog), v_color.a);
+}
+)";
+
+constexpr const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 2) in vec4 a_m0;
+layout(location = 3) in vec4 a_m1;
+layout(location = 4) in vec4 a_m2;
+layout(location = 5) in vec4 a_m3;
+uniform mat4 u_shadow;
+void main() { gl_Position = u_shadow * mat4(a_m0, a_m1, a_m2, a_m3) * vec4(a_pos, 1.0); }
+)";
+
+constexpr const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+constexpr const char* kBillboardVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_proj;
+out vec3 v_uv;
+out vec4 v_color;
+void main() { v_uv = a_uv; v_color = a_color; gl_Position = u_view_proj * vec4(a_pos, 1.0); }
+)";
+
+constexpr const char* kBillboardFs = R"(#version 330 core
+in vec3 v_uv;
+in vec4 v_color;
+out vec4 frag;
+void main() {
+    float a = 1.0;
+    if (v_uv.z > 0.5) {
+        float d = length(v_uv.xy - 0.5) * 2.0;
+        if (d > 1.0) discard;
+        a = 1.0 - d * d;
+    }
+    frag = vec4(v_color.rgb, v_color.a * a);
+}
+)";
+
+constexpr const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_atlas;
+out vec4 frag;
+void main() { frag = vec4(v_color.rgb, v_color.a * texture(u_atlas, v_uv).r); }
+)";
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kAtlasSize = 512;
+constexpr float kBakePixels = 40;
+constexpr int kShadowSize = 1024;
+
+struct Mesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;  // indices
+};
+
+class GlRenderer : public Renderer {
+public:
+    GlRenderer(World& world, SDL_Window* window, SDL_GLContext context, Gl gl, bool vsync)
+        : world_(world), window_(window), context_(context), gl_(gl), vsync_(vsync) {}
+    ~GlRenderer() override {
+        LeakCheckPause pause;
+        SDL_GL_MakeCurrent(window_, context_);
+        for (Mesh& m : meshes_) {
+            gl_.glDeleteVertexArrays(1, &m.vao);
+            gl_.glDeleteBuffers(1, &m.vbo);
+            gl_.glDeleteBuffers(1, &m.ibo);
+        }
+        GLuint buffers[] = {instance_vbo_, billboard_vbo_, ui_vbo_};
+        gl_.glDeleteBuffers(3, buffers);
+        GLuint arrays[] = {billboard_vao_, ui_vao_};
+        gl_.glDeleteVertexArrays(2, arrays);
+        GLuint textures[] = {atlas_, shadow_tex_};
+        gl_.glDeleteTextures(2, textures);
+        gl_.glDeleteFramebuffers(1, &shadow_fbo_);
+        for (GLuint p : {mesh_prog_, depth_prog_, billboard_prog_, ui_prog_}) gl_.glDeleteProgram(p);
+        SDL_GL_DeleteContext(context_);
+        SDL_DestroyWindow(window_);
+        quit_video();
+    }
+
+    bool init(std::string& error);
+
+    bool has_window() const override { return true; }
+    bool vsync() const override { return vsync_; }
+    bool poll_events() override {
+        SDL_Event e;
+        Input& in = world_.service<Input>();
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) closed_ = true;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_size();
+            feed_sdl_event(e, in, metrics_);
+        }
+        return !closed_;
+    }
+    void request_screenshot(const std::string& path) override {
+        screenshot_path_ = path;
+        screenshot_written_ = false;
+    }
+    bool screenshot_written() const override { return screenshot_written_; }
+
+    void render() override {
+        list_.clear();
+        collect_scene(world_, list_);
+        LeakCheckPause pause;
+        draw_scene();
+    }
+    void after_gui() override {
+        list_.ui.clear();
+        collect_interface(world_, {metrics_.density()}, list_);
+        // The drawn cursor image replaces the system arrow while there is one.
+        const Input* in = world_.find_service<Input>();
+        bool own_cursor = in && !in->cursor().image.empty();
+        if (own_cursor != cursor_hidden_) {
+            SDL_ShowCursor(own_cursor ? SDL_DISABLE : SDL_ENABLE);
+            cursor_hidden_ = own_cursor;
+        }
+        LeakCheckPause pause;
+        draw_interface();
+        if (!screenshot_path_.empty()) {
+            write_screenshot(screenshot_path_);
+            screenshot_path_.clear();
+        }
+        SDL_GL_SwapWindow(window_);
+        ++frames_;
+    }
+
+private:
+    void update_size() {
+        int w = 0, h = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        metrics_.window = {static_cast<float>(w), static_cast<float>(h)};
+        metrics_.drawable = {static_cast<float>(dw), static_cast<float>(dh)};
+        world_.set_screen_size(metrics_.drawable);
+    }
+    GLuint program(const char* vs, const char* fs, std::string& error);
+    Mesh upload(const MeshData& d);
+    void draw_scene();
+    void draw_meshes(const std::vector<MeshDraw>& draws, bool depth_only, const Mat4& shadow);
+    void draw_interface();
+    void text_quads(const UiItem& t, std::vector<float>& v);
+    void write_screenshot(const std::string& path);
+    void uniform(GLuint p, const char* n, const Mat4& m) { gl_.glUniformMatrix4fv(gl_.glGetUniformLocation(p, n), 1, GL_FALSE, m.m); }
+    void uniform(GLuint p, const char* n, Vec3 v) { gl_.glUniform3f(gl_.glGetUniformLocation(p, n), v.x, v.y, v.z); }
+    void uniform(GLuint p, const char* n, Color c) { gl_.glUniform3f(gl_.glGetUniformLocation(p, n), c.r, c.g, c.b); }
+    void uniform(GLuint p, const char* n, int i) { gl_.glUniform1i(gl_.glGetUniformLocation(p, n), i); }
+
+    World& world_;
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    Gl gl_;
+    bool vsync_;
+    bool closed_ = false;
+    bool cursor_hidden_ = false;
+    ScreenMetrics metrics_;
+    DrawList list_;
+    std::array<Mesh, kMeshKindCount> meshes_{};
+    GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
+    GLuint mesh_prog_ = 0, depth_prog_ = 0, billboard_prog_ = 0, ui_prog_ = 0;
+    GLuint atlas_ = 0, shadow_tex_ = 0, shadow_fbo_ = 0;
+    std::vector<stbtt_bakedchar> glyphs_ = std::vector<stbtt_bakedchar>(96);
+    float ascent_ = 0, descent_ = 0;
+    std::string screenshot_path_;
+    bool screenshot_written_ = false;
+};
+
+GLuint GlRenderer::program(const char* vs, const char* fs, std::string& error) {
+    auto compile = [&](GLenum kind, const char* src) -> GLuint {
+        GLuint s = gl_.glCreateShader(kind);
+        gl_.glShaderSource(s, 1, &src, nullptr);
+        gl_.glCompileShader(s);
+        GLint ok = 0;
+        gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            gl_.glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = fmt::format("a shader does not compile: {}", log);
+            gl_.glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    GLuint v = compile(GL_VERTEX_SHADER, vs);
+    GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs) : 0;
+    if (!v || !f) return 0;
+    GLuint p = gl_.glCreateProgram();
+    gl_.glAttachShader(p, v);
+    gl_.glAttachShader(p, f);
+    gl_.glLinkProgram(p);
+    gl_.glDeleteShader(v);
+    gl_.glDeleteShader(f);
+    GLint ok = 0;
+    gl_.glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl_.glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = fmt::format("a shader program does not link: {}", log);
+        return 0;
+    }
+    return p;
+}
+
+Mesh GlRenderer::upload(const MeshData& d) {
+    // Shared corners are stored once and indexed, so each is shaded once per instance.
+    std::vector<float> v;
+    std::vector<GLuint> idx;
+    std::map<std::array<float, 6>, GLuint> seen;
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+        Vec3 p = d.positions[i], n = d.normals[i];
+        std::array<float, 6> key{p.x, p.y, p.z, n.x, n.y, n.z};
+        auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / 6));
+        if (fresh) v.insert(v.end(), key.begin(), key.end());
+        idx.push_back(it->second);
+    }
+    Mesh m;
+    m.count = static_cast<GLsizei>(idx.size());
+    gl_.glGenVertexArrays(1, &m.vao);
+    gl_.glGenBuffers(1, &m.vbo);
+    gl_.glGenBuffers(1, &m.ibo);
+    gl_.glBindVertexArray(m.vao);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    gl_.glEnableVertexAttribArray(0);
+    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+    gl_.glEnableVertexAttribArray(1);
+    gl_.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    // Per-instance: model matrix columns, colour, lit flag.
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    for (int i = 0; i < 6; ++i) {
+        gl_.glEnableVertexAttribArray(2 + i);
+        gl_.glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, 21 * 4, reinterpret_cast<void*>(static_cast<uintptr_t>(i * 16)));
+        gl_.glVertexAttribDivisor(2 + i, 1);
+    }
+    gl_.glEnableVertexAttribArray(7);
+    gl_.glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, 21 * 4, reinterpret_cast<void*>(80));
+    gl_.glVertexAttribDivisor(7, 1);
+    gl_.glBindVertexArray(0);
+    return m;
+}
+
+bool GlRenderer::init(std::string& error) {
+    mesh_prog_ = program(kMeshVs, kMeshFs, error);
+    if (mesh_prog_) depth_prog_ = program(kDepthVs, kDepthFs, error);
+    if (depth_prog_) billboard_prog_ = program(kBillboardVs, kBillboardFs, error);
+    if (billboard_prog_) ui_prog_ = program(kUiVs, kUiFs, error);
+    if (!ui_prog_) return false;
+
+    gl_.glGenBuffers(1, &instance_vbo_);
+    for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(build_primitive(static_cast<MeshKind>(k), 12));
+
+    auto quad_layout = [&](GLuint& vao, GLuint& vbo, std::initializer_list<int> sizes) {
+        gl_.glGenVertexArrays(1, &vao);
+        gl_.glGenBuffers(1, &vbo);
+        gl_.glBindVertexArray(vao);
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        int stride = 0;
+        for (int s : sizes) stride += s;
+        int at = 0, loc = 0;
+        for (int s : sizes) {
+            gl_.glEnableVertexAttribArray(static_cast<GLuint>(loc));
+            gl_.glVertexAttribPointer(static_cast<GLuint>(loc++), s, GL_FLOAT, GL_FALSE, stride * 4,
+                                      reinterpret_cast<void*>(static_cast<uintptr_t>(at * 4)));
+            at += s;
+        }
+        gl_.glBindVertexArray(0);
+    };
+    quad_layout(billboard_vao_, billboard_vbo_, {3, 3, 4});
+    quad_layout(ui_vao_, ui_vbo_, {2, 2, 4});
+
+    // Font atlas; its corner texel is solid so plain quads use the same texture.
+    std::ifstream f(kFontPath, std::ios::binary);
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bitmap(kAtlasSize * kAtlasSize, 0);
+    if (ttf.empty() || stbtt_BakeFontBitmap(ttf.data(), 0, kBakePixels, bitmap.data(), kAtlasSize, kAtlasSize, 32, 96,
+                                            glyphs_.data()) <= 0) {
+        error = fmt::format("cannot read the font {}", kFontPath);
+        return false;
+    }
+    stbtt_fontinfo info;
+    stbtt_InitFont(&info, ttf.data(), 0);
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+    float s = stbtt_ScaleForPixelHeight(&info, kBakePixels);
+    ascent_ = static_cast<float>(asc) * s;
+    descent_ = static_cast<float>(desc) * s;
+    bitmap[0] = bitmap[1] = bitmap[kAtlasSize] = bitmap[kAtlasSize + 1] = 255;
+    gl_.glGenTextures(1, &atlas_);
+    gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    // Shadow depth map.
+    gl_.glGenTextures(1, &shadow_tex_);
+    gl_.glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.glGenFramebuffers(1, &shadow_fbo_);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    gl_.glDrawBuffer(GL_NONE);
+    gl_.glReadBuffer(GL_NONE);
+    bool shadow_ok = gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadow_ok) {
+        gl_.glDeleteFramebuffers(1, &shadow_fbo_);
+        shadow_fbo_ = 0;
+        Log::info("the window renderer draws without shadows: no depth framebuffer");
+    }
+    update_size();
+    return true;
+}
+
+void GlRenderer::draw_meshes(const std::vector<MeshDraw>& draws, bool depth_only, const Mat4& shadow) {
+    std::array<std::vector<float>, kMeshKindCount> per_kind;
+    for (const MeshDraw& d : draws) {
+        auto& v = per_kind[static_cast<int>(d.kind)];
+        v.insert(v.end(), std::begin(d.model.m), std::end(d.model.m));
+        v.insert(v.end(), {d.color.r, d.color.g, d.color.b, d.color.a, d.lit ? 1.0f : 0.0f});
+    }
+    GLuint p = depth_only ? depth_prog_ : mesh_prog_;
+    gl_.glUseProgram(p);
+    uniform(p, "u_shadow", shadow);
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        if (per_kind[k].empty()) continue;
+        if (depth_only && static_cast<MeshKind>(k) == MeshKind::plane) continue;  // ground only receives
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(per_kind[k].size() * sizeof(float)),
+                         per_kind[k].data(), GL_STREAM_DRAW);
+        gl_.glBindVertexArray(meshes_[k].vao);
+        gl_.glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(per_kind[k].size() / 21));
+    }
+    gl_.glBindVertexArray(0);
+}
+
+void GlRenderer::draw_scene() {
+    const DrawList& l = list_;
+    Vec2 px = metrics_.drawable;
+    gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
+    gl_.glClearColor(l.clear_color.r, l.clear_color.g, l.clear_color.b, 1);
+    gl_.glDepthMask(GL_TRUE);
+    gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!l.has_camera) return;
+
+    // The sun's view: an orthographic box around the point the camera looks at.
+    Vec3 focus = l.camera_position;
+    {
+        Vec3 fwd = cross(l.camera_right, l.camera_up);
+        if (fwd.y < -0.05f) focus = l.camera_position + fwd * (-l.camera_position.y / fwd.y);
+    }
+    const float half = 75, depth = 150;
+    Quat sun_rot = Quat::look_rotation(l.sun_direction, std::fabs(l.sun_direction.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    Vec3 eye = focus - l.sun_direction * depth * 0.5f;
+    Mat4 ortho;
+    ortho.m[0] = 1 / half;
+    ortho.m[5] = 1 / half;
+    ortho.m[10] = 2 / depth;
+    ortho.m[14] = -1;
+    Mat4 shadow = ortho * Mat4::rotation(sun_rot.inverse()) * Mat4::translation(-eye);
+
+    gl_.glEnable(GL_DEPTH_TEST);
+    gl_.glDepthFunc(GL_LEQUAL);
+    gl_.glDisable(GL_BLEND);
+    bool shadows = shadow_fbo_ != 0;
+    if (shadows) {
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        gl_.glViewport(0, 0, kShadowSize, kShadowSize);
+        gl_.glClear(GL_DEPTH_BUFFER_BIT);
+        gl_.glEnable(GL_POLYGON_OFFSET_FILL);
+        gl_.glPolygonOffset(2, 4);
+        draw_meshes(l.meshes, true, shadow);
+        gl_.glDisable(GL_POLYGON_OFFSET_FILL);
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
+    }
+
+    Mat4 vp = l.projection * l.view;
+    gl_.glUseProgram(mesh_prog_);
+    uniform(mesh_prog_, "u_view_proj", vp);
+    uniform(mesh_prog_, "u_sun_dir", l.sun_direction);
+    uniform(mesh_prog_, "u_sun_color", l.sun_color);
+    uniform(mesh_prog_, "u_ambient", l.ambient);
+    uniform(mesh_prog_, "u_camera", l.camera_position);
+    uniform(mesh_prog_, "u_fog", l.clear_color);
+    uniform(mesh_prog_, "u_use_shadow", shadows ? 1 : 0);
+    uniform(mesh_prog_, "u_shadow_map", 0);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    int n = static_cast<int>(l.cone_lights.size());
+    uniform(mesh_prog_, "u_cones", n);
+    for (int i = 0; i < n; ++i) {
+        const ConeLightDraw& c = l.cone_lights[static_cast<size_t>(i)];
+        auto at = [&](const char* name) { return gl_.glGetUniformLocation(mesh_prog_, fmt::format("{}[{}]", name, i).c_str()); };
+        gl_.glUniform3f(at("u_cone_pos"), c.position.x, c.position.y, c.position.z);
+        gl_.glUniform3f(at("u_cone_dir"), c.direction.x, c.direction.y, c.direction.z);
+        gl_.glUniform3f(at("u_cone_color"), c.color.r, c.color.g, c.color.b);
+        gl_.glUniform1fv(at("u_cone_cos"), 1, &c.cos_half_angle);
+        gl_.glUniform1fv(at("u_cone_range"), 1, &c.range);
+    }
+    // Opaque meshes first, then see-through ones blended over them.
+    std::vector<MeshDraw> opaque, clear;
+    for (const MeshDraw& d : l.meshes) (d.color.a < 0.999f ? clear : opaque).push_back(d);
+    draw_meshes(opaque, false, shadow);
+    if (!clear.empty()) {
+        gl_.glEnable(GL_BLEND);
+        gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.glDepthMask(GL_FALSE);
+        gl_.glUseProgram(mesh_prog_);
+        draw_meshes(clear, false, shadow);
+    }
+
+    // Camera-facing quads: bars write depth so units in front hide them; particles do not.
+    std::vector<float> v;
+    for (const Billboard& b : l.billboards) {
+        Vec3 r = l.camera_right * (b.size.x * 0.5f), u = l.camera_up * (b.size.y * 0.5f);
+        Vec3 c[4] = {b.center - r - u, b.center + r - u, b.center + r + u, b.center - r + u};
+        float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int idx : {0, 1, 2, 0, 2, 3})
+            v.insert(v.end(), {c[idx].x, c[idx].y, c[idx].z, uv[idx][0], uv[idx][1], b.round ? 1.0f : 0.0f,
+                               b.color.r, b.color.g, b.color.b, b.color.a});
+    }
+    if (!v.empty()) {
+        gl_.glEnable(GL_BLEND);
+        gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl_.glDepthMask(GL_FALSE);
+        gl_.glUseProgram(billboard_prog_);
+        uniform(billboard_prog_, "u_view_proj", vp);
+        gl_.glBindVertexArray(billboard_vao_);
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, billboard_vbo_);
+        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+        gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 10));
+        gl_.glBindVertexArray(0);
+    }
+    gl_.glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::text_quads(const UiItem& t, std::vector<float>& v) {
+    float s = t.text_size / kBakePixels;
+    // Lines split at '\n'; the block is centred vertically in the rectangle.
+    std::vector<std::string> lines(1);
+    for (char ch : t.text) {
+        if (ch == '\n') lines.emplace_back();
+        else lines.back() += ch;
+    }
+    float line_h = (ascent_ - descent_) * s * 1.15f;
+    float block = line_h * static_cast<float>(lines.size());
+    float top = t.rect.y + t.rect.height * 0.5f + block * 0.5f;
+    Color c = t.color;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const std::string& line = lines[li];
+        float width = 0;
+        for (unsigned char ch : line) width += glyphs_[(ch >= 32 && ch < 128 ? ch : '?') - 32].xadvance * s;
+        float x = t.align == 0 ? t.rect.x : t.align == 2 ? t.rect.x + t.rect.width - width
+                                                           : t.rect.x + (t.rect.width - width) * 0.5f;
+        float baseline = top - line_h * static_cast<float>(li) - ascent_ * s - (line_h - (ascent_ - descent_) * s) * 0.5f;
+        float cx = 0, cy = 0;
+        for (unsigned char ch : line) {
+            int g = (ch >= 32 && ch < 128 ? ch : '?') - 32;
+            stbtt_aligned_quad q;
+            stbtt_GetBakedQuad(glyphs_.data(), kAtlasSize, kAtlasSize, g, &cx, &cy, &q, 1);
+            float x0 = x + q.x0 * s, x1 = x + q.x1 * s;
+            float y0 = baseline - q.y1 * s, y1 = baseline - q.y0 * s;  // baked glyphs grow downwards
+            float p[6][4] = {{x0, y0, q.s0, q.t1}, {x1, y0, q.s1, q.t1}, {x1, y1, q.s1, q.t0},
+                             {x0, y0, q.s0, q.t1}, {x1, y1, q.s1, q.t0}, {x0, y1, q.s0, q.t0}};
+            for (auto& e : p) v.insert(v.end(), {e[0], e[1], e[2], e[3], c.r, c.g, c.b, c.a});
+        }
+    }
+}
+
+void GlRenderer::draw_interface() {
+    Vec2 px = metrics_.drawable;
+    std::vector<float> v;
+    const float white = 1.0f / kAtlasSize;
+    for (const UiItem& it : list_.ui) {
+        if (it.kind == UiItem::Kind::text) {
+            text_quads(it, v);
+            continue;
+        }
+        const Rect& r = it.rect;
+        const Color& c = it.color;
+        float p[6][2] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height},
+                         {r.x, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+        for (auto& e : p) v.insert(v.end(), {e[0], e[1], white, white, c.r, c.g, c.b, c.a});
+    }
+    if (v.empty()) return;
+    gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
+    gl_.glDisable(GL_DEPTH_TEST);
+    gl_.glEnable(GL_BLEND);
+    gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.glUseProgram(ui_prog_);
+    gl_.glUniform2f(gl_.glGetUniformLocation(ui_prog_, "u_screen"), px.x, px.y);
+    uniform(ui_prog_, "u_atlas", 0);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
+    gl_.glBindVertexArray(ui_vao_);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
+    gl_.glBindVertexArray(0);
+}
+
+void GlRenderer::write_screenshot(const std::string& path) {
+    int w = static_cast<int>(metrics_.drawable.x), h = static_cast<int>(metrics_.drawable.y);
+    std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.glReadBuffer(GL_BACK);
+    gl_.glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    // GL rows run bottom up; PNG rows top down.
+    std::vector<unsigned char> flipped(px.size());
+    size_t row = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(px.data() + static_cast<size_t>(h - 1 - y) * row, row, flipped.data() + static_cast<size_t>(y) * row);
+    screenshot_written_ = stbi_write_png(path.c_str(), w, h, 3, flipped.data(), static_cast<int>(row)) != 0;
+    if (!screenshot_written_) Log::error(fmt::format("cannot write the screenshot {}", path));
+    else Log::info(fmt::format("screenshot written to {}", path));
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> make_window_renderer(World& world, const WindowOptions& o, std::string& error) {
+    LeakCheckPause pause;
+    // Touch reaches the input service as fingers; the service itself makes the first finger
+    // drive the pointer, so the mouse events SDL would synthesise from touches stay off.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = fmt::format("cannot open a window: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       static_cast<int>(o.size.x), static_cast<int>(o.size.y), flags);
+    if (!win) {
+        error = fmt::format("cannot open a window: {}", SDL_GetError());
+        quit_video();
+        return nullptr;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(win);
+    if (!ctx) {
+        error = fmt::format("cannot make an OpenGL 3.3 core context: {}", SDL_GetError());
+        SDL_DestroyWindow(win);
+        quit_video();
+        return nullptr;
+    }
+    Gl gl;
+    if (std::string missing = gl.load(); !missing.empty()) {
+        error = fmt::format("the OpenGL driver lacks {}", missing);
+        SDL_GL_DeleteContext(ctx);
+        SDL_DestroyWindow(win);
+        quit_video();
+        return nullptr;
+    }
+    bool vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    auto r = std::make_unique<GlRenderer>(world, win, ctx, gl, vsync);
+    if (!r->init(error)) return nullptr;
+    return r;
+}
+
+}  // namespace cs
+
+// The desktop bus library SDL's video start-up loads keeps a small buffer for the life of the
+// process; the leak checker of sanitised builds is told it is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
