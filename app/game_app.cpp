@@ -151,6 +151,7 @@ int run_game(const RunOptions& o) {
             WindowOptions wo;
             wo.size = world.screen_size();
             wo.vsync = !o.no_vsync;
+            wo.sprite_dir = (std::filesystem::path(o.content_dir) / "sprites").string();
             std::string error;
             r = make_window_renderer(world, wo, error);
             if (!r) Log::error(error + "; running headless");

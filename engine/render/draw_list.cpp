@@ -220,6 +220,10 @@ void add_widgets(const SceneObject& o, DrawList& out) {
         if (image && image->enabled()) {
             Color c = with_alpha(times(image->color, tint), alpha);
             quad(out, {r.x, r.y, r.width * image->fill_amount, r.height}, c);
+            if (!image->sprite.empty() && !out.ui.empty() && out.ui.back().kind == UiItem::Kind::quad) {
+                out.ui.back().sprite = image->sprite;
+                out.ui.back().fill = image->fill_amount;
+            }
         } else if (button) {
             quad(out, r, with_alpha(times({0.85f, 0.85f, 0.85f, 1}, tint), alpha));
         }

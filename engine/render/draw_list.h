@@ -58,6 +58,8 @@ struct UiItem {
     std::string text;
     float text_size = 14;  // pixels
     int align = 1;         // 0 left, 1 centre, 2 right
+    std::string sprite;    // a quad showing this image (tinted by `color`), when there is one
+    float fill = 1;        // the share of the image shown, from its left edge
 };
 
 struct DrawList {

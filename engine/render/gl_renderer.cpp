@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <GL/glcorearb.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
 
@@ -250,8 +251,12 @@ constexpr const char* kUiFs = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_atlas;
+uniform int u_rgba;  // 1: a full-colour image; 0: the font atlas' coverage
 out vec4 frag;
-void main() { frag = vec4(v_color.rgb, v_color.a * texture(u_atlas, v_uv).r); }
+void main() {
+    vec4 t = texture(u_atlas, v_uv);
+    frag = u_rgba == 1 ? v_color * t : vec4(v_color.rgb, v_color.a * t.r);
+}
 )";
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -282,6 +287,8 @@ public:
         gl_.glDeleteVertexArrays(2, arrays);
         GLuint textures[] = {atlas_, shadow_tex_};
         gl_.glDeleteTextures(2, textures);
+        for (auto& [name, tex] : sprites_)
+            if (tex) gl_.glDeleteTextures(1, &tex);
         gl_.glDeleteFramebuffers(1, &shadow_fbo_);
         for (GLuint p : {mesh_prog_, depth_prog_, billboard_prog_, ui_prog_}) gl_.glDeleteProgram(p);
         SDL_GL_DeleteContext(context_);
@@ -290,6 +297,7 @@ public:
     }
 
     bool init(std::string& error);
+    void set_sprite_dir(std::string dir) { sprite_dir_ = std::move(dir); }
 
     bool has_window() const override { return true; }
     bool vsync() const override { return vsync_; }
@@ -369,6 +377,10 @@ private:
     GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
     GLuint mesh_prog_ = 0, depth_prog_ = 0, billboard_prog_ = 0, ui_prog_ = 0;
     GLuint atlas_ = 0, shadow_tex_ = 0, shadow_fbo_ = 0;
+    // Interface images by sprite name, loaded on first use; 0 for one that has no image file.
+    std::string sprite_dir_;
+    std::map<std::string, GLuint> sprites_;
+    GLuint sprite(const std::string& name);
     std::vector<stbtt_bakedchar> glyphs_ = std::vector<stbtt_bakedchar>(96);
     float ascent_ = 0, descent_ = 0;
     std::string screenshot_path_;
@@ -685,22 +697,34 @@ void GlRenderer::text_quads(const UiItem& t, std::vector<float>& v) {
     }
 }
 
+GLuint GlRenderer::sprite(const std::string& name) {
+    auto it = sprites_.find(name);
+    if (it != sprites_.end()) return it->second;
+    GLuint tex = 0;
+    // Sprite names are plain names of files in the sprite folder, never paths.
+    bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+    int w = 0, h = 0, n = 0;
+    std::string path = sprite_dir_ + "/" + name + ".png";
+    unsigned char* px = plain && !sprite_dir_.empty() ? stbi_load(path.c_str(), &w, &h, &n, 4) : nullptr;
+    if (px) {
+        gl_.glGenTextures(1, &tex);
+        gl_.glBindTexture(GL_TEXTURE_2D, tex);
+        gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        stbi_image_free(px);
+    } else {
+        Log::error(fmt::format("no image for the sprite \"{}\" ({}); it is drawn as a plain box", name, path));
+    }
+    sprites_[name] = tex;
+    return tex;
+}
+
 void GlRenderer::draw_interface() {
     Vec2 px = metrics_.drawable;
-    std::vector<float> v;
-    const float white = 1.0f / kAtlasSize;
-    for (const UiItem& it : list_.ui) {
-        if (it.kind == UiItem::Kind::text) {
-            text_quads(it, v);
-            continue;
-        }
-        const Rect& r = it.rect;
-        const Color& c = it.color;
-        float p[6][2] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height},
-                         {r.x, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
-        for (auto& e : p) v.insert(v.end(), {e[0], e[1], white, white, c.r, c.g, c.b, c.a});
-    }
-    if (v.empty()) return;
     gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
     gl_.glDisable(GL_DEPTH_TEST);
     gl_.glEnable(GL_BLEND);
@@ -709,11 +733,42 @@ void GlRenderer::draw_interface() {
     gl_.glUniform2f(gl_.glGetUniformLocation(ui_prog_, "u_screen"), px.x, px.y);
     uniform(ui_prog_, "u_atlas", 0);
     gl_.glActiveTexture(GL_TEXTURE0);
-    gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
     gl_.glBindVertexArray(ui_vao_);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-    gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
+    const GLint rgba = gl_.glGetUniformLocation(ui_prog_, "u_rgba");
+
+    // Items are drawn in order; a run of items on the same texture goes in one draw call.
+    std::vector<float> v;
+    GLuint bound = atlas_;
+    auto flush = [&] {
+        if (v.empty()) return;
+        gl_.glBindTexture(GL_TEXTURE_2D, bound);
+        gl_.glUniform1i(rgba, bound == atlas_ ? 0 : 1);
+        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+        gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
+        v.clear();
+    };
+    const float white = 1.0f / kAtlasSize;
+    for (const UiItem& it : list_.ui) {
+        GLuint tex = it.kind == UiItem::Kind::quad && !it.sprite.empty() ? sprite(it.sprite) : 0;
+        GLuint want = tex ? tex : atlas_;
+        if (want != bound) {
+            flush();
+            bound = want;
+        }
+        if (it.kind == UiItem::Kind::text) {
+            text_quads(it, v);
+            continue;
+        }
+        const Rect& r = it.rect;
+        const Color& c = it.color;
+        // Image rows run top down; the screen's y grows upwards.
+        float u0 = tex ? 0 : white, u1 = tex ? it.fill : white, vb = tex ? 1 : white, vt = tex ? 0 : white;
+        float p[6][4] = {{r.x, r.y, u0, vb}, {r.x + r.width, r.y, u1, vb}, {r.x + r.width, r.y + r.height, u1, vt},
+                         {r.x, r.y, u0, vb}, {r.x + r.width, r.y + r.height, u1, vt}, {r.x, r.y + r.height, u0, vt}};
+        for (auto& e : p) v.insert(v.end(), {e[0], e[1], e[2], e[3], c.r, c.g, c.b, c.a});
+    }
+    flush();
     gl_.glBindVertexArray(0);
 }
 
@@ -776,6 +831,7 @@ std::unique_ptr<Renderer> make_window_renderer(World& world, const WindowOptions
     bool vsync = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     auto r = std::make_unique<GlRenderer>(world, win, ctx, gl, vsync);
+    r->set_sprite_dir(o.sprite_dir);
     if (!r->init(error)) return nullptr;
     return r;
 }

@@ -46,6 +46,7 @@ struct WindowOptions {
     Vec2 size{1280, 720};  // window points
     bool vsync = true;
     bool resizable = true;
+    std::string sprite_dir;  // interface images: <sprite_dir>/<sprite name>.png
 };
 
 // Opens a window and its GL context and makes the window renderer; nullptr with `error` set to

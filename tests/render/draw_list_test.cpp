@@ -35,7 +35,7 @@ const char* kScene = R"({"main_camera": "Cam", "objects": [
        {"type": "UiImage", "color": [0.5, 1, 1, 1]}, {"type": "UiButton"}]},
     {"name": "Panel", "components": [{"type": "UiPanel", "alpha": 0.5}], "children": [
       {"name": "Mana", "components": [{"type": "UiLayout", "size": [200, 20]},
-         {"type": "UiImage", "color": [0, 0, 1, 1], "fill": 0.25}]},
+         {"type": "UiImage", "color": [0, 0, 1, 1], "fill": 0.25, "sprite": "mana_bar"}]},
       {"name": "Title", "components": [{"type": "UiLayout", "size": [300, 50]},
          {"type": "UiLabel", "text": "Wave 3", "textSize": 20, "align": "left"}]}]},
     {"name": "Bar", "components": [{"type": "UiLayout", "size": [100, 10], "offset": [0, -100]},
@@ -176,6 +176,9 @@ TEST_F(RenderScene, InterfaceItemsFollowTintsFillPanelAlphaAndDrawingOrder) {
     const UiItem &mana = l.ui[1], &title = l.ui[2];
     EXPECT_EQ(mana.rect, (Rect{300, 290, 50, 20}));  // a quarter of 200 wide, from the left
     EXPECT_NEAR(mana.color.a, 0.5f, 1e-5);
+    EXPECT_EQ(mana.sprite, "mana_bar") << "an image quad carries its sprite and the share shown";
+    EXPECT_FLOAT_EQ(mana.fill, 0.25f);
+    EXPECT_EQ(l.ui[0].sprite, "") << "no sprite: a plain box";
     EXPECT_EQ(title.kind, UiItem::Kind::text);
     EXPECT_EQ(title.text, "Wave 3");
     EXPECT_EQ(title.align, 0);

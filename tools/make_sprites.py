@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Draws the interface's sprites (content/sprites/*.png) from simple shapes.
+
+The images are plain art made by code so they can be changed and redrawn in one place:
+    python3 tools/make_sprites.py
+"""
+import math
+import os
+import struct
+import zlib
+
+SIZE = 96
+SS = 3  # samples per pixel along each axis, for smooth edges
+OUT = os.path.join(os.path.dirname(__file__), '..', 'content', 'sprites')
+
+
+def png(path, w, h, rgba):
+    raw = b''.join(b'\0' + bytes(rgba[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+    def chunk(kind, data):
+        c = struct.pack('>I', len(data)) + kind + data
+        return c + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
+    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+class Canvas:
+    """Shapes in a unit square (0..1, y down), painted in order with coverage-based blending."""
+
+    def __init__(self, w=SIZE, h=SIZE):
+        self.w, self.h = w, h
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
+
+    def paint(self, inside, color):
+        r, g, b, a = color
+        for y in range(self.h):
+            for x in range(self.w):
+                n = 0
+                for sy in range(SS):
+                    for sx in range(SS):
+                        if inside((x + (sx + 0.5) / SS) / self.w, (y + (sy + 0.5) / SS) / self.h):
+                            n += 1
+                if not n:
+                    continue
+                k = a * n / (SS * SS)
+                p = self.px[y * self.w + x]
+                out_a = k + p[3] * (1 - k)
+                for i, c in enumerate((r, g, b)):
+                    p[i] = (c * k + p[i] * p[3] * (1 - k)) / out_a if out_a else 0
+                p[3] = out_a
+
+    def rounded(self, x0, y0, x1, y1, rad, color):
+        def inside(x, y):
+            cx = min(max(x, x0 + rad), x1 - rad)
+            cy = min(max(y, y0 + rad), y1 - rad)
+            return (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad
+        self.paint(inside, color)
+
+    def circle(self, cx, cy, rad, color):
+        self.paint(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= rad * rad, color)
+
+    def ring(self, cx, cy, r0, r1, color, a0=0.0, a1=2 * math.pi):
+        def inside(x, y):
+            d = math.hypot(x - cx, y - cy)
+            ang = math.atan2(y - cy, x - cx) % (2 * math.pi)
+            return r0 <= d <= r1 and (a0 <= ang <= a1 if a0 <= a1 else ang >= a0 or ang <= a1)
+        self.paint(inside, color)
+
+    def poly(self, pts, color):
+        def inside(x, y):
+            c = False
+            for i in range(len(pts)):
+                (ax, ay), (bx, by) = pts[i], pts[i - 1]
+                if (ay > y) != (by > y) and x < (bx - ax) * (y - ay) / (by - ay) + ax:
+                    c = not c
+            return c
+        self.paint(inside, color)
+
+    def line(self, ax, ay, bx, by, width, color):
+        def inside(x, y):
+            dx, dy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+            return math.hypot(x - ax - t * dx, y - ay - t * dy) <= width / 2
+        self.paint(inside, color)
+
+    def save(self, name):
+        data = []
+        for p in self.px:
+            data += [round(min(1, max(0, c)) * 255) for c in p]
+        png(os.path.join(OUT, name + '.png'), self.w, self.h, data)
+
+
+STEEL = (0.85, 0.88, 0.92, 1)
+DARK = (0.15, 0.17, 0.22, 1)
+BLUE = (0.20, 0.40, 0.85, 1)
+WOOD = (0.55, 0.36, 0.18, 1)
+PANEL = (0.95, 0.95, 0.97, 1)
+
+
+def button_back(c, color=PANEL):
+    c.rounded(0.03, 0.03, 0.97, 0.97, 0.14, (0.25, 0.28, 0.35, 1))
+    c.rounded(0.07, 0.07, 0.93, 0.93, 0.11, color)
+
+
+def knight():
+    c = Canvas()
+    button_back(c)
+    c.poly([(0.30, 0.26), (0.58, 0.26), (0.58, 0.56), (0.44, 0.76), (0.30, 0.56)], BLUE)  # shield
+    c.line(0.44, 0.33, 0.44, 0.62, 0.05, STEEL)
+    c.line(0.72, 0.16, 0.72, 0.66, 0.08, STEEL)  # blade
+    c.line(0.62, 0.64, 0.82, 0.64, 0.06, DARK)   # guard
+    c.line(0.72, 0.66, 0.72, 0.80, 0.06, WOOD)   # grip
+    c.save('knight_icon')
+
+
+def archer():
+    c = Canvas()
+    button_back(c)
+    c.ring(0.30, 0.50, 0.33, 0.38, WOOD, -1.05 % (2 * math.pi), 1.05)  # the bow's limb
+    c.line(0.47, 0.21, 0.47, 0.79, 0.015, DARK)                       # string
+    c.line(0.30, 0.50, 0.84, 0.50, 0.035, WOOD)                       # arrow shaft
+    c.poly([(0.90, 0.50), (0.80, 0.44), (0.80, 0.56)], STEEL)          # head
+    c.poly([(0.30, 0.50), (0.22, 0.43), (0.26, 0.50), (0.22, 0.57)], (0.8, 0.2, 0.2, 1))
+    c.save('archer_icon')
+
+
+def wizard():
+    c = Canvas()
+    button_back(c)
+    c.poly([(0.50, 0.12), (0.70, 0.66), (0.30, 0.66)], (0.45, 0.22, 0.75, 1))  # hat
+    c.rounded(0.18, 0.64, 0.82, 0.76, 0.05, (0.35, 0.15, 0.60, 1))             # brim
+    star = [(0.50 + 0.10 * math.cos(a) * (1 if i % 2 == 0 else 0.45),
+             0.42 + 0.10 * math.sin(a) * (1 if i % 2 == 0 else 0.45))
+            for i, a in enumerate(-math.pi / 2 + k * math.pi / 5 for k in range(10))]
+    c.poly(star, (1.0, 0.85, 0.25, 1))
+    c.save('wizard_icon')
+
+
+def bomb():
+    c = Canvas()
+    button_back(c, (0.98, 0.92, 0.80, 1))
+    c.circle(0.46, 0.58, 0.24, DARK)
+    c.circle(0.38, 0.50, 0.06, (0.45, 0.47, 0.52, 1))
+    c.rounded(0.52, 0.28, 0.64, 0.38, 0.02, DARK)
+    c.line(0.58, 0.30, 0.70, 0.18, 0.03, WOOD)
+    c.circle(0.72, 0.16, 0.06, (1.0, 0.55, 0.1, 1))
+    c.circle(0.72, 0.16, 0.03, (1.0, 0.95, 0.4, 1))
+    c.save('bomb_button')
+
+
+def select():
+    c = Canvas()
+    button_back(c)
+    for i in range(6):  # a dashed box
+        t0, t1 = 0.22 + i * 0.1, 0.27 + i * 0.1
+        for a, b in ((t0, t1),):
+            c.line(a, 0.24, b, 0.24, 0.035, BLUE)
+            c.line(a, 0.70, b, 0.70, 0.035, BLUE)
+    for i in range(5):
+        a, b = 0.24 + i * 0.1, 0.29 + i * 0.1
+        c.line(0.22, a, 0.22, b, 0.035, BLUE)
+        c.line(0.78, a, 0.78, b, 0.035, BLUE)
+    c.poly([(0.58, 0.52), (0.58, 0.86), (0.66, 0.78), (0.72, 0.90), (0.77, 0.87), (0.71, 0.76), (0.82, 0.75)], DARK)
+    c.save('select_button')
+
+
+def arrows():
+    back = (1, 1, 1, 0.55)
+    tri = {'right': [(0.72, 0.5), (0.36, 0.26), (0.36, 0.74)],
+           'left': [(0.28, 0.5), (0.64, 0.26), (0.64, 0.74)],
+           'up': [(0.5, 0.28), (0.26, 0.64), (0.74, 0.64)],
+           'down': [(0.5, 0.72), (0.26, 0.36), (0.74, 0.36)]}
+    for name, pts in tri.items():
+        c = Canvas()
+        c.circle(0.5, 0.5, 0.46, back)
+        c.poly(pts, (0.15, 0.18, 0.25, 0.9))
+        c.save('arrow_' + name)
+
+
+def plain():
+    c = Canvas(128, 16)
+    c.rounded(0.0, 0.0, 1.0, 1.0, 0.2, (1, 1, 1, 1))
+    c.save('loading_bar')
+    c = Canvas()
+    button_back(c)
+    c.save('unit_button')
+    c = Canvas()
+    c.rounded(0.02, 0.02, 0.98, 0.98, 0.1, (0.1, 0.12, 0.18, 0.85))
+    c.save('stats_panel')
+    c = Canvas()
+    c.rounded(0.03, 0.03, 0.97, 0.97, 0.14, (0.25, 0.28, 0.35, 1))
+    c.rounded(0.07, 0.07, 0.93, 0.93, 0.11, (1, 1, 1, 1))
+    c.save('deploy_button')
+    c = Canvas()
+    c.circle(0.5, 0.5, 0.45, (1, 1, 1, 1))
+    c.circle(0.5, 0.5, 0.30, (0.2, 0.8, 0.3, 1))
+    c.save('deploy_marker')
+
+
+if __name__ == '__main__':
+    os.makedirs(OUT, exist_ok=True)
+    knight(); archer(); wizard(); bomb(); select(); arrows(); plain()
