@@ -8,6 +8,7 @@
 
 namespace cs {
 
+class Behaviour;
 class SceneObject;
 class World;
 struct TypeInfo;
@@ -22,6 +23,7 @@ public:
     World& world() const;
     ObjectRef object_ref() const;
     const TypeInfo* type() const { return type_; }
+    Behaviour* as_behaviour() const { return behaviour_; }
 
     bool enabled() const { return enabled_; }
     void set_enabled(bool enabled);
@@ -46,6 +48,7 @@ private:
     friend class World;
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    Behaviour* behaviour_ = nullptr;  // this, when it is a behaviour (found once, on attaching)
     bool enabled_ = true;
     bool awake_done_ = false;
     bool enable_sent_ = false;  // on_enable delivered and not yet matched by on_disable

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -167,6 +168,7 @@ Component* SceneObject::add_component(std::unique_ptr<Component> component, cons
 void SceneObject::attach_typed(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->object_ = this;
     c->type_ = type;
+    c->behaviour_ = dynamic_cast<Behaviour*>(c.get());
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->on_component_added(ref);

@@ -69,6 +69,7 @@ SceneObject* World::resolve(uint32_t index, uint32_t generation) const {
 }
 
 SceneObject* World::new_object(const std::string& name) {
+    ++components_version_;
     uint32_t index;
     if (!free_slots_.empty()) {
         index = free_slots_.back();
@@ -128,6 +129,7 @@ void World::on_tag_changed(SceneObject& object, const std::string& old_tag) {
 }
 
 void World::on_component_added(Component& c) {
+    ++components_version_;
     SceneObject& o = c.object();
     if (o.inert_ || o.is_template_ || !o.awake_done_) return;
     c.awake_done_ = true;
@@ -136,6 +138,7 @@ void World::on_component_added(Component& c) {
 }
 
 void World::on_active_changed(SceneObject& object) {
+    ++components_version_;
     // Collect first: hooks may change the hierarchy.
     std::vector<ObjectRef> subtree;
     std::vector<SceneObject*> stack{&object};
@@ -174,7 +177,7 @@ void World::refresh_activation(SceneObject& o) {
         if (should && !c->enable_sent_) {
             c->enable_sent_ = true;
             c->on_enable();
-            if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->started_ && !b->start_queued_) {
+            if (auto* b = c->behaviour_; b && !b->started_ && !b->start_queued_) {
                 b->start_queued_ = true;
                 start_queue_.push_back(b);
             }
@@ -186,6 +189,7 @@ void World::refresh_activation(SceneObject& o) {
 }
 
 void World::activate_new(SceneObject& root) {
+    ++components_version_;
     std::vector<ObjectRef> subtree;
     std::vector<SceneObject*> stack{&root};
     while (!stack.empty()) {
@@ -247,6 +251,7 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
 void World::discard_inert(SceneObject& root) { remove_object(root); }
 
 void World::mark_template(SceneObject& root) {
+    ++components_version_;
     root.is_template_ = true;
     for (SceneObject* c : root.children_) mark_template(*c);
 }
@@ -286,6 +291,7 @@ void World::destroy(SceneObject* object, float delay) {
 void World::destroy(const ObjectRef& object, float delay) { destroy(object.get(), delay); }
 
 void World::remove_object(SceneObject& o) {
+    ++components_version_;
     // Children first, then this object's components, then the object itself.
     while (!o.children_.empty()) remove_object(*o.children_.back());
     for (auto& s : services_) s->object_removed(o);
@@ -579,7 +585,7 @@ void World::step(float real_delta) {
             SceneObject* o = r.get();
             if (!o || !o->shown()) continue;
             for (size_t i = 0; i < o->components_.size(); ++i) {
-                auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+                auto* b = o->components_[i]->behaviour_;
                 if (b && b->started_ && b->enabled_) fn(*b);
                 if (!r.exists() || !o->shown()) break;
             }
@@ -605,7 +611,7 @@ void World::set_application_paused(bool paused) {
         if (!o->shown()) continue;
         ObjectRef r = o->ref();
         for (size_t i = 0; i < o->components_.size() && r.exists(); ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->active())
+            if (auto* b = o->components_[i]->behaviour_; b && b->active())
                 b->on_application_pause(paused);
     }
 }

@@ -95,20 +95,19 @@ public:
     ObjectRef find(const std::string& name_or_path) const;
     ObjectRef find_with_tag(const std::string& tag) const;
     std::vector<ObjectRef> find_all_with_tag(const std::string& tag) const;
-    // The first component of type T on a shown object, and all of them.
+    // The first component of type T on a shown object, and all of them. The answer is kept
+    // until an object or component comes or goes, or an object is shown or hidden.
     template <class T>
     T* find_first() const {
-        for (SceneObject* o : order_)
-            if (o && !o->is_template() && o->shown())
-                if (T* c = o->get_component<T>()) return c;
-        return nullptr;
+        const std::vector<Component*>& all = components_of<T>();
+        return all.empty() ? nullptr : static_cast<T*>(all.front());
     }
     template <class T>
     std::vector<T*> find_all() const {
+        const std::vector<Component*>& all = components_of<T>();
         std::vector<T*> out;
-        for (SceneObject* o : order_)
-            if (o && !o->is_template() && o->shown())
-                for (T* c : o->get_components<T>()) out.push_back(c);
+        out.reserve(all.size());
+        for (Component* c : all) out.push_back(static_cast<T*>(c));
         return out;
     }
     // Every scene object (shown or not, templates excluded), in creation order.
@@ -194,6 +193,23 @@ public:
     void activate_new(SceneObject& root);
 
 private:
+    template <class T>
+    const std::vector<Component*>& components_of() const {
+        QueryCache& q = query_cache_[typeid(T)];
+        if (q.version != components_version_) {
+            q.items.clear();
+            for (SceneObject* o : order_)
+                if (o && !o->is_template() && o->shown())
+                    for (T* c : o->get_components<T>()) q.items.push_back(c);
+            q.version = components_version_;
+        }
+        return q.items;
+    }
+    struct QueryCache {
+        uint64_t version = 0;
+        std::vector<Component*> items;
+    };
+
     struct Slot {
         std::unique_ptr<SceneObject> object;
         uint32_t generation = 1;
@@ -236,6 +252,8 @@ private:
     std::vector<SceneObject*> order_;  // creation order; null entries are compacted away
     std::unordered_map<std::string, std::vector<SceneObject*>> by_tag_;
     uint64_t next_serial_ = 1;
+    uint64_t components_version_ = 1;  // bumped by every change that may alter a find_all answer
+    mutable std::unordered_map<std::type_index, QueryCache> query_cache_;
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<DelayedDestroy> delayed_destroys_;
