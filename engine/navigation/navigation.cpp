@@ -23,6 +23,7 @@ namespace {
 constexpr int kMaxAgents = 1024;
 constexpr float kArrival = 0.1f;         // nearer than this to the destination counts as there
 constexpr float kRetarget = 0.1f;        // destination moves smaller than this keep the path
+constexpr float kWalkBack = 0.5f;        // an arrived agent pushed this far out of reach walks back
 constexpr unsigned short kWalkFlag = 1;  // the one poly flag: walkable
 
 struct Settings {
@@ -502,7 +503,13 @@ void Navigation::sync(NavAgent& a) {
     }
     if (a.has_destination_ && !a.destination_snapped_) a.set_destination(a.destination_);
     float reach = std::max(a.stopping_distance, kArrival);
-    if (a.has_destination_ && !a.arrived_ && distance(pos, a.destination_) <= reach) a.arrived_ = true;
+    if (a.has_destination_ && !a.arrived_ && distance(pos, a.destination_) <= reach) {
+        a.arrived_ = true;
+    } else if (a.arrived_ && distance(pos, a.destination_) > reach + kWalkBack) {
+        // Pushed away by others (or moved): the destination is still wanted.
+        a.arrived_ = false;
+        a.request_dirty_ = true;
+    }
     bool want = a.has_destination_ && !a.stopped_ && !a.arrived_;
     if (want && (a.request_dirty_ || !a.requesting_)) {
         dtPolyRef ref;

@@ -163,6 +163,20 @@ TEST_F(Field, ObjectMovedByCodeIsPlacedThereOnTheCrowd) {
     EXPECT_LT(flat_distance(a->object().position(), {-10, 0, 10}), 0.2f);
 }
 
+TEST_F(Field, AnArrivedAgentPushedOutOfReachWalksBack) {
+    NavAgent* a = agent({-10, 0, 0}, 1.0f);
+    a->set_destination({-10, 0, 8});
+    for (int i = 0; i < 400; ++i) w.step(kFrame);
+    ASSERT_LT(flat_distance(a->object().position(), {-10, 0, 8}), 1.05f);
+    a->object().set_position({-10, 0, 4});  // shoved 3 further away
+    for (int i = 0; i < 10; ++i) {
+        w.step(kFrame);
+        a->set_destination({-10, 0, 8});  // asked again every frame, as units do
+    }
+    for (int i = 0; i < 300; ++i) w.step(kFrame);
+    EXPECT_LT(flat_distance(a->object().position(), {-10, 0, 8}), 1.05f);
+}
+
 TEST_F(Field, AgentsPassEachOtherWithoutOverlapping) {
     NavAgent* a = agent({-8, 0, 0});
     NavAgent* b = agent({8, 0, 0});
