@@ -112,7 +112,6 @@ void ScenarioPlayer::before_frame(double real_time, float frame_time) {
         }
         double t = p.seconds <= 0 ? 1.0 : std::min(1.0, (real_time - p.start) / p.seconds);
         Vec2 at = p.from + (p.to - p.from) * static_cast<float>(t);
-        p.last = at;
         if (t >= 1.0) {
             input.release(PointerButton::primary, at);
             continue;
@@ -164,7 +163,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         if (k == "tap") {
             input.set_touches({{0, p, {}, TouchPhase::began}});
             input.press(PointerButton::primary, p);
-            pending_.push_back({Pending::Kind::tap_release, p, p, step.at, 0, p});
+            pending_.push_back({Pending::Kind::tap_release, p, p, step.at, 0});
         }
     } else if (k == "drag") {
         Vec2 from, to;
@@ -172,7 +171,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
             !point(a.value("to", nlohmann::json()), to) || !a.contains("seconds") || !a["seconds"].is_number())
             return bad("{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}");
         input.press(PointerButton::primary, from);
-        pending_.push_back({Pending::Kind::drag, from, to, step.at, a["seconds"].get<double>(), from});
+        pending_.push_back({Pending::Kind::drag, from, to, step.at, a["seconds"].get<double>()});
     } else if (k == "touches") {
         if (!a.is_array()) return bad("[[x, y, dx, dy], ...]");
         std::vector<Touch> ts;

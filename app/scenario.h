@@ -68,7 +68,6 @@ private:
         enum class Kind { tap_release, drag } kind;
         Vec2 from, to;
         double start = 0, seconds = 0;
-        Vec2 last;
     };
 
     World& world_;

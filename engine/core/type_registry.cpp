@@ -101,6 +101,15 @@ TypeInfo& TypeRegistry::slot(const std::string& name, std::type_index type) {
     return info;
 }
 
+void TypeRegistry::put_static(StaticInfo s) {
+    for (auto& e : statics_)
+        if (e.name == s.name) {
+            e = std::move(s);
+            return;
+        }
+    statics_.push_back(std::move(s));
+}
+
 const TypeInfo* TypeRegistry::find(const std::string& name) const {
     auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : it->second;

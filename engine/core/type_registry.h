@@ -194,12 +194,7 @@ public:
             LoadContext ctx;
             FieldTraits<F>::read(j, *member, ctx);
         };
-        for (auto& e : statics_)
-            if (e.name == name) {
-                e = std::move(s);
-                return;
-            }
-        statics_.push_back(std::move(s));
+        put_static(std::move(s));
     }
 
     // Registers a class-level value read through a function (e.g. whether a singleton is set).
@@ -208,12 +203,7 @@ public:
         s.name = name;
         s.read = std::move(read);
         s.write = [name](const Json&) { throw FieldError(name + " cannot be set"); };
-        for (auto& e : statics_)
-            if (e.name == name) {
-                e = std::move(s);
-                return;
-            }
-        statics_.push_back(std::move(s));
+        put_static(std::move(s));
     }
 
     const TypeInfo* find(const std::string& name) const;
@@ -222,6 +212,8 @@ public:
     std::vector<const TypeInfo*> types() const;
 
 private:
+    // Replaces the member of the same name, or adds it.
+    void put_static(StaticInfo s);
     TypeInfo& slot(const std::string& name, std::type_index type);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> by_name_;

@@ -286,12 +286,23 @@ private:
 
 ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {}
 
+void ContentLibrary::use_world(const World& world) {
+    // Templates are objects of one world; another world starts with none loaded.
+    if (templates_world_ == &world) return;
+    templates_.clear();
+    templates_world_ = &world;
+}
+
+void ContentLibrary::fail(std::string line) {
+    last_error_ = std::move(line);
+    Log::error(last_error_);
+}
+
 bool ContentLibrary::open() {
     std::string text;
     auto file = root_ / "build.json";
     if (!read_file(file, text)) {
-        last_error_ = "content error: " + file.string() + ": cannot read the build list";
-        Log::error(last_error_);
+        fail("content error: " + file.string() + ": cannot read the build list");
         return false;
     }
     try {
@@ -305,8 +316,7 @@ bool ContentLibrary::open() {
         }
         if (build_.empty()) throw ContentError{"build.json", "", "scenes", "the build list is empty"};
     } catch (const ContentError& e) {
-        last_error_ = e.line();
-        Log::error(last_error_);
+        fail(e.line());
         return false;
     }
     return true;
@@ -328,8 +338,7 @@ bool ContentLibrary::load_scene(World& world, const std::string& name) {
     std::string file = "scenes/" + name + ".json";
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
         !read_file(root_ / file, text)) {
-        last_error_ = "content error: " + file + ": cannot read the scene";
-        Log::error(last_error_);
+        fail("content error: " + file + ": cannot read the scene");
         return false;
     }
     return load_scene_json(world, text, file);
@@ -340,10 +349,7 @@ bool ContentLibrary::load_scene_text(World& world, const std::string& text, cons
 }
 
 bool ContentLibrary::load_scene_json(World& world, const std::string& text, const std::string& file) {
-    if (templates_world_ != &world) {
-        templates_.clear();
-        templates_world_ = &world;
-    }
+    use_world(world);
     Builder b(world, file, [this, &world](const std::string& n) { return load_template(world, n, nullptr); });
     b.for_scene();
     try {
@@ -363,8 +369,7 @@ bool ContentLibrary::load_scene_json(World& world, const std::string& text, cons
         b.finish();
     } catch (const ContentError& e) {
         b.discard();
-        last_error_ = e.line();
-        Log::error(last_error_);
+        fail(e.line());
         return false;
     }
     for (SceneObject* r : b.roots()) world.activate_new(*r);
@@ -372,34 +377,25 @@ bool ContentLibrary::load_scene_json(World& world, const std::string& text, cons
 }
 
 ObjectRef ContentLibrary::find_template(World& world, const std::string& name) {
-    if (templates_world_ != &world) {
-        templates_.clear();
-        templates_world_ = &world;
-    }
+    use_world(world);
     try {
         ObjectRef t = load_template(world, name, nullptr);
         if (!t.exists()) {
-            last_error_ = "content error: no template \"" + name + "\"";
-            Log::error(last_error_);
+            fail("content error: no template \"" + name + "\"");
         }
         return t;
     } catch (const ContentError& e) {
-        last_error_ = e.line();
-        Log::error(last_error_);
+        fail(e.line());
         return {};
     }
 }
 
 bool ContentLibrary::add_template_text(World& world, const std::string& name, const std::string& text) {
-    if (templates_world_ != &world) {
-        templates_.clear();
-        templates_world_ = &world;
-    }
+    use_world(world);
     try {
         return load_template(world, name, &text).exists();
     } catch (const ContentError& e) {
-        last_error_ = e.line();
-        Log::error(last_error_);
+        fail(e.line());
         return false;
     }
 }

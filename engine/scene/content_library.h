@@ -55,6 +55,8 @@ private:
     struct Pending;
     bool load_scene_json(World& world, const std::string& text, const std::string& file);
     ObjectRef load_template(World& world, const std::string& name, const std::string* text);
+    void use_world(const World& world);
+    void fail(std::string line);  // records and logs the one error line
 
     std::filesystem::path root_;
     std::vector<std::string> build_;
