@@ -36,6 +36,14 @@ Routine EnemySpawner::SpawnWaves() {
     co_await wait(startWait);
     for (;;) {
         for (int i = 0; i < startEnemyCount; ++i) {
+            if (enemies.empty()) {
+                // Emptied at run time: nothing to pick from, said once until the list fills again.
+                if (!reportedEmpty) Log::errorf("{}: \"enemies\" is empty; no enemy is spawned", object().path());
+                reportedEmpty = true;
+                co_await wait(spawnWait);
+                continue;
+            }
+            reportedEmpty = false;
             int pick = world().random().range(0, static_cast<int>(enemies.size()));
             SceneObject* at = spawnObjects[currentSpawnPosition].get();
             if (at && enemies[pick]) {
