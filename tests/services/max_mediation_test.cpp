@@ -53,7 +53,6 @@ protected:
         m->maxSdkKey = kKey;
         m->moreFunURL = "https://example.com/more-games";
         m->storeHost = "store.example.com";
-        m->adPlatform = "Local mediation";
         m->bannerPosition = ScreenAnchor::bottom_center;
         m->rectanglePosition = ScreenAnchor::center;
         m->BannerID = "banner-unit";
@@ -240,7 +239,7 @@ TEST_F(AdServiceTest, EveryPaidImpressionLogsAdImpressionWithItsSixParametersInO
         const auto& params = shown[i]->parameters;
         ASSERT_EQ(params.size(), 6u);
         const std::pair<const char*, P> want[] = {
-            {"ad_platform", P(std::string("Local mediation"))},  {"ad_source", P(std::string("Test network"))},
+            {"ad_platform", P(std::string("AppLovin"))},  {"ad_source", P(std::string("Test network"))},
             {"ad_unit_name", P(expected[i].first)},       {"ad_format", P(std::string(expected[i].second))},
             {"value", P(0.25)},                           {"currency", P(std::string("USD"))},
         };
@@ -276,7 +275,7 @@ TEST_F(AdServiceTest, EventLogNeedsTheDependencyCheckToHavePassed) {
         EXPECT_FALSE(an->collection_enabled());  // the check completes on a later frame
         w.step(kFrame);
         EXPECT_EQ(an->collection_enabled(), collects);
-        EXPECT_EQ(Log::count("Could not resolve all analytics dependencies: missing"), collects ? 0 : 1);
+        EXPECT_EQ(Log::count("Could not resolve all Firebase dependencies: missing"), collects ? 0 : 1);
         const int level = 3;  // the fourth level
         ads->EventLog("level_" + std::to_string(level) + "_start");
         ASSERT_EQ(an->events().size(), collects ? 1u : 0u);
