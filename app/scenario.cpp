@@ -246,9 +246,14 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         ctx.world = &world_;
         ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
         ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
+        // Read into a spare component of the same type, so that a value failing part-way (a list
+        // entry, a record field, a reference) leaves the live one untouched.
+        std::unique_ptr<Component> spare = c->type()->make();
+        f->copy(*spare, *c);
         try {
-            f->read(*c, a["value"], ctx);
+            f->read(*spare, a["value"], ctx);
             for (auto& fix : ctx.fixups) fix.run();
+            f->copy(*c, *spare);
         } catch (const FieldError& e) {
             Log::errorf("scenario: set {}.{}: {}", c->type()->name, f->name, e.what());
         }

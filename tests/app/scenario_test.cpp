@@ -89,6 +89,45 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
     }
 }
 
+// A "set" whose value fails part-way (a bad list entry, a record missing a field) changes nothing.
+TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
+    const struct {
+        const char* object;
+        const char* behaviour;
+        const char* field;
+        const char* value;
+    } cases[] = {
+        {"EnemyManager", "EnemySpawner", "enemies", R"(["Orc", "NoSuchTemplate"])"},
+        {"Manager", "CharacterManager", "troops",
+         R"([{"deployableTroops": "Knight", "troopCosts": 1, "buttonImage": "knight"}, {"troopCosts": 2}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto script = write("s.json", std::string(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+            {"at": 0.1, "dump": true},
+            {"at": 0.2, "set": {"object": ")") + c.object + R"(", "behaviour": ")" + c.behaviour +
+                                          R"(", "field": ")" + c.field + R"(", "value": )" + c.value + R"(}},
+            {"at": 0.3, "dump": true},
+            {"at": 0.4, "quit": true}]})");
+        ASSERT_EQ(run(script, dir / "d.jsonl"), 0);
+        std::vector<nlohmann::json> snaps;
+        std::istringstream lines(read_all(dir / "d.jsonl"));
+        for (std::string l; std::getline(lines, l);) snaps.push_back(nlohmann::json::parse(l));
+        ASSERT_GE(snaps.size(), 2u);
+        auto field = [&](const nlohmann::json& snap) {
+            for (const auto& o : snap["objects"])
+                if (o["name"] == c.object)
+                    for (const auto& b : o["behaviours"])
+                        if (b["type"] == c.behaviour) return b[c.field];
+            return nlohmann::json();
+        };
+        EXPECT_FALSE(field(snaps[0]).is_null());
+        EXPECT_EQ(field(snaps[1]), field(snaps[0]));
+        EXPECT_NE(snaps[1]["log"].dump().find(std::string("scenario: set ") + c.behaviour + "." + c.field),
+                  std::string::npos);
+    }
+}
+
 TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     auto bad_script = write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
     EXPECT_EQ(run(bad_script, dir / "x.jsonl"), 2);
