@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/battle_fixture.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/scene/content_library.h"
 #include "game/battle/manager.h"
 #include "game/controls/mobile.h"
 #include "game/game_types.h"
@@ -131,6 +133,68 @@ TEST_F(Controls, TheButtonGroupHidesOnVictoryOrDefeatInEveryMode) {
         w.step(kFrame);
         EXPECT_EQ(buttons->active_self(), c.shown) << c.victory << c.game_over << c.deploy;
     }
+}
+
+// The battle scene as shipped: its camera rig, its camera and its controls.
+class BattleSceneControls : public ::testing::Test {
+protected:
+    static constexpr float kDt = 0.05f;
+    void SetUp() override {
+        register_game_types();
+        test::reset_battle_statics();
+        w.set_screen_size({1280, 720});
+        w.set_scene_source(&content);
+        ASSERT_TRUE(content.open());
+        ASSERT_TRUE(w.load_scene_now("GamePlay"));
+        w.step(kDt);  // start-up
+        mobile = w.find("Mobile")->get_component<Mobile>();
+        cam = w.main_camera().get();
+        ASSERT_TRUE(mobile && cam);
+        step = mobile->MoveSpeed * kDt;
+    }
+    void TearDown() override { test::reset_battle_statics(); }
+    void hold(const char* direction, double seconds) {
+        mobile->moveCameraButtonDown(direction);
+        for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) w.step(kDt);
+        mobile->moveCameraButtonUp(direction);
+    }
+    bool on_screen(Vec3 p) const {
+        Vec3 s = CameraView::main(w)->world_to_screen(p);
+        return s.z > 0 && s.x >= 0 && s.x <= 1280 && s.y >= 0 && s.y <= 720;
+    }
+    World w;
+    ContentLibrary content{CS_CONTENT_DIR};
+    Mobile* mobile = nullptr;
+    SceneObject* cam = nullptr;
+    float step = 0;
+};
+
+// Held long enough, each arrow stops within a step past its bound, and the opposite one brings the
+// camera back; at either end of the field that end's castle is in view, and the camera never goes
+// under the ground.
+TEST_F(BattleSceneControls, ArrowsPanTheSceneCameraAlongTheFieldWithinTheBounds) {
+    const Vec3 enemy_keep{0, 13.6f, 45}, player_keep{0, 13.5f, -45};
+    EXPECT_TRUE(on_screen(enemy_keep) && on_screen(player_keep)) << "both castles in the opening view";
+
+    hold("left", 14);
+    EXPECT_GE(cam->local_position().z, 90);
+    EXPECT_LT(cam->local_position().z, 90 + step + 1e-3f);
+    EXPECT_TRUE(on_screen(enemy_keep));
+
+    hold("right", 14);
+    EXPECT_LE(cam->local_position().z, -90);
+    EXPECT_GT(cam->local_position().z, -90 - step - 1e-3f);
+    EXPECT_TRUE(on_screen(player_keep));
+
+    hold("down", 4);
+    EXPECT_LE(cam->local_position().y, -6);
+    EXPECT_GT(cam->local_position().y, -6 - step - 1e-3f);
+    EXPECT_GT(cam->position().y, 5) << "well above the ground";
+
+    hold("up", 4);
+    EXPECT_GE(cam->local_position().y, 26);
+    EXPECT_LT(cam->local_position().y, 26 + step + 1e-3f);
+    EXPECT_TRUE(on_screen(player_keep));
 }
 
 }  // namespace
