@@ -165,6 +165,29 @@ def select():
     c.save('select_button')
 
 
+def selection_modes():
+    """The switch of selection mode: a box round two units, or units sent to a marked point."""
+    c = Canvas()
+    button_back(c)
+    for i in range(5):
+        a, b = 0.22 + i * 0.115, 0.28 + i * 0.115
+        for y in (0.26, 0.74):
+            c.line(a, y, b, y, 0.04, BLUE)
+        c.line(0.22, a, 0.22, b, 0.04, BLUE)
+        c.line(0.78, a, 0.78, b, 0.04, BLUE)
+    c.circle(0.40, 0.50, 0.08, DARK)
+    c.circle(0.60, 0.50, 0.08, DARK)
+    c.save('select_units')
+    c = Canvas()
+    button_back(c)
+    c.ring(0.70, 0.66, 0.10, 0.15, (0.2, 0.7, 0.3, 1))
+    c.circle(0.70, 0.66, 0.05, (0.2, 0.7, 0.3, 1))
+    c.circle(0.28, 0.32, 0.08, DARK)
+    c.line(0.34, 0.38, 0.56, 0.56, 0.05, BLUE)
+    c.poly([(0.62, 0.61), (0.50, 0.58), (0.59, 0.49)], BLUE)
+    c.save('move_units')
+
+
 def arrows():
     back = (1, 1, 1, 0.55)
     tri = {'right': [(0.72, 0.5), (0.36, 0.26), (0.36, 0.74)],
@@ -200,4 +223,4 @@ def plain():
 
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
-    knight(); archer(); wizard(); bomb(); select(); arrows(); plain()
+    knight(); archer(); wizard(); bomb(); select(); selection_modes(); arrows(); plain()

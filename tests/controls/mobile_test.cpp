@@ -7,6 +7,8 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/content_library.h"
+#include "engine/ui/widgets.h"
+#include "game/battle/character_manager.h"
 #include "game/battle/manager.h"
 #include "game/controls/mobile.h"
 #include "game/game_types.h"
@@ -20,7 +22,7 @@ class Controls : public ::testing::Test {
 protected:
     void SetUp() override {
         register_game_types();
-        Manager::victory = Manager::gameOver = false;
+        test::reset_battle_statics();
         Mobile::deployMode = true;  // left over from an earlier battle: start-up clears it
         Mobile::camEnabled = false;
         cam = w.create("Main Camera");
@@ -32,15 +34,21 @@ protected:
         SceneObject* deploy = w.create("Deploy units button", buttons);
         marker = w.create("marker", deploy);
         marker->set_active(false);
+        switcher = w.create("Switch selection mode button", buttons)->add_component<UiImage>();
+        switcher->sprite = "from the scene";
         mobile = root->add_component<Mobile>();
         mobile->MoveSpeed = 10;
+        mobile->moveUnits = "move";
+        mobile->selectUnits = "select";
         w.step(kFrame);
     }
+    void TearDown() override { test::reset_battle_statics(); }
     World w;
     SceneObject* cam = nullptr;
     SceneObject* buttons = nullptr;
     SceneObject* marker = nullptr;
     Mobile* mobile = nullptr;
+    UiImage* switcher = nullptr;
 };
 
 TEST_F(Controls, StartUpIsFreeCamera) {
@@ -115,6 +123,25 @@ TEST_F(Controls, AHeldArrowWaitsForFreeCameraMode) {
     before = cam->position();
     w.step(kFrame);
     EXPECT_EQ(cam->position(), before);
+}
+
+// The box-or-move switch: offered only in selection mode, each press flips the flag and the
+// button's image, and two presses bring both back.
+TEST_F(Controls, TheSelectionModeSwitchFlipsMoveOrdersAndItsImage) {
+    EXPECT_EQ(switcher->sprite, "select") << "start-up shows the mode in force";
+    EXPECT_FALSE(switcher->object().active_self()) << "hidden outside selection mode";
+    CharacterManager::selectionMode = true;
+    w.step(kFrame);
+    EXPECT_TRUE(switcher->object().active_self());
+    mobile->switchSelectionMode();
+    EXPECT_TRUE(Mobile::selectionModeMove);
+    EXPECT_EQ(switcher->sprite, "move");
+    mobile->switchSelectionMode();
+    EXPECT_FALSE(Mobile::selectionModeMove);
+    EXPECT_EQ(switcher->sprite, "select");
+    CharacterManager::selectionMode = false;
+    w.step(kFrame);
+    EXPECT_FALSE(switcher->object().active_self());
 }
 
 TEST_F(Controls, TheButtonGroupHidesOnVictoryOrDefeatInEveryMode) {
