@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/render/application_focus.h"
 #include "engine/sdk/local_ad_network.h"
 #include "engine/sdk/local_analytics.h"
 #include "game/game_types.h"
@@ -220,6 +223,35 @@ TEST_F(AdServiceTest, ShowAdIfReadyShowsTheBannerAndRequestsAnAppOpenAdThatTheNe
     ASSERT_TRUE(run_until([&] { return !net->card(); }, 5));
     EXPECT_TRUE(net->view_shown(AdFormat::banner, "banner-unit"));
     EXPECT_EQ(net->request_count(AdFormat::app_open, "app-open-unit"), 2);
+}
+
+// The window's and the phone's own events: the return to the game, and only the return, runs
+// ShowAdIfReady through the pause hook.
+TEST_F(AdServiceTest, ReturningToTheWindowOrTheAppRunsShowAdIfReady) {
+    make();
+    run(0.1);
+    ApplicationFocus focus;
+    auto event = [&](Uint32 type, Uint8 window_event = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = window_event;
+        focus.feed(e, world);
+    };
+    event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_FALSE(net->view_shown(AdFormat::banner, "banner-unit"));
+    EXPECT_EQ(net->request_count(AdFormat::app_open, "app-open-unit"), 0);
+    event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);  // the same return
+    EXPECT_TRUE(net->view_shown(AdFormat::banner, "banner-unit"));
+    EXPECT_EQ(net->request_count(AdFormat::app_open, "app-open-unit"), 1);
+    ASSERT_TRUE(run_until([&] { return net->is_ready(AdFormat::app_open, "app-open-unit"); }));
+
+    event(SDL_APP_WILLENTERBACKGROUND);
+    event(SDL_APP_DIDENTERBACKGROUND);
+    EXPECT_FALSE(net->card());
+    event(SDL_APP_DIDENTERFOREGROUND);
+    ASSERT_TRUE(net->card());
+    EXPECT_EQ(net->card()->format, AdFormat::app_open);
 }
 
 TEST_F(AdServiceTest, EveryPaidImpressionLogsAdImpressionWithItsSixParametersInOrder) {
