@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +56,16 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     app.add_option("--dump", o.dump, "Write state snapshots to this file, one JSON line each");
     app.add_option("--dump-every", o.dump_every, "Also write a snapshot every this many seconds")
         ->check(positive);
-    app.add_option("--seed", o.seed, "Seed of the random source");
-    app.add_option("--data-dir", o.data_dir, "Where saved data lives (default: the XDG data home)");
+    const CLI::Validator whole_number(
+        [](std::string& v) {
+            bool digits = !v.empty() && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+            return digits ? std::string() : std::string("must be a whole number from 0");
+        },
+        "0, 1, 2, ...");
+    app.add_option("--seed", o.seed, "Seed of the random source")->check(whole_number);
+    const CLI::Validator not_empty([](std::string& v) { return v.empty() ? std::string("must not be empty") : std::string(); },
+                                   "not empty");
+    app.add_option("--data-dir", o.data_dir, "Where saved data lives (default: the XDG data home)")->check(not_empty);
     app.add_option("--content", o.content_dir, "Content folder (default: the game's own)");
     app.add_flag("--verbose", o.verbose, "Echo every log line to standard error");
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a window)");
@@ -235,6 +245,10 @@ int run_game(const RunOptions& o) {
         }
     }
     write_snapshot();
+    if (dump.is_open() && !dump.flush()) {
+        std::fprintf(stderr, "castle-siege: cannot write the dump %s\n", o.dump.c_str());
+        return 2;
+    }
     if (!o.screenshot.empty()) {
         // The last frame once more, drawn into the file: world state and GUI boxes are as shown.
         renderer->request_screenshot(o.screenshot);

@@ -60,9 +60,12 @@ bool Scenario::parse(const std::string& text, Scenario& out, std::string& error)
             if (!v.is_number_integer() && !v.is_number_unsigned()) return error = "\"seed\" must be an integer", false;
             out.seed = v.get<uint64_t>();
         } else if (k == "frame_time") {
-            if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1)
-                return error = "\"frame_time\" must be a number of seconds in (0, 1]", false;
-            out.frame_time = v.get<float>();
+            // Checked as the float the frame loop steps by: a value that rounds to 0 never ends.
+            constexpr float kShortestFrame = 1e-4f;
+            float f = v.is_number() ? v.get<float>() : 0;
+            if (!(f >= kShortestFrame && f <= 1))
+                return error = "\"frame_time\" must be a number of seconds from 0.0001 to 1", false;
+            out.frame_time = f;
         } else if (k == "screen") {
             Vec2 s;
             if (!point(v, s) || s.x < 1 || s.y < 1) return error = "\"screen\" must be [width, height]", false;

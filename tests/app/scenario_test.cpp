@@ -137,6 +137,17 @@ TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     const char* argv[] = {"castle-siege", "--frames", "-3"};
     RunOptions p;
     EXPECT_EQ(parse_command_line(3, const_cast<char**>(argv), p), std::optional<int>(2));
+    for (std::vector<const char*> bad : {std::vector<const char*>{"castle-siege", "--seed", "-1"},
+                                          std::vector<const char*>{"castle-siege", "--data-dir", ""}}) {
+        RunOptions q;
+        EXPECT_EQ(parse_command_line(static_cast<int>(bad.size()), const_cast<char**>(bad.data()), q), std::optional<int>(2))
+            << bad[1];
+    }
+    // A dump that cannot be written is a failed run, not a normal end.
+    if (fs::exists("/dev/full")) {
+        auto quick = write("quick.json", R"({"scene": "Demo", "steps": [{"at": 0.1, "quit": true}]})");
+        EXPECT_EQ(run(quick, "/dev/full"), 2);
+    }
     const char* ok[] = {"castle-siege", "--headless", "--frames", "3", "--seed", "9"};
     EXPECT_EQ(parse_command_line(6, const_cast<char**>(ok), p), std::nullopt);
     EXPECT_EQ(p.frames, std::optional<uint64_t>(3));
@@ -150,6 +161,7 @@ TEST(ScenarioParse, RejectsMalformedScripts) {
         {R"({"steps": [{"at": 1, "tap": [1, 2], "quit": true}]})", "one action"},
         {R"({"steps": [{"at": 1, "fly": true}]})", "unknown action \"fly\""},
         {R"({"frame_time": 0})", "frame_time"},
+        {R"({"frame_time": 1e-46})", "frame_time"},  // 0 as a float: the run would never end
         {R"({"screen": [10]})", "screen"},
         {R"({"colour": 1})", "unknown scenario field"},
     };
