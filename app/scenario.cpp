@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
+#include "engine/scene/json_reader.h"
 
 namespace cs {
 
@@ -39,12 +40,7 @@ std::string str(const nlohmann::json& j, const char* key) {
 
 bool Scenario::parse(const std::string& text, Scenario& out, std::string& error) {
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("malformed JSON: ") + e.what();
-        return false;
-    }
+    if (!read_json(text, j, error)) return false;
     if (!j.is_object()) {
         error = "a scenario must be a JSON object";
         return false;

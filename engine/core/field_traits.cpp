@@ -30,6 +30,14 @@ void FieldTraits<int>::read(const Json& j, int& v, LoadContext&) {
     throw FieldError("expected an integer, got " + json_kind(j));
 }
 
+float json_float(const Json& j) {
+    if (!j.is_number()) throw FieldError("expected a number, got " + json_kind(j));
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw FieldError("the number " + j.dump() + " is beyond the float range");
+    return static_cast<float>(d);
+}
+
 namespace {
 void read_floats(const Json& j, float* out, size_t min_n, size_t max_n) {
     if (!j.is_array() || j.size() < min_n || j.size() > max_n) {
@@ -40,7 +48,7 @@ void read_floats(const Json& j, float* out, size_t min_n, size_t max_n) {
     }
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) throw FieldError("expected numbers in the list");
-        out[i] = j[i].get<float>();
+        out[i] = json_float(j[i]);
     }
 }
 }  // namespace

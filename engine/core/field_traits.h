@@ -66,12 +66,12 @@ struct FieldTraits<int> {
     static void remap(int&, const RemapTable&) {}
 };
 
+// A float field takes numbers within the float range; beyond it they would read as infinity.
+float json_float(const Json& j);
+
 template <>
 struct FieldTraits<float> {
-    static void read(const Json& j, float& v, LoadContext&) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + json_kind(j));
-        v = j.get<float>();
-    }
+    static void read(const Json& j, float& v, LoadContext&) { v = json_float(j); }
     static Json write(float v) { return v; }
     static void remap(float&, const RemapTable&) {}
 };

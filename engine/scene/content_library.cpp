@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/scene/json_reader.h"
 
 namespace cs {
 
@@ -33,14 +34,10 @@ bool read_file(const std::filesystem::path& p, std::string& out) {
 }
 
 Json parse(const std::string& text, const std::string& file) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        auto pos = what.find("] ");
-        throw ContentError{file, "", "", "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2))};
-    }
+    Json j;
+    std::string error;
+    if (!read_json(text, j, error)) throw ContentError{file, "", "", error};
+    return j;
 }
 
 // Builds objects of one file.

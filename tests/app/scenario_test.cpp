@@ -163,6 +163,8 @@ TEST(ScenarioParse, RejectsMalformedScripts) {
         {R"({"frame_time": 0})", "frame_time"},
         {R"({"frame_time": 1e-46})", "frame_time"},  // 0 as a float: the run would never end
         {R"({"screen": [10]})", "screen"},
+        {R"({"steps": [{"at": 1e400, "quit": true}]})", "malformed JSON"},
+        {R"({"seed": 1, "seed": 2})", "given twice"},
         {R"({"colour": 1})", "unknown scenario field"},
     };
     for (auto& [text, expected] : cases) {

@@ -64,8 +64,19 @@ TEST_F(ContentTest, BadDataStopsTheLoadWithOneLineNamingFileObjectAndField) {
         const char* scene;
         std::vector<const char*> expected;  // parts of the one error line
     };
+    // Children nested past the bound any real scene stays far below.
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 200; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 200; ++i) deep += "]}";
+    deep += "]}";
     const Case cases[] = {
         {"malformed JSON", R"({"objects": [ {"name": "A" ]})", {"scenes/Bad.json", "malformed JSON"}},
+        {"number beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+         {"scenes/Bad.json", "malformed JSON", "1e400"}},
+        {"number beyond the float range", R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "speed": 1e39}]}]})",
+         {"object \"A\"", "field \"speed\"", "beyond the float range"}},
+        {"a key given twice", R"({"objects": [{"name": "A", "name": "B"}]})", {"scenes/Bad.json", "\"name\" is given twice"}},
+        {"nesting too deep", deep.c_str(), {"scenes/Bad.json", "nested deeper than"}},
         {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          {"scenes/Bad.json", "object \"A\"", "field \"type\"", "unknown behaviour type \"Nope\""}},
         {"missing setting", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestHolder"}]}]}]})",
