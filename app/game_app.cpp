@@ -195,7 +195,9 @@ int run_game(const RunOptions& o) {
         }
     }
     auto write_snapshot = [&] {
-        if (dump) dump << snap.take(world).dump() << '\n';
+        // Built only when asked for; text that is not UTF-8 (a folder name, a library's message)
+        // is written with replacement characters rather than stopping the run.
+        if (dump.is_open()) dump << snap.take(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     };
 
     const float dt = scenario.frame_time.value_or(1.0f / 60.0f);

@@ -128,6 +128,32 @@ TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
     }
 }
 
+// A log line that is not UTF-8 (here the path of a data folder named in another encoding) ends
+// the run normally: with a dump it is written with replacement characters, without one no
+// snapshot is made at all.
+TEST_F(ScenarioRunTest, LogLinesThatAreNotUtf8EndTheRunNormally) {
+    // A file where the folder should be, so that writing analytics fails with the path in the line.
+    fs::path data = dir / "data-\xff\xfe";
+    write(data.filename().string(), "not a folder");
+    auto script = write("s.json", R"({"scene": "AdServiceCheck", "steps": [
+        {"at": 0.5, "call": {"object": "Ad service", "behaviour": "MaxMediation", "operation": "ShowAdIfReady"}},
+        {"at": 1.0, "quit": true}]})");
+    for (bool with_dump : {true, false}) {
+        SCOPED_TRACE(with_dump);
+        RunOptions o;
+        o.headless = true;
+        o.script = script.string();
+        if (with_dump) o.dump = (dir / "d.jsonl").string();
+        o.content_dir = CS_CONTENT_DIR;
+        o.data_dir = (data / "inner").string();
+        EXPECT_EQ(run_game(o), 0);
+        if (!with_dump) continue;
+        std::string text = read_all(dir / "d.jsonl");
+        EXPECT_NE(text.find("analytics: cannot write"), std::string::npos);
+        EXPECT_NE(text.find("\xef\xbf\xbd"), std::string::npos) << "the bad bytes as U+FFFD";
+    }
+}
+
 TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     auto bad_script = write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
     EXPECT_EQ(run(bad_script, dir / "x.jsonl"), 2);
