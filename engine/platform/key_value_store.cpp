@@ -64,7 +64,9 @@ Check check_of(int rc) {
 
 Check integrity(sqlite3* db, std::string& error) {
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    // The full check: the quick one misses an index that disagrees with its table, and then a
+    // look-up by key can find an older value.
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
     if (rc != SQLITE_OK) {
         error = sqlite3_errmsg(db);
         return check_of(sqlite3_extended_errcode(db));
@@ -85,25 +87,33 @@ Check integrity(sqlite3* db, std::string& error) {
     return out;
 }
 
-// An entries table, when there is one, must have the two columns we read.
+// An entries table, when there is one, must be ours: exactly a "key" column that is the primary
+// key and a "value" column. Any other layout (say, keys that are not unique) would take saves
+// and read back older ones; as far as this store goes it is damaged.
 Check shape(sqlite3* db, std::string& error) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'", -1, &st,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(entries)", -1, &st, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db);
         return check_of(sqlite3_extended_errcode(db));
     }
-    bool exists = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    if (!exists) return Check::ok;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM entries LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db);
-        int rc = sqlite3_extended_errcode(db);
-        // A table of another shape is not ours: damaged as far as this store goes.
-        return (rc & 0xff) == SQLITE_ERROR ? Check::damaged : check_of(rc);
+    int columns = 0;
+    bool key = false, value = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++columns;
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        std::string n = name ? name : "";
+        if (n == "key" && sqlite3_column_int(st, 5) == 1) key = true;
+        if (n == "value" && sqlite3_column_int(st, 5) == 0) value = true;
     }
     sqlite3_finalize(st);
-    return Check::ok;
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+        return check_of(sqlite3_extended_errcode(db));
+    }
+    if (columns == 0 || (columns == 2 && key && value)) return Check::ok;
+    error = "its entries table has another layout";
+    return Check::damaged;
 }
 
 std::string read_head(const std::string& path, size_t n) {

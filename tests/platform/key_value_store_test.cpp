@@ -84,6 +84,31 @@ void write_damaged_database(const std::string& path) {
     write_file(path, bytes);
 }
 
+// A store whose key index disagrees with its table by one byte: only the full check sees it.
+void write_store_with_a_changed_index_key(const std::string& path) {
+    {
+        KeyValueStore store(path);
+        for (int i = 0; i < 20; ++i) store.set_int("key" + std::to_string(100 + i), i);
+        store.flush();
+    }
+    std::string bytes = read_file(path);
+    // Page 3 holds the index of the keys (page 2 the table): change a key there only.
+    size_t at = bytes.find("key110", 2 * 4096);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, 3 * 4096u);
+    bytes[at + 5] = '9';
+    write_file(path, bytes);
+}
+
+// A table of the right column names whose keys are not unique.
+void write_table_without_a_unique_key(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE entries(key TEXT, value INTEGER); INSERT INTO entries VALUES('level', 1)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 void write_foreign_database(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -101,6 +126,8 @@ TEST(KeyValueStore, AFileThatIsNotAReadableStoreIsMovedAsideNeverOverwritten) {
         {"text", [](const std::string& p) { write_file(p, "level=3\nthis is not a database, just some text\n"); }},
         {"damaged database", write_damaged_database},
         {"table of another shape", write_foreign_database},
+        {"table without a unique key", write_table_without_a_unique_key},
+        {"index key changed", [](const std::string& p) { write_store_with_a_changed_index_key(p); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
