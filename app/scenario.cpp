@@ -218,12 +218,16 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         op->call(*c, v);
     } else if (k == "set") {
         if (!a.is_object() || !a.contains("value")) return bad("{\"object\", \"behaviour\", \"field\", \"value\"}");
+        LoadContext ctx;
+        ctx.world = &world_;
+        ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
+        ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
         if (a.contains("static")) {
             std::string name = str(a, "static");
             for (const auto& s : TypeRegistry::global().statics())
                 if (s.name == name) {
                     try {
-                        s.write(a["value"]);
+                        s.write(a["value"], ctx);
                     } catch (const FieldError& e) {
                         Log::errorf("scenario: set {}: {}", name, e.what());
                     }
@@ -241,10 +245,6 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
             Log::errorf("scenario: \"{}\" has no field \"{}\"", c->type()->name, str(a, "field"));
             return;
         }
-        LoadContext ctx;
-        ctx.world = &world_;
-        ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
-        ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
         // Read into a spare component of the same type, so that a value failing part-way (a list
         // entry, a record field, a reference) leaves the live one untouched.
         std::unique_ptr<Component> spare = c->type()->make();

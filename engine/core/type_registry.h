@@ -64,7 +64,8 @@ struct TypeInfo {
 struct StaticInfo {
     std::string name;  // "Class.member"
     std::function<Json()> read;
-    std::function<void(const Json&)> write;  // may throw FieldError
+    // Reads the value whole (references through `ctx`) and only then stores it; may throw FieldError.
+    std::function<void(const Json&, LoadContext& ctx)> write;
 };
 
 // Converts a Value to an operation's argument type; false when it cannot.
@@ -190,9 +191,12 @@ public:
         StaticInfo s;
         s.name = name;
         s.read = [member] { return FieldTraits<F>::write(*member); };
-        s.write = [member](const Json& j) {
-            LoadContext ctx;
-            FieldTraits<F>::read(j, *member, ctx);
+        s.write = [member](const Json& j, LoadContext& ctx) {
+            F value = *member;
+            FieldTraits<F>::read(j, value, ctx);
+            for (auto& fix : ctx.fixups) fix.run();
+            ctx.fixups.clear();
+            *member = value;
         };
         put_static(std::move(s));
     }
@@ -202,7 +206,7 @@ public:
         StaticInfo s;
         s.name = name;
         s.read = std::move(read);
-        s.write = [name](const Json&) { throw FieldError(name + " cannot be set"); };
+        s.write = [name](const Json&, LoadContext&) { throw FieldError(name + " cannot be set"); };
         put_static(std::move(s));
     }
 

@@ -154,6 +154,27 @@ TEST_F(ScenarioRunTest, LogLinesThatAreNotUtf8EndTheRunNormally) {
     }
 }
 
+// A class-level reference is set by path like any other reference; a bad path changes nothing.
+TEST_F(ScenarioRunTest, SettingAClassLevelReferenceSetsItOrSaysWhyNot) {
+    auto script = write("s.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+        {"at": 0.1, "set": {"static": "CharacterManager.target", "value": "Manager"}},
+        {"at": 0.2, "dump": true},
+        {"at": 0.3, "set": {"static": "CharacterManager.target", "value": "Nobody here"}},
+        {"at": 0.4, "dump": true},
+        {"at": 0.5, "quit": true}]})");
+    ASSERT_EQ(run(script, dir / "d.jsonl"), 0);
+    std::vector<nlohmann::json> snaps;
+    std::istringstream lines(read_all(dir / "d.jsonl"));
+    for (std::string l; std::getline(lines, l);) snaps.push_back(nlohmann::json::parse(l));
+    ASSERT_GE(snaps.size(), 2u);
+    int manager = -1;
+    for (const auto& o : snaps[0]["objects"])
+        if (o["name"] == "Manager") manager = o["id"].get<int>();
+    EXPECT_EQ(snaps[0]["statics"]["CharacterManager.target"], manager);
+    EXPECT_EQ(snaps[1]["statics"]["CharacterManager.target"], manager) << "the bad path changed nothing";
+    EXPECT_NE(snaps[1]["log"].dump().find("scenario: set CharacterManager.target"), std::string::npos);
+}
+
 TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     auto bad_script = write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
     EXPECT_EQ(run(bad_script, dir / "x.jsonl"), 2);
