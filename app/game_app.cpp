@@ -21,6 +21,7 @@
 #include "engine/platform/application.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/content_library.h"
+#include "engine/scene/json_reader.h"
 #include "engine/scene/snapshot.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_events.h"
@@ -93,14 +94,6 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
 
 namespace {
 
-bool read_text(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 void print_summary(const World& world, const std::string& scene) {
     std::printf("Castle Siege: %s, %llu frames, %.1f s of game time\n", scene.c_str(),
@@ -130,8 +123,8 @@ int run_game(const RunOptions& o) {
     Scenario scenario;
     if (!o.script.empty()) {
         std::string text, error;
-        if (!read_text(o.script, text)) {
-            std::fprintf(stderr, "castle-siege: cannot read the script %s\n", o.script.c_str());
+        if (!read_text_file(o.script, text, error)) {
+            std::fprintf(stderr, "castle-siege: the script %s: %s\n", o.script.c_str(), error.c_str());
             return 2;
         }
         if (!Scenario::parse(text, scenario, error)) {

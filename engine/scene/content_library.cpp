@@ -24,14 +24,6 @@ struct ContentError {
     }
 };
 
-bool read_file(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 Json parse(const std::string& text, const std::string& file) {
     Json j;
@@ -298,8 +290,9 @@ void ContentLibrary::fail(std::string line) {
 bool ContentLibrary::open() {
     std::string text;
     auto file = root_ / "build.json";
-    if (!read_file(file, text)) {
-        fail("content error: " + file.string() + ": cannot read the build list");
+    std::string error;
+    if (!read_text_file(file, text, error)) {
+        fail("content error: " + file.string() + ": cannot read the build list (" + error + ")");
         return false;
     }
     try {
@@ -333,9 +326,10 @@ int ContentLibrary::scene_index(const std::string& name) const {
 bool ContentLibrary::load_scene(World& world, const std::string& name) {
     std::string text;
     std::string file = "scenes/" + name + ".json";
+    std::string error = "not a plain scene name";
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-        !read_file(root_ / file, text)) {
-        fail("content error: " + file + ": cannot read the scene");
+        !read_text_file(root_ / file, text, error)) {
+        fail("content error: " + file + ": cannot read the scene (" + error + ")");
         return false;
     }
     return load_scene_json(world, text, file);
@@ -404,9 +398,11 @@ ObjectRef ContentLibrary::load_template(World& world, const std::string& name, c
     std::string body;
     if (text) {
         body = *text;
-    } else if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-               !read_file(root_ / file, body)) {
+    } else if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         return {};  // the referring field reports it
+    } else if (std::string error; !read_text_file(root_ / file, body, error)) {
+        if (error == "cannot read it") return {};  // missing: the referring field reports it
+        throw ContentError{file, "", "", error};
     }
     if (loading_.count(name)) throw ContentError{file, "", "", "template \"" + name + "\" contains itself"};
     loading_.insert(name);

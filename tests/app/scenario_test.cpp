@@ -190,6 +190,10 @@ TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
         EXPECT_EQ(parse_command_line(static_cast<int>(bad.size()), const_cast<char**>(bad.data()), q), std::optional<int>(2))
             << bad[1];
     }
+    // An endless script is read only up to the size limit.
+    if (fs::exists("/dev/zero")) {
+        EXPECT_EQ(run("/dev/zero", dir / "x.jsonl"), 2);
+    }
     // A dump that cannot be written is a failed run, not a normal end.
     if (fs::exists("/dev/full")) {
         auto quick = write("quick.json", R"({"scene": "Demo", "steps": [{"at": 0.1, "quit": true}]})");
