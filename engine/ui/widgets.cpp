@@ -61,6 +61,23 @@ bool UiBinding::fire(World& world) const {
     return false;
 }
 
+std::string UiButton::validate() const {
+    const std::pair<const char*, const std::vector<UiBinding>*> lists[] = {
+        {"click", &click_bindings}, {"press", &press_bindings}, {"release", &release_bindings}};
+    for (const auto& [event, bindings] : lists) {
+        for (const UiBinding& b : *bindings) {
+            const TypeInfo* type = TypeRegistry::global().find(b.behaviour);
+            if (!type) return fmt::format("{} binding: no behaviour type \"{}\"", event, b.behaviour);
+            const OperationInfo* op = type->operation(b.operation);
+            if (!op) return fmt::format("{} binding: \"{}\" has no operation \"{}\"", event, b.behaviour, b.operation);
+            Value v;
+            if (!value_to_arg(b.arg.value, op->arg, v))
+                return fmt::format("{} binding: {}.{} takes {}", event, b.behaviour, b.operation, arg_kind_name(op->arg));
+        }
+    }
+    return {};
+}
+
 void UiButton::remove_all_handlers() {
     click_handlers_.clear();
     press_handlers_.clear();

@@ -86,6 +86,10 @@ public:
     // The tint its look has now (the renderer multiplies the image's colour by it).
     Color tint() const;
 
+    // Each binding must name a registered behaviour, one of its operations, and an argument that
+    // operation takes (the object itself is looked up when the event fires).
+    std::string validate() const override;
+
     // Called by the event system: handlers added in code first, then the bindings of the data.
     void fire_click();
     void fire_press();

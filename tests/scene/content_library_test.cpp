@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/engine_types.h"
 #include "engine/scene/content_library.h"
 #include "support/recorder.h"
 
@@ -11,6 +12,7 @@ namespace {
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        register_engine_types();
         test::register_test_types();
         Log::clear();
         ASSERT_TRUE(library.add_template_text(world, "Unit", R"({
@@ -97,6 +99,12 @@ TEST_F(ContentTest, BadDataStopsTheLoadWithOneLineNamingFileObjectAndField) {
          {"field \"recorder\"", "has no component of the needed type"}},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 3}]})", {"field \"colour\"", "unknown field"}},
         {"object without a name", R"({"objects": [{"tag": "x"}]})", {"field \"name\"", "missing field"}},
+        {"button bound to no such operation",
+         R"({"objects": [{"name": "A", "components": [{"type": "UiButton", "click": [{"object": "A", "behaviour": "TestRecorder", "operation": "Jump"}]}]}]})",
+         {"object \"A\"", "\"TestRecorder\" has no operation \"Jump\""}},
+        {"button binding with the wrong argument",
+         R"({"objects": [{"name": "A", "components": [{"type": "UiButton", "press": [{"object": "A", "behaviour": "TestRecorder", "operation": "Add", "arg": "three"}]}]}]})",
+         {"object \"A\"", "TestRecorder.Add takes"}},
     };
     for (const Case& c : cases) {
         Log::clear();
