@@ -252,9 +252,17 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         try {
             f->read(*spare, a["value"], ctx);
             for (auto& fix : ctx.fixups) fix.run();
-            f->copy(*c, *spare);
         } catch (const FieldError& e) {
             Log::errorf("scenario: set {}.{}: {}", c->type()->name, f->name, e.what());
+            return;
+        }
+        // The same checks as loading: a value the behaviour cannot work with is put back.
+        std::unique_ptr<Component> old = c->type()->make();
+        f->copy(*old, *c);
+        f->copy(*c, *spare);
+        if (std::string why = c->validate(); !why.empty()) {
+            f->copy(*c, *old);
+            Log::errorf("scenario: set {}.{}: {}; not set", c->type()->name, f->name, why);
         }
     } else if (k == "spawn") {
         Vec3 pos;

@@ -13,6 +13,10 @@ std::string EnemySpawner::validate() const {
         if (!t) return "an entry of \"enemies\" is empty";
     if (!object().is_template() && world().find_all_with_tag("Enemy spawn position").empty())
         return "no object tagged \"Enemy spawn position\" in the scene";
+    if (!spawnObjects.empty() &&
+        (currentSpawnPosition < 0 || currentSpawnPosition >= static_cast<int>(spawnObjects.size())))
+        return fmt::format("currentSpawnPosition {} is not one of the {} spawn positions", currentSpawnPosition,
+                           spawnObjects.size());
     return {};
 }
 

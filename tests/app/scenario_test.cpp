@@ -89,7 +89,8 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
     }
 }
 
-// A "set" whose value fails part-way (a bad list entry, a record missing a field) changes nothing.
+// A "set" whose value fails part-way (a bad list entry, a record missing a field), or that the
+// behaviour's checks refuse, changes nothing.
 TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
     const struct {
         const char* object;
@@ -100,6 +101,10 @@ TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
         {"EnemyManager", "EnemySpawner", "enemies", R"(["Orc", "NoSuchTemplate"])"},
         {"Manager", "CharacterManager", "troops",
          R"([{"deployableTroops": "Knight", "troopCosts": 1, "buttonImage": "knight"}, {"troopCosts": 2}])"},
+        // Values that read but that the behaviour's own checks refuse, as loading would.
+        {"Manager", "CharacterManager", "troops", R"([{"deployableTroops": null, "troopCosts": 1, "buttonImage": "x"}])"},
+        {"Manager", "CharacterManager", "button", "null"},
+        {"EnemyManager", "EnemySpawner", "currentSpawnPosition", "99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
