@@ -110,6 +110,8 @@ void print_summary(const World& world, const std::string& scene) {
     int errors = 0;
     for (const auto& l : Log::lines()) errors += l.level == LogLevel::error;
     if (errors) std::printf("  %d error line(s) in the log\n", errors);
+    for (const auto& [kind, times] : Log::repeats())
+        if (times > 1) std::printf("  %s: %lld time(s)\n", kind.c_str(), times);
 }
 
 }  // namespace

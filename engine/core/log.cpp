@@ -7,6 +7,7 @@ namespace cs {
 namespace {
 struct LogState {
     std::vector<LogLine> lines;
+    std::map<std::string, long long> repeats;
     bool echo_errors = false;
     bool echo_info = false;
 };
@@ -31,7 +32,16 @@ void write(LogLevel level, const std::string& text) {
 void Log::info(const std::string& text) { write(LogLevel::info, text); }
 void Log::error(const std::string& text) { write(LogLevel::error, text); }
 const std::vector<LogLine>& Log::lines() { return state().lines; }
-void Log::clear() { state().lines.clear(); }
+void Log::clear() {
+    state().lines.clear();
+    state().repeats.clear();
+}
+
+void Log::error_repeating(const std::string& kind, const std::string& text) {
+    if (state().repeats[kind]++ == 0) write(LogLevel::error, text + " (repeats are counted, not logged)");
+}
+
+const std::map<std::string, long long>& Log::repeats() { return state().repeats; }
 
 bool Log::contains(const std::string& needle) { return count(needle) > 0; }
 

@@ -464,8 +464,10 @@ void Navigation::place(NavAgent& agent, Vec3 position) {
     params.obstacleAvoidanceType = 0;
     int idx = impl_->crowd->addAgent(p, &params);
     if (idx < 0) {
-        Log::errorf("navigation agent \"{}\" cannot join: the crowd is full ({} agents)", agent.object().path(),
-                    kMaxAgents);
+        // Tried again every frame until a place frees up: one line, then a count.
+        Log::error_repeating("navigation agents that could not join the full crowd",
+                             fmt::format("navigation agent \"{}\" cannot join: the crowd is full ({} agents)",
+                                         agent.object().path(), kMaxAgents));
         return;
     }
     agent.crowd_index_ = idx;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
@@ -247,6 +248,17 @@ TEST(Navigation, HiddenOrDestroyedAgentsLeaveTheCrowd) {
     w.destroy(o);
     w.step(kFrame);
     EXPECT_EQ(nav.agent_count(), 0u);
+}
+
+// Agents past the crowd's capacity try again every frame: that is one line and a count.
+TEST_F(Field, AFullCrowdIsOneLineAndACount) {
+    Log::clear();
+    for (int i = 0; i < 1030; ++i) agent({-18.0f + 1.2f * static_cast<float>(i % 30), 0, -18.0f + 1.0f * static_cast<float>(i / 30)});
+    for (int i = 0; i < 5; ++i) w.step(kFrame);
+    EXPECT_EQ(Log::count("cannot join: the crowd is full"), 1);
+    auto it = Log::repeats().find("navigation agents that could not join the full crowd");
+    ASSERT_NE(it, Log::repeats().end());
+    EXPECT_GE(it->second, 6 * 5) << "six agents, five frames";
 }
 
 }  // namespace
