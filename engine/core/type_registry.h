@@ -210,6 +210,15 @@ public:
         put_static(std::move(s));
     }
 
+    // A section of a scene's "settings" and its check (a message for one line, or empty), run by
+    // the loader.
+    using SettingsCheck = std::function<std::string(const Json& scene_settings)>;
+    void add_settings_section(const std::string& name, SettingsCheck check) { settings_[name] = std::move(check); }
+    const SettingsCheck* settings_section(const std::string& name) const {
+        auto it = settings_.find(name);
+        return it == settings_.end() ? nullptr : &it->second;
+    }
+
     const TypeInfo* find(const std::string& name) const;
     const TypeInfo* find(std::type_index type) const;
     const std::vector<StaticInfo>& statics() const { return statics_; }
@@ -223,6 +232,7 @@ private:
     std::unordered_map<std::string, TypeInfo*> by_name_;
     std::unordered_map<std::type_index, TypeInfo*> by_type_;
     std::vector<StaticInfo> statics_;
+    std::unordered_map<std::string, SettingsCheck> settings_;
 };
 
 }  // namespace cs

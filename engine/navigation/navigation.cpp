@@ -12,6 +12,7 @@
 #include <Recast.h>
 #include <fmt/format.h>
 
+#include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
@@ -33,23 +34,53 @@ struct Settings {
     float agent_height = 2.0f;
     float agent_climb = 0.4f;
     float max_slope = 45;
+
+    static void describe(RecordFields<Settings>& f) {
+        f.field("cell_size", &Settings::cell_size, false)
+            .field("cell_height", &Settings::cell_height, false)
+            .field("agent_radius", &Settings::agent_radius, false)
+            .field("agent_height", &Settings::agent_height, false)
+            .field("agent_climb", &Settings::agent_climb, false)
+            .field("max_slope", &Settings::max_slope, false);
+    }
 };
 
-Settings read_settings(const nlohmann::json& scene) {
+// What the mesh builder can work with; outside it Recast fails or runs out of memory.
+std::string out_of_range(const Settings& s) {
+    struct Bound {
+        const char* name;
+        float value, low, high;
+    };
+    const Bound bounds[] = {
+        {"cell_size", s.cell_size, 0.05f, 10},       {"cell_height", s.cell_height, 0.05f, 10},
+        {"agent_radius", s.agent_radius, 0, 50},     {"agent_height", s.agent_height, 0.1f, 100},
+        {"agent_climb", s.agent_climb, 0, 100},      {"max_slope", s.max_slope, 0, 90},
+    };
+    for (const Bound& b : bounds)
+        if (!(b.value >= b.low && b.value <= b.high))
+            return fmt::format("field \"{}\": {} is not from {} to {}", b.name, b.value, b.low, b.high);
+    return {};
+}
+
+// Throws FieldError for settings that are not numbers, not known or out of range.
+Settings parse_settings(const nlohmann::json& scene) {
     Settings s;
     auto it = scene.find("navigation");
-    if (it == scene.end() || !it->is_object()) return s;
-    auto get = [&](const char* key, float& v) {
-        auto f = it->find(key);
-        if (f != it->end() && f->is_number()) v = f->get<float>();
-    };
-    get("cell_size", s.cell_size);
-    get("cell_height", s.cell_height);
-    get("agent_radius", s.agent_radius);
-    get("agent_height", s.agent_height);
-    get("agent_climb", s.agent_climb);
-    get("max_slope", s.max_slope);
+    if (it == scene.end()) return s;
+    LoadContext ctx;
+    FieldTraits<Settings>::read(*it, s, ctx);
+    if (std::string why = out_of_range(s); !why.empty()) throw FieldError(why);
     return s;
+}
+
+Settings read_settings(const nlohmann::json& scene) {
+    try {
+        return parse_settings(scene);
+    } catch (const FieldError& e) {
+        // Loading refuses such settings; a scene built in code falls back to the defaults.
+        Log::errorf("navigation settings: {}; the defaults are used", e.what());
+        return {};
+    }
 }
 
 struct Triangles {
@@ -135,6 +166,15 @@ void add_footprint(std::vector<Footprint>& out, const std::vector<Vec3>& corners
 Vec3 from(const float* p) { return {p[0], p[1], p[2]}; }
 
 }  // namespace
+
+std::string check_navigation_settings(const nlohmann::json& scene_settings) {
+    try {
+        parse_settings(scene_settings);
+    } catch (const FieldError& e) {
+        return e.what();
+    }
+    return {};
+}
 
 // ---- markers ----
 

@@ -90,6 +90,11 @@ private:
     float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
 };
 
+// Checks the "navigation" section of a scene's settings (cell_size, cell_height, agent_radius,
+// agent_height, agent_climb, max_slope: numbers within what the mesh builder can use); the
+// message for one line, or empty.
+std::string check_navigation_settings(const nlohmann::json& scene_settings);
+
 class Navigation : public Service {
 public:
     explicit Navigation(World& world);

@@ -353,7 +353,15 @@ bool ContentLibrary::load_scene_json(World& world, const std::string& text, cons
             if (!it->is_string()) throw ContentError{file, "", "main_camera", "expected an object name"};
             world.set_main_camera_name(it->get<std::string>());
         }
-        world.set_scene_settings(j.value("settings", Json::object()));
+        Json settings = j.value("settings", Json::object());
+        if (!settings.is_object()) throw ContentError{file, "", "settings", "expected an object"};
+        for (auto it = settings.begin(); it != settings.end(); ++it) {
+            const auto* check = TypeRegistry::global().settings_section(it.key());
+            if (!check) continue;  // read by a service of its own
+            if (std::string why = (*check)(settings); !why.empty())
+                throw ContentError{file, "", "settings." + it.key(), why};
+        }
+        world.set_scene_settings(std::move(settings));
         auto objs = j.find("objects");
         if (objs == j.end() || !objs->is_array()) throw ContentError{file, "", "objects", "expected a list of objects"};
         for (const Json& o : *objs) b.build(o, nullptr, "");
