@@ -503,6 +503,7 @@ void Navigation::place(NavAgent& agent, Vec3 position) {
                          DT_CROWD_OBSTACLE_AVOIDANCE;
     params.obstacleAvoidanceType = 0;
     int idx = impl_->crowd->addAgent(p, &params);
+    agent.crowd_full_ = idx < 0;
     if (idx < 0) {
         // Tried again every frame until a place frees up: one line, then a count.
         Log::error_repeating("navigation agents that could not join the full crowd",
@@ -628,6 +629,26 @@ void Navigation::frame_update(float dt) {
     for (NavAgent* a : list) sync(*a);
     impl_->crowd->update(dt, nullptr);
     for (NavAgent* a : list) follow(*a, dt);
+    for (NavAgent* a : list)
+        if (a->crowd_index_ < 0 && a->crowd_full_) walk_outside_crowd(*a, dt);
+}
+
+void Navigation::walk_outside_crowd(NavAgent& a, float dt) {
+    SceneObject& o = a.object();
+    Vec3 pos = o.position();
+    Vec3 to{a.destination_.x - pos.x, 0, a.destination_.z - pos.z};
+    float left = to.length() - std::max(a.stopping_distance, kArrival);
+    a.remaining_ = a.has_destination_ ? to.length() : 0;
+    if (!a.has_destination_ || a.stopped_ || left <= 0) {
+        a.velocity_ = {};
+        return;
+    }
+    Vec3 dir = to * (1.0f / to.length());
+    float step = std::min(left, a.speed * dt);
+    a.velocity_ = dir * a.speed;
+    o.set_position(pos + dir * step);
+    a.last_written_ = o.position();
+    o.set_rotation(rotate_towards(o.rotation(), Quat::look_rotation(dir), a.angular_speed * dt));
 }
 
 }  // namespace cs

@@ -87,6 +87,7 @@ private:
     int crowd_index_ = -1;
     Vec3 last_written_;
     bool logged_off_mesh_ = false;
+    bool crowd_full_ = false;  // on the mesh, but the crowd had no place for it
     float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
 };
 
@@ -123,6 +124,8 @@ public:
 private:
     void sync(NavAgent& agent);
     void follow(NavAgent& agent, float dt);
+    // An agent the full crowd could not take walks straight at its destination meanwhile.
+    void walk_outside_crowd(NavAgent& agent, float dt);
 
     World& world_;
     std::unique_ptr<Impl> impl_;

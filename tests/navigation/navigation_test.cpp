@@ -250,11 +250,18 @@ TEST(Navigation, HiddenOrDestroyedAgentsLeaveTheCrowd) {
     EXPECT_EQ(nav.agent_count(), 0u);
 }
 
-// Agents past the crowd's capacity try again every frame: that is one line and a count.
-TEST_F(Field, AFullCrowdIsOneLineAndACount) {
+// Agents past the crowd's capacity try again every frame: that is one line and a count. They
+// still walk meanwhile, straight at their destination.
+TEST_F(Field, AFullCrowdIsOneLineAndACountAndTheRestStillWalk) {
     Log::clear();
-    for (int i = 0; i < 1030; ++i) agent({-18.0f + 1.2f * static_cast<float>(i % 30), 0, -18.0f + 1.0f * static_cast<float>(i / 30)});
+    std::vector<NavAgent*> all;
+    for (int i = 0; i < 1030; ++i)
+        all.push_back(agent({-18.0f + 1.2f * static_cast<float>(i % 30), 0, -18.0f + 1.0f * static_cast<float>(i / 30)}));
+    NavAgent* last = all.back();
+    const Vec3 start = last->object().position(), goal{start.x, 0, start.z + 3};
+    last->set_destination(goal);
     for (int i = 0; i < 5; ++i) w.step(kFrame);
+    EXPECT_GT(last->object().position().z, start.z + 0.5f) << "walking although outside the crowd";
     EXPECT_EQ(Log::count("cannot join: the crowd is full"), 1);
     auto it = Log::repeats().find("navigation agents that could not join the full crowd");
     ASSERT_NE(it, Log::repeats().end());
