@@ -8,6 +8,7 @@ namespace {
 struct LogState {
     std::vector<LogLine> lines;
     std::map<std::string, long long> repeats;
+    long long written = 0;
     bool echo_errors = false;
     bool echo_info = false;
 };
@@ -18,6 +19,7 @@ LogState& state() {
 
 void write(LogLevel level, const std::string& text) {
     LogState& s = state();
+    ++s.written;
     if (s.lines.size() >= Log::kMaxLines) s.lines.erase(s.lines.begin(), s.lines.begin() + 1000);
     // One line each: embedded newlines would break readers that count lines.
     std::string line = text;
@@ -42,6 +44,8 @@ void Log::error_repeating(const std::string& kind, const std::string& text) {
 }
 
 const std::map<std::string, long long>& Log::repeats() { return state().repeats; }
+
+long long Log::written() { return state().written; }
 
 bool Log::contains(const std::string& needle) { return count(needle) > 0; }
 

@@ -37,6 +37,9 @@ public:
     // How often each kind of repeating fault happened since the last clear().
     static const std::map<std::string, long long>& repeats();
 
+    // Lines written since the program started, all of them (the memory keeps only the latest).
+    static long long written();
+
     // Every line written since the last clear(), oldest first.
     static const std::vector<LogLine>& lines();
     static void clear();
