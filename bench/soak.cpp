@@ -1,5 +1,6 @@
 // Soak: the content battle played headless for N minutes of game time, with a knight sent in
-// every few seconds so that units keep being made and destroyed on both sides. Every game minute
+// every few seconds while fewer than 60 stand, so that units keep being made and destroyed on
+// both sides while the numbers stay those of a battle. Every game minute
 // it prints one row: resident memory, scene objects, units of each side, log lines written in
 // that minute, and the median and slowest frame.
 //
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     constexpr float kDt = 1.0f / 60;
     constexpr int kFramesAMinute = 3600;
     constexpr int kKnightEvery = 300;  // frames: one knight every 5 s
-    std::printf("%s, %g game minutes, frame time 1/60 s, seed %llu, a knight every 5 s\n\n", scene.c_str(), minutes,
+    constexpr int kMostKnights = 60;
+    std::printf("%s, %g game minutes, frame time 1/60 s, seed %llu, a knight every 5 s up to 60\n\n", scene.c_str(), minutes,
                 static_cast<unsigned long long>(seed));
     std::printf("| game minute | memory (MiB) | objects | knights | enemies | log lines | median frame (ms) | slowest frame (ms) |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     const auto total = static_cast<long long>(minutes * kFramesAMinute);
     long long logged_before = cs::Log::written();
     for (long long frame = 1; frame <= total; ++frame) {
-        if (frame % kKnightEvery == 0 && knight.exists()) {
+        if (frame % kKnightEvery == 0 && knight.exists() && count_tag(world, "Knight") < kMostKnights) {
             float x = world.random().range(-20.0f, 20.0f);
             world.spawn(knight, {x, 0, -30}, cs::Quat::identity());
         }
