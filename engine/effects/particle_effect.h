@@ -1,5 +1,6 @@
 #pragma once
-// A particle effect: emission settings for the renderer, and its play/stop state.
+// A particle effect: emission settings, its play/stop state, and the particles it shows as
+// camera-facing discs.
 //
 // While playing it emits `rate` particles a second, each living `lifetime` seconds; a looping
 // effect emits until stopped, a one-shot effect for `duration` seconds and is done once its last
@@ -11,10 +12,11 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/view/draw_items.h"
 
 namespace cs {
 
-class ParticleEffect : public Component {
+class ParticleEffect : public Component, public SceneDrawable {
 public:
     // ---- settings ----
     bool auto_play = true;
@@ -42,6 +44,8 @@ public:
 
     void awake() override;
     std::string validate() const override;
+    // The live particles, each on a path of its own that stays the same from frame to frame.
+    void describe(SceneItems& out) const override;
 
 private:
     float emit_carry_ = 0;
