@@ -93,11 +93,6 @@ void ParticleEffect::describe(SceneItems& out) const {
     }
 }
 
-void EffectsService::frame_update(float dt) {
-    for (ParticleEffect* e : world_.find_all<ParticleEffect>())
-        if (e->enabled()) e->advance(dt);
-}
-
 void register_effects_types() {
     TypeRegistry::global()
         .add<ParticleEffect>("ParticleEffect")

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "engine/core/advancing_service.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
@@ -53,14 +54,7 @@ private:
 };
 
 // Advances every active particle effect once a frame in game time.
-class EffectsService : public Service {
-public:
-    explicit EffectsService(World& world) : world_(world) {}
-    void frame_update(float dt) override;
-
-private:
-    World& world_;
-};
+using EffectsService = AdvancingService<ParticleEffect>;
 
 void register_effects_types();
 

@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_list.h"
@@ -493,8 +494,9 @@ bool GlRenderer::init(std::string& error) {
     quad_layout(ui_vao_, ui_vbo_, {2, 2, 4});
 
     // Font atlas; its corner texel is solid so plain quads use the same texture.
-    std::ifstream f(kFontPath, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string font;
+    read_file(kFontPath, font);
+    std::vector<unsigned char> ttf(font.begin(), font.end());
     std::vector<unsigned char> bitmap(kAtlasSize * kAtlasSize, 0);
     if (ttf.empty() || stbtt_BakeFontBitmap(ttf.data(), 0, kBakePixels, bitmap.data(), kAtlasSize, kAtlasSize, 32, 96,
                                             glyphs_.data()) <= 0) {

@@ -65,9 +65,9 @@ bool UiBinding::fire(World& world) const {
 }
 
 void UiButton::remove_all_handlers() {
-    click_handlers_.clear();
-    press_handlers_.clear();
-    release_handlers_.clear();
+    clicked_.clear();
+    pressed_down_.clear();
+    released_.clear();
 }
 
 Color UiButton::tint() const {
@@ -78,14 +78,11 @@ Color UiButton::tint() const {
 namespace {
 
 // Runs handlers and bindings; stops when the button's object goes away under them.
-void fire_all(UiButton& b, const std::vector<UiButton::Handler>& handlers, const std::vector<UiBinding>& bindings) {
+void fire_all(UiButton& b, const Notice<>& handlers, const std::vector<UiBinding>& bindings) {
     ObjectRef self = b.object_ref();
     World& w = b.world();
-    auto hs = handlers;  // a handler may add or remove handlers
-    for (auto& h : hs) {
-        if (!self) return;
-        h();
-    }
+    handlers.raise_while([&self] { return self.exists(); });
+    if (!self) return;
     auto bs = bindings;
     for (const auto& bind : bs) {
         if (!self) return;
@@ -97,12 +94,12 @@ void fire_all(UiButton& b, const std::vector<UiButton::Handler>& handlers, const
 
 void UiButton::fire_click() {
     ++clicks;
-    fire_all(*this, click_handlers_, click_bindings);
+    fire_all(*this, clicked_, click_bindings);
 }
 
-void UiButton::fire_press() { fire_all(*this, press_handlers_, press_bindings); }
+void UiButton::fire_press() { fire_all(*this, pressed_down_, press_bindings); }
 
-void UiButton::fire_release() { fire_all(*this, release_handlers_, release_bindings); }
+void UiButton::fire_release() { fire_all(*this, released_, release_bindings); }
 
 std::string UiImage::validate() const {
     if (fill_amount < 0 || fill_amount > 1) return "fill must be between 0 and 1";

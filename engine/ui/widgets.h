@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
+#include "engine/core/notice.h"
 #include "engine/core/value.h"
 #include "engine/view/draw_items.h"
 
@@ -86,10 +87,12 @@ public:
     bool pressed = false;  // held down by the pointer now
     int clicks = 0;        // clicks taken since creation
 
-    using Handler = std::function<void()>;
-    void add_click_handler(Handler h) { click_handlers_.push_back(std::move(h)); }
-    void add_press_handler(Handler h) { press_handlers_.push_back(std::move(h)); }
-    void add_release_handler(Handler h) { release_handlers_.push_back(std::move(h)); }
+    // Handlers added in code; the token removes one again.
+    using Handler = Notice<>::Handler;
+    Notice<>::Token add_click_handler(Handler h) { return clicked_.add(std::move(h)); }
+    Notice<>::Token add_press_handler(Handler h) { return pressed_down_.add(std::move(h)); }
+    Notice<>::Token add_release_handler(Handler h) { return released_.add(std::move(h)); }
+    void remove_click_handler(Notice<>::Token t) { clicked_.remove(t); }
     void remove_all_handlers();
 
     // Reacts to clicks now.
@@ -106,7 +109,7 @@ public:
     void fire_release();
 
 private:
-    std::vector<Handler> click_handlers_, press_handlers_, release_handlers_;
+    Notice<> clicked_, pressed_down_, released_;
 };
 
 class UiImage : public UiWidget {
