@@ -124,7 +124,8 @@ void add_particles(const ParticleEffect& e, DrawList& out) {
     }
 }
 
-// A health bar over a unit: a dark back and a fill from the left, green when full to red.
+// A health bar over a unit: a dark back and a fill from the left, green when full to red, or in
+// the colour of an image on the bar's object (a side's colour).
 void add_world_bar(const UiSlider& s, DrawList& out) {
     const SceneObject& o = s.object();
     Vec3 sc = o.lossy_scale();
@@ -135,6 +136,7 @@ void add_world_bar(const UiSlider& s, DrawList& out) {
     if (f <= 0) return;
     Vec3 fill_center = c + out.camera_right * (-w * 0.5f * (1 - f));
     Color col{std::min(1.0f, 2 * (1 - f)), std::min(1.0f, 2 * f), 0.15f, 1};
+    if (auto* tint = o.get_component<UiImage>(); tint && tint->enabled()) col = tint->color;
     // Drawn a hair towards the camera so it wins the depth test against its own back.
     Vec3 towards = (out.camera_position - c).normalized() * 0.02f;
     out.billboards.push_back({fill_center + towards, {w * f, h}, col, false});
