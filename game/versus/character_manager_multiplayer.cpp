@@ -94,7 +94,8 @@ CharacterManagerMultiplayer* CharacterManagerMultiplayer::in_play(World& world) 
 void CharacterManagerMultiplayer::start() {
     killList = part("Kills list", false);
     selectButton = part("Character selection button", false);
-    target = world().find("target");
+    // Both sides take the one marker; the first to start has hidden it already.
+    target = find_including_hidden(world(), "target");
     if (SceneObject* t = target.get()) t->set_active(false);
     if (in_play()) set_cursor(cursorTexture);
     characterList = part("Character buttons", false);
