@@ -247,10 +247,12 @@ def side(colour_name, colour, host):
     pieces = [{'template': 'Versus' + colour_name.title() + kind.title(), 'name': number, 'position': pos,
                'rotation': [0, -90, 0]} for number, kind, pos in PIECES]
     rig = {
-        # The rig's local z runs along the field, so the arrow buttons pan the camera along it.
-        'name': 'Camera rig', 'position': [-SIDE_X, 14, 0], 'rotation': [0, -90, 0],
+        # The rig's local z runs along the field and the camera's right axis along the rig's -z,
+        # which is how the arrow buttons' bounds read: "left" raises local z up to 90, "right"
+        # lowers it down to -90. Each side looks from its own long edge, its castle on the left.
+        'name': 'Camera rig', 'position': [-SIDE_X, 14, 0], 'rotation': [0, 90, 0],
         'active': host,
-        'children': [{'name': 'Main Camera', 'position': [60, 8, 0], 'rotation': [20, -90, 0], 'components': [
+        'children': [{'name': 'Main Camera', 'position': [-60, 8, 0], 'rotation': [20, 90, 0], 'components': [
             {'type': 'CameraView', 'fieldOfView': 55, 'nearPlane': 0.5, 'farPlane': 400},
             {'type': 'CamController', 'multiplayer': True, 'turnInParent': True, 'zoomSpeed': 20,
              'mouseSensitivity': 10, 'clampAngle': 60}]}],
