@@ -112,6 +112,11 @@ TEST_F(RenderScene, WorldSliderBecomesACameraFacingBarFilledToItsValue) {
     EXPECT_LT(distance(left_of_back, left_of_fill), 0.03f);
     EXPECT_GT(fill.color.r, fill.color.g);  // a quarter left is drawn red rather than green
 
+    // An image on the bar's object gives the fill its colour (a side's colour in the two-player
+    // battle) instead of the green-to-red of the health left.
+    world.find("Unit/Health/Healthbar")->add_component<UiImage>()->color = {0, 0, 1, 1};
+    EXPECT_EQ(scene().billboards[1].color, Color(0, 0, 1, 1));
+
     world.find("Unit/Health/Healthbar")->get_component<UiSlider>()->set_value(0);
     EXPECT_EQ(scene().billboards.size(), 1u);  // empty: the back only
 }

@@ -1,5 +1,7 @@
 // The two-player unit's state machine: act on the state, then decide the next one.
 
+#include "engine/physics/physics.h"
+#include "game/versus/archer_multiplayer.h"
 #include "versus/versus_fixture.h"
 
 namespace cs::test {
@@ -9,9 +11,10 @@ class Unit : public VersusTest {
 protected:
     void SetUp() override {
         VersusTest::SetUp();
-        p1 = side({.x = -30, .pieces = {}});
-        p2 = side({.x = 30, .host = false, .hud = "Right HUD", .pieces = {}});
+        p1 = side({.x = -30});  // Player 1's castle stands far off, so the battle goes on
+        p2 = side({.x = 30, .host = false, .hud = "Right HUD"});
         frames(1);
+        ASSERT_FALSE(GameManagerMultiplayer::battleEnded);
     }
     // A castle piece of Player 2 at an exact place.
     Castle* piece(const std::string& name, Vec3 at, float lives = 100) {
@@ -100,6 +103,34 @@ TEST_F(Unit, AMoveOrderInSelectionModeEndsOnlyNearThePointAndAtRest) {
     u->goToClickedPosition({0.5f, 0, 0});  // within stopping distance 2 + 1
     frames(1);
     EXPECT_FALSE(u->goingToClickedPos);
+}
+
+TEST_F(Unit, AnArcherWithoutATargetAimsItsArrowsAtItsCastle) {
+    piece("1", {12, 0, 0});
+    SceneObject* arrow = w.create_template("Arrow");
+    arrow->add_component<PhysicsBody>();
+    SceneObject* t = w.create_template("Bowman");
+    auto* c = t->add_component<CharacterMultiplayer>();
+    c->lives = 50;
+    c->castleStoppingDistance = 12;  // it batters the castle from where it stands
+    t->add_component<NavAgent>()->stopping_distance = 20;
+    auto* anim = t->add_component<Animator>();
+    anim->states = {{"attack", 1.0f, true}};
+    SceneObject* bow = w.create_inert("Bow", t);
+    bow->set_local_position({0, 1, 0});
+    auto* a = t->add_component<ArcherMultiplayer>();
+    a->arrow = Template{arrow->ref()};
+    a->arrowSpawner = bow->ref();
+    w.create_inert("Health", t);
+    w.create_inert("Healthbar", t->child("Health"))->add_component<UiSlider>();
+    w.create_inert("selected object", t);
+    CharacterMultiplayer* u = spawn_unit(*p1.cm, {0, 0, 0}, Template{t->ref()});
+    ArcherMultiplayer* shooter = u->object().get_component<ArcherMultiplayer>();
+    // Battering from afar: the attack loop runs and each shot leaves at 95% of it.
+    frames(int(2.0f / kFrame) + 4);
+    ASSERT_TRUE(shooter->newArrow.exists()) << "a shot was released";
+    EXPECT_FALSE(u->currentTarget.exists());
+    EXPECT_NEAR(shooter->shootingForce, 12, 1e-3) << "aimed at the castle, 12 away";
 }
 
 }  // namespace

@@ -132,5 +132,16 @@ TEST_F(BattleManager, TheSideWithoutHostNeverEndsTheBattleByItself) {
     EXPECT_FALSE(GameManagerMultiplayer::battleEnded);
 }
 
+TEST_F(BattleManager, TheLocalPlayerHookClaimsPlayerOneAloneAndShowsItsCamera) {
+    Side a = side({.host = false, .pieces = {100}, .camera = true});
+    a.gm->cam->set_active(false);
+    frames(1);
+    a.object->child("1")->set_tag("Untagged");
+    a.gm->OnStartLocalPlayer();
+    EXPECT_EQ(a.object->child("1")->tag(), "Player 1 castle");
+    EXPECT_TRUE(a.cm->host) << "the only side present is the host";
+    EXPECT_TRUE(a.gm->cam->active_self());
+}
+
 }  // namespace
 }  // namespace cs::test

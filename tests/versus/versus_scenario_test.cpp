@@ -160,5 +160,23 @@ TEST_F(VersusScenario, AgainstTheComputerTheFallenHostReadsDefeatWithTheBattlesN
     EXPECT_EQ(stopped["time"], snaps[3]["time"]) << "game time stops once the panel is opaque";
 }
 
+TEST_F(VersusScenario, PlayAgainRestartsTheBattleAndTheModesOfTheControlsCarryOver) {
+    auto snaps = play(R"(
+        {"at": 1.0, "click": "Deploy units button"},
+        {"at": 1.5, "call": {"object": "GameManagerMultiplayer", "behaviour": "GameManagerMultiplayer",
+                             "operation": "backToMenu"}},
+        {"at": 1.7, "dump": true},
+        {"at": 1.8, "quit": true})");
+    ASSERT_EQ(snaps.size(), 2u);  // the run's closing snapshot follows
+    const json& again = snaps[0];
+    EXPECT_EQ(again["scene"], "Versus");
+    EXPECT_TRUE(again["statics"]["MobileMultiplayer.deployMode"]) << "deploy mode survives the reload";
+    const json* deploy = named(again, "Deploy units button")[0];
+    EXPECT_EQ((*behaviour(*deploy, "UiImage"))["color"], json::parse("[1.0, 1.0, 1.0, 1.0]"))
+        << "while the button starts with the scene's colour";
+    const json* side = named(again, "GameManagerMultiplayer")[0];
+    EXPECT_LT((*behaviour(*side, "GameManagerMultiplayer"))["battleDuration"].get<float>(), 0.3f) << "a new battle";
+}
+
 }  // namespace
 }  // namespace cs::test
