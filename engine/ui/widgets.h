@@ -37,8 +37,8 @@ struct UiArg {
 
 template <>
 struct FieldTraits<UiArg> {
-    static void read(const Json& j, UiArg& v, LoadContext&);
-    static Json write(const UiArg& v);
+    static void read(const Data& j, UiArg& v, LoadContext&);
+    static Data write(const UiArg& v);
     static void remap(UiArg&, const RemapTable&) {}
 };
 

@@ -11,8 +11,9 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
-#include "engine/render/lights.h"
+#include "engine/picking/screen_ray.h"
+#include "engine/view/camera.h"
+#include "engine/view/lights.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
@@ -185,7 +186,7 @@ void CharacterManagerMultiplayer::update() {
     if (in_play()) {
         Input& input = world().service<Input>();
         RayHit hit;
-        bool has_hit = world().service<Physics>().raycast_from_screen(input.pointer_position(), hit) && hit.object;
+        bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
         bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
         if (has_hit && input.pointer_down(PointerButton::primary)) {
             PressModes modes;

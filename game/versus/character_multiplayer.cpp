@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/picking/screen_ray.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/archer.h"
@@ -219,7 +220,7 @@ void CharacterMultiplayer::checkForClickedPosition() {
                  (primary && world().find("Mobile multiplayer") && MobileMultiplayer::selectionModeMove);
     if (!order) return;
     RayHit hit;
-    if (!world().service<Physics>().raycast_from_screen(input.pointer_position(), hit)) return;
+    if (!raycast_from_screen(world(), input.pointer_position(), hit)) return;
     if (!hit.object.exists() || hit.object->tag() != "Battle ground") return;
     if (SceneObject* marker = CharacterManagerMultiplayer::target.get()) {
         marker->set_position(hit.point);

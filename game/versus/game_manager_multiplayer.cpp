@@ -6,8 +6,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh.h"
+#include "engine/view/camera.h"
+#include "engine/view/mesh.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/castle.h"
 #include "game/versus/character_manager_multiplayer.h"
