@@ -15,11 +15,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
+#include "engine/engine_services.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/content_library.h"
-#include "engine/ui/gui.h"
-#include "engine/ui/ui_events.h"
 #include "game/game_types.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/character_multiplayer.h"
@@ -67,9 +65,7 @@ Outcome play(uint64_t seed, Opponent opponent) {
     EXPECT_TRUE(content.open());
     World w(seed);
     w.set_scene_source(&content);
-    w.service<Input>();
-    w.service<UiEvents>();
-    w.service<Gui>();
+    make_engine_services(w);
     install_renderer(w, std::make_unique<NullRenderer>(w));
     EXPECT_TRUE(w.load_scene_now("Versus"));
 
@@ -94,15 +90,28 @@ Outcome play(uint64_t seed, Opponent opponent) {
     return out;
 }
 
+void print_row(const char* opponent, int battles, int wins, double seconds, int bombs) {
+    std::printf("| %s | %d | %d | %.0f%% | %.0f s | %.1f |\n", opponent, battles, wins, 100.0 * wins / battles,
+                seconds / battles, static_cast<double>(bombs) / battles);
+}
+
 TEST(ComputerOpponent, BeatsASideThatDoesNothingOnEverySeed) {
     register_game_types();
-    for (int s = 1; s <= seeds(); ++s) {
+    int wins = 0, bombs = 0, n = seeds();
+    double seconds = 0;
+    for (int s = 1; s <= n; ++s) {
         Outcome o = play(static_cast<uint64_t>(s), Opponent::passive);
         EXPECT_TRUE(o.ended) << "seed " << s << " stalled";
         EXPECT_TRUE(o.computer_won) << "seed " << s;
         EXPECT_EQ(o.player_deployed, 0);
         EXPECT_GE(o.computer_deployed, 3) << "seed " << s;
+        wins += o.computer_won;
+        seconds += o.seconds;
+        bombs += o.computer_bombs;
     }
+    std::printf("| opponent of the computer | battles | computer wins | win rate | mean length | bombs a battle |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    print_row("does nothing", n, wins, seconds, bombs);
 }
 
 TEST(ComputerOpponent, AgainstTheCheapestUnitEveryTimeItsWinRateIsReported) {
@@ -118,9 +127,7 @@ TEST(ComputerOpponent, AgainstTheCheapestUnitEveryTimeItsWinRateIsReported) {
         seconds += o.seconds;
         bombs += o.computer_bombs;
     }
-    std::printf("| opponent of the computer | battles | computer wins | win rate | mean length | bombs a battle |\n");
-    std::printf("| buys the cheapest unit whenever it can | %d | %d | %.0f%% | %.0f s | %.1f |\n", n, wins,
-                100.0 * wins / n, seconds / n, static_cast<double>(bombs) / n);
+    print_row("buys the cheapest unit whenever it can", n, wins, seconds, bombs);
     EXPECT_GT(wins, 0) << "the computer should win some battles against the cheapest-unit player";
 }
 
