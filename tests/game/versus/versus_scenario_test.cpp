@@ -32,10 +32,11 @@ protected:
         fs::remove_all(dir);
         reset_versus_statics();
     }
-    std::vector<json> play(const std::string& steps) {
+    std::vector<json> play(const std::string& steps) { return play_in("Versus", steps); }
+    std::vector<json> play_in(const std::string& scene, const std::string& steps) {
         fs::path script = dir / "script.json";
-        std::ofstream(script) << R"({"scene": "Versus", "frame_time": 0.05, "screen": [1280, 720], "steps": [)"
-                              << steps << "]}";
+        std::ofstream(script) << R"({"scene": ")" << scene
+                              << R"(", "frame_time": 0.05, "screen": [1280, 720], "steps": [)" << steps << "]}";
         RunOptions o;
         o.headless = true;
         o.script = script.string();
@@ -176,6 +177,19 @@ TEST_F(VersusScenario, PlayAgainRestartsTheBattleAndTheModesOfTheControlsCarryOv
         << "while the button starts with the scene's colour";
     const json* side = named(again, "GameManagerMultiplayer")[0];
     EXPECT_LT((*behaviour(*side, "GameManagerMultiplayer"))["battleDuration"].get<float>(), 0.3f) << "a new battle";
+}
+
+TEST_F(VersusScenario, TheMenusChoiceLoadsTheBattleInTheChosenMode) {
+    // The choice panel the main menu includes, shown over another scene.
+    auto snaps = play_in("Demo", R"(
+        {"at": 0.1, "spawn": {"template": "VersusChoice", "name": "Versus choice", "position": [0, 0, 0]}},
+        {"at": 0.3, "click": "With a friend"},
+        {"at": 1.0, "dump": true},
+        {"at": 1.1, "quit": true})");
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0]["scene"], "Versus");
+    EXPECT_EQ(snaps[0]["statics"]["VersusMatch.opponent"], "friend");
+    EXPECT_TRUE(shown(snaps[0], "Swap side button"));
 }
 
 }  // namespace
