@@ -95,6 +95,7 @@ void GameManagerMultiplayer::start() {
     leftCastleStrengthBar = find_side_part(world(), hud, "Left castle strength bar");
     rightCastleStrengthBar = find_side_part(world(), hud, "Right castle strength bar");
     connectionPanel = find_including_hidden(world(), "Connection");
+    if (!connectionPanel) Log::error("GameManagerMultiplayer: no scene object \"Connection\"");
     // Both sides refer to the one result panel, which the first of them hides.
     battleResultPanel = find_including_hidden(world(), "Battle result");
     if (SceneObject* panel = battleResultPanel.get()) {
@@ -134,6 +135,12 @@ void GameManagerMultiplayer::update() {
     if (world().find_all<GameManagerMultiplayer>().size() == 2) {
         if (!battleEnded) battleDuration += dt;
         SceneObject* panel = connectionPanel.get();
+        if (!panel && !started_battle_) {
+            // No connection panel to fade: the battle starts at once (even after a restart from
+            // a stopped battle).
+            world().set_time_scale(1);
+            started_battle_ = true;
+        }
         if (panel && (panel->active_self() || fading)) {
             if (!fading) {
                 world().set_time_scale(1);

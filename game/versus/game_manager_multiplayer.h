@@ -54,6 +54,7 @@ public:
     float battleDuration = 0;
 
 private:
+    bool started_battle_ = false;  // time let run in a scene without a connection panel
     CharacterManagerMultiplayer* command() const;
     bool host() const;
     void claim(const std::string& castle_tag, bool red);

@@ -33,6 +33,17 @@ TEST_F(BattleManager, BothSidesFadeThePanelOutInOneOverFadespeedSeconds) {
     EXPECT_FALSE(connection->active_self()) << "once hidden it stays hidden";
 }
 
+TEST_F(BattleManager, WithoutAConnectionPanelBothSidesStartAtOnce) {
+    w.destroy(connection);
+    frames(1);
+    w.set_time_scale(0);  // as after a battle that stopped
+    side({});
+    side({.x = 30, .host = false, .hud = "Right HUD"});
+    frames(1);
+    EXPECT_EQ(w.time_scale(), 1) << "the battle does not wait for a panel that is not there";
+    EXPECT_EQ(Log::count("no scene object \"Connection\""), 2);
+}
+
 TEST_F(BattleManager, SidesClaimByStartOrderFaceTheFieldAndColourTheFlagsOnTheirHalf) {
     SceneObject* flags[3];
     const float xs[3] = {-20, 20, 0};
