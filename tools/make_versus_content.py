@@ -88,8 +88,10 @@ def unit_template(kind, colour_name, colour):
         if ch['name'] == 'Health':
             ch.pop('active', None)
             bar = ch['children'][0]
-            bar['components'] = [{'type': 'UiSlider', 'min': 0, 'max': stats['lives'], 'value': stats['lives']},
-                                 {'type': 'UiImage', 'color': colour + [1]}]
+            for c in bar['components']:
+                if c['type'] == 'UiSlider':
+                    c.update({'max': stats['lives'], 'value': stats['lives']})
+            bar['components'].append({'type': 'UiImage', 'color': colour + [1]})
     recolour(t, accent, colour)
     return t
 
