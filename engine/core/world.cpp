@@ -245,6 +245,8 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        // A copy placed inside a template is part of that template, never of the scene.
+        if (parent->is_template_) mark_template(*root);
     }
     return root;
 }

@@ -176,7 +176,10 @@ void UiSlider::describe(SceneItems& out) const {
     Vec3 fill_center = c + out.camera_right * (-w * 0.5f * (1 - f));
     // Drawn a hair towards the camera so it wins the depth test against its own back.
     Vec3 towards = (out.camera_position - c).normalized() * 0.02f;
-    out.billboards.push_back({fill_center + towards, {w * f, h}, fill_color(), false});
+    // An image on the bar's object gives the fill its colour instead (a side's colour).
+    Color fill = fill_color();
+    if (auto* tint = o.get_component<UiImage>(); tint && tint->enabled()) fill = tint->color;
+    out.billboards.push_back({fill_center + towards, {w * f, h}, fill, false});
 }
 
 std::string UiSlider::validate() const {

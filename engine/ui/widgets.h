@@ -143,6 +143,7 @@ public:
 // the screen (with a UiLayout) it is a back and a fill from the left; elsewhere it is a bar in
 // the 3D scene over its object, facing the camera (a unit's health bar). The fill's colour
 // follows the value, from `fill_empty` through `fill_half` to `fill_full`.
+// A bar in the scene whose object also carries an image takes the image's colour for its fill.
 class UiSlider : public UiWidget, public SceneDrawable {
 public:
     UiSlider() { pointer_target = false; }

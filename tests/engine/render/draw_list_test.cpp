@@ -118,6 +118,11 @@ TEST_F(RenderScene, WorldSliderBecomesACameraFacingBarFilledToItsValue) {
     EXPECT_NEAR(fill.color.g, 0.5f, 1e-5);
     EXPECT_NEAR(fill.color.b, 0.15f, 1e-5);
 
+    // An image on the bar's object gives the fill its colour (a side's colour in the two-player
+    // battle) instead of the green-to-red of the health left.
+    world.find("Unit/Health/Healthbar")->add_component<UiImage>()->color = {0, 0, 1, 1};
+    EXPECT_EQ(scene().billboards[1].color, Color(0, 0, 1, 1));
+
     world.find("Unit/Health/Healthbar")->get_component<UiSlider>()->set_value(0);
     EXPECT_EQ(scene().billboards.size(), 1u);  // empty: the back only
 }
