@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
 #include "engine/scene/json_reader.h"
+#include "engine/scene/data_json.h"
 
 namespace cs {
 
@@ -210,7 +211,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
             Log::errorf("scenario: \"{}\" has no operation \"{}\"", c->type()->name, str(a, "operation"));
             return;
         }
-        Value v, arg = json_to_value(a.value("arg", nlohmann::json()));
+        Value v, arg = data_to_value(to_data(a.value("arg", nlohmann::json())));
         if (!value_to_arg(arg, op->arg, v)) {
             Log::errorf("scenario: operation \"{}\" takes {}", op->name, arg_kind_name(op->arg));
             return;
@@ -227,7 +228,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
             for (const auto& s : TypeRegistry::global().statics())
                 if (s.name == name) {
                     try {
-                        s.write(a["value"], ctx);
+                        s.write(to_data(a["value"]), ctx);
                     } catch (const FieldError& e) {
                         Log::errorf("scenario: set {}: {}", name, e.what());
                     }
@@ -250,7 +251,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         std::unique_ptr<Component> spare = c->type()->make();
         f->copy(*spare, *c);
         try {
-            f->read(*spare, a["value"], ctx);
+            f->read(*spare, to_data(a["value"]), ctx);
             for (auto& fix : ctx.fixups) fix.run();
         } catch (const FieldError& e) {
             Log::errorf("scenario: set {}.{}: {}", c->type()->name, f->name, e.what());

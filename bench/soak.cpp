@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     std::vector<double> frame_ms;
     frame_ms.reserve(kFramesAMinute);
     const auto total = static_cast<long long>(minutes * kFramesAMinute);
-    long long logged_before = cs::Log::written();
+    uint64_t logged_before = cs::Log::written();
     for (long long frame = 1; frame <= total; ++frame) {
         if (frame % kKnightEvery == 0 && knight.exists() && count_tag(world, "Knight") < kMostKnights) {
             float x = world.random().range(-20.0f, 20.0f);
@@ -82,10 +82,10 @@ int main(int argc, char** argv) {
         frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (frame % kFramesAMinute == 0 || frame == total) {
             std::sort(frame_ms.begin(), frame_ms.end());
-            long long logged = cs::Log::written();
-            std::printf("| %lld | %.1f | %zu | %d | %d | %lld | %.3f | %.3f |\n", (frame + kFramesAMinute - 1) / kFramesAMinute,
+            uint64_t logged = cs::Log::written();
+            std::printf("| %lld | %.1f | %zu | %d | %d | %llu | %.3f | %.3f |\n", (frame + kFramesAMinute - 1) / kFramesAMinute,
                         resident_mib(), world.objects().size(), count_tag(world, "Knight"), count_tag(world, "Enemy"),
-                        logged - logged_before, frame_ms[frame_ms.size() / 2], frame_ms.back());
+                        static_cast<unsigned long long>(logged - logged_before), frame_ms[frame_ms.size() / 2], frame_ms.back());
             std::fflush(stdout);
             logged_before = logged;
             frame_ms.clear();

@@ -18,15 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/value.h"
 
 namespace cs {
-
-using Json = nlohmann::json;
 
 enum class FieldRole {
     setting,  // must be given by the data
@@ -34,13 +30,9 @@ enum class FieldRole {
     state,    // run-time only: dumped and settable by scenarios, never read from data
 };
 
-struct FieldInfo {
+struct FieldInfo : FieldAccess<Component> {
     std::string name;
     FieldRole role = FieldRole::setting;
-    std::function<void(Component&, const Json&, LoadContext&)> read;
-    std::function<Json(const Component&)> write;
-    std::function<void(Component& dst, const Component& src)> copy;
-    std::function<void(Component&, const RemapTable&)> remap;
 };
 
 struct OperationInfo {
@@ -63,15 +55,15 @@ struct TypeInfo {
 
 struct StaticInfo {
     std::string name;  // "Class.member"
-    std::function<Json()> read;
+    std::function<Data()> read;
     // Reads the value whole (references through `ctx`) and only then stores it; may throw FieldError.
-    std::function<void(const Json&, LoadContext& ctx)> write;
+    std::function<void(const Data&, LoadContext& ctx)> write;
 };
 
 // Converts a Value to an operation's argument type; false when it cannot.
 bool value_to_arg(const Value& v, ArgKind kind, Value& out);
 // Reads a JSON scalar as a Value (null, bool, int, float or string).
-Value json_to_value(const Json& j);
+Value data_to_value(const Data& j);
 
 template <class T>
 class TypeBuilder {
@@ -150,20 +142,9 @@ private:
     template <class F, class C>
     TypeBuilder& field(const std::string& name, F C::*member, FieldRole role) {
         FieldInfo f;
+        static_cast<FieldAccess<Component>&>(f) = field_access<Component, T>(member);
         f.name = name;
         f.role = role;
-        f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
-            FieldTraits<F>::read(j, static_cast<T&>(c).*member, ctx);
-        };
-        f.write = [member](const Component& c) {
-            return FieldTraits<F>::write(static_cast<const T&>(c).*member);
-        };
-        f.copy = [member](Component& dst, const Component& src) {
-            static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
-        };
-        f.remap = [member](Component& c, const RemapTable& map) {
-            FieldTraits<F>::remap(static_cast<T&>(c).*member, map);
-        };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -191,7 +172,7 @@ public:
         StaticInfo s;
         s.name = name;
         s.read = [member] { return FieldTraits<F>::write(*member); };
-        s.write = [member](const Json& j, LoadContext& ctx) {
+        s.write = [member](const Data& j, LoadContext& ctx) {
             F value = *member;
             FieldTraits<F>::read(j, value, ctx);
             for (auto& fix : ctx.fixups) fix.run();
@@ -202,17 +183,17 @@ public:
     }
 
     // Registers a class-level value read through a function (e.g. whether a singleton is set).
-    void add_static_reader(const std::string& name, std::function<Json()> read) {
+    void add_static_reader(const std::string& name, std::function<Data()> read) {
         StaticInfo s;
         s.name = name;
         s.read = std::move(read);
-        s.write = [name](const Json&, LoadContext&) { throw FieldError(name + " cannot be set"); };
+        s.write = [name](const Data&, LoadContext&) { throw FieldError(name + " cannot be set"); };
         put_static(std::move(s));
     }
 
     // A section of a scene's "settings" and its check (a message for one line, or empty), run by
     // the loader.
-    using SettingsCheck = std::function<std::string(const Json& scene_settings)>;
+    using SettingsCheck = std::function<std::string(const Data& scene_settings)>;
     void add_settings_section(const std::string& name, SettingsCheck check) { settings_[name] = std::move(check); }
     const SettingsCheck* settings_section(const std::string& name) const {
         auto it = settings_.find(name);

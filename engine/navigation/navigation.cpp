@@ -63,17 +63,17 @@ std::string out_of_range(const Settings& s) {
 }
 
 // Throws FieldError for settings that are not numbers, not known or out of range.
-Settings parse_settings(const nlohmann::json& scene) {
+Settings parse_settings(const Data& scene) {
     Settings s;
-    auto it = scene.find("navigation");
-    if (it == scene.end()) return s;
+    const Data* it = scene.find("navigation");
+    if (!it) return s;
     LoadContext ctx;
     FieldTraits<Settings>::read(*it, s, ctx);
     if (std::string why = out_of_range(s); !why.empty()) throw FieldError(why);
     return s;
 }
 
-Settings read_settings(const nlohmann::json& scene) {
+Settings read_settings(const Data& scene) {
     try {
         return parse_settings(scene);
     } catch (const FieldError& e) {
@@ -167,7 +167,7 @@ Vec3 from(const float* p) { return {p[0], p[1], p[2]}; }
 
 }  // namespace
 
-std::string check_navigation_settings(const nlohmann::json& scene_settings) {
+std::string check_navigation_settings(const Data& scene_settings) {
     try {
         parse_settings(scene_settings);
     } catch (const FieldError& e) {

@@ -94,7 +94,7 @@ private:
 // Checks the "navigation" section of a scene's settings (cell_size, cell_height, agent_radius,
 // agent_height, agent_climb, max_slope: numbers within what the mesh builder can use); the
 // message for one line, or empty.
-std::string check_navigation_settings(const nlohmann::json& scene_settings);
+std::string check_navigation_settings(const Data& scene_settings);
 
 class Navigation : public Service {
 public:

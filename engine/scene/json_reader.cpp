@@ -1,6 +1,5 @@
 #include "engine/scene/json_reader.h"
 
-#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -20,29 +19,6 @@ std::string plain(const std::string& what) {
 }
 
 }  // namespace
-
-bool read_text_file(const std::filesystem::path& path, std::string& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read it";
-        return false;
-    }
-    out.clear();
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        out.append(buf, static_cast<size_t>(in.gcount()));
-        if (out.size() > kMaxTextFileBytes) {
-            out.clear();
-            error = "larger than " + std::to_string(kMaxTextFileBytes >> 20) + " MiB";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        error = "cannot read it";
-        return false;
-    }
-    return true;
-}
 
 bool read_json(const std::string& text, nlohmann::json& out, std::string& error) {
     using nlohmann::json;

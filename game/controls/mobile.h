@@ -7,15 +7,13 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object_ref.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
-class Mobile : public Behaviour {
+// The flags camEnabled, deployMode and selectionModeMove are inherited from ControlsFlags.
+class Mobile : public Behaviour, public BattleControls, public ControlsFlags {
 public:
-    static bool camEnabled;         // the arrow buttons may pan the camera
-    static bool deployMode;         // a press on the ground deploys (with the controls present)
-    static bool selectionModeMove;  // a press sends selected units instead of starting a box
-
     // ---- settings ----
     float MoveSpeed = 0;      // pan speed, world units per second of game time
     std::string moveUnits;    // the switch button's image while a tap orders a move
@@ -28,7 +26,7 @@ public:
     void moveCameraButtonDown(const std::string& direction);
     void moveCameraButtonUp(const std::string& direction);
     // Switches deploy mode; turning it on ends selection mode. Bound to the deploy button.
-    void toggleDeployMode();
+    void toggleDeployMode() override;
     // Switches what a tap in selection mode does (box or move order) and shows it on the switch
     // button. Bound to the "Switch selection mode button", which is shown only in selection mode.
     void switchSelectionMode();

@@ -1,56 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/game_app.h"
 #include "app/scenario.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "support/recorder.h"
+#include "support/scenario_run.h"
 
 namespace cs {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ScenarioRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("cs-scenario-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    int run(const fs::path& script, const fs::path& dump, uint64_t seed = 7) {
-        RunOptions o;
-        o.headless = true;
-        o.script = script.string();
-        o.dump = dump.string();
-        o.seed = seed;
-        o.content_dir = CS_CONTENT_DIR;
-        o.data_dir = (dir / "data").string();
-        return run_game(o);
-    }
-    fs::path dir;
+    test::ScenarioRun scenario;
 };
 
 TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
-    auto script = write("s.json", R"({"scene": "Demo", "frame_time": 0.02, "screen": [800, 600], "steps": [
+    auto script = scenario.write("s.json", R"({"scene": "Demo", "frame_time": 0.02, "screen": [800, 600], "steps": [
         {"at": 0.0, "spawn": {"template": "DemoCrate", "name": "c1", "position": [1, 0, 2]}},
         {"at": 0.5, "move": {"object": "c1", "position": [3, 0, 0]}},
         {"at": 0.5, "dump": true},
@@ -59,14 +28,12 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
         {"at": 1.5, "move": {"object": "nobody", "position": [0, 0, 0]}},
         {"at": 2.0, "dump": true},
         {"at": 3.0, "quit": true}]})");
-    ASSERT_EQ(run(script, dir / "a.jsonl"), 0);
-    ASSERT_EQ(run(script, dir / "b.jsonl"), 0);
-    std::string a = read_all(dir / "a.jsonl"), b = read_all(dir / "b.jsonl");
-    EXPECT_EQ(a, b);
+    ASSERT_EQ(scenario.run(script), 0);
+    std::string a = scenario.dump_text();
+    ASSERT_EQ(scenario.run(script), 0);
+    EXPECT_EQ(a, scenario.dump_text());
 
-    std::vector<nlohmann::json> snaps;
-    std::istringstream lines(a);
-    for (std::string l; std::getline(lines, l);) snaps.push_back(nlohmann::json::parse(l));
+    std::vector<nlohmann::json> snaps = scenario.snapshots();
     ASSERT_EQ(snaps.size(), 3u) << "two dump steps and the closing snapshot";
     // The dump at 0.5 s shows c1 where the move put it (before that frame's work).
     bool found = false;
@@ -108,16 +75,13 @@ TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        auto script = write("s.json", std::string(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+        auto script = scenario.write("s.json", std::string(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
             {"at": 0.1, "dump": true},
             {"at": 0.2, "set": {"object": ")") + c.object + R"(", "behaviour": ")" + c.behaviour +
                                           R"(", "field": ")" + c.field + R"(", "value": )" + c.value + R"(}},
             {"at": 0.3, "dump": true},
             {"at": 0.4, "quit": true}]})");
-        ASSERT_EQ(run(script, dir / "d.jsonl"), 0);
-        std::vector<nlohmann::json> snaps;
-        std::istringstream lines(read_all(dir / "d.jsonl"));
-        for (std::string l; std::getline(lines, l);) snaps.push_back(nlohmann::json::parse(l));
+        std::vector<nlohmann::json> snaps = scenario.play_file(script);
         ASSERT_GE(snaps.size(), 2u);
         auto field = [&](const nlohmann::json& snap) {
             for (const auto& o : snap["objects"])
@@ -138,9 +102,9 @@ TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
 // snapshot is made at all.
 TEST_F(ScenarioRunTest, LogLinesThatAreNotUtf8EndTheRunNormally) {
     // A file where the folder should be, so that writing analytics fails with the path in the line.
-    fs::path data = dir / "data-\xff\xfe";
-    write(data.filename().string(), "not a folder");
-    auto script = write("s.json", R"({"scene": "AdServiceCheck", "steps": [
+    std::filesystem::path data = scenario.dir() / "data-\xff\xfe";
+    scenario.write(data.filename().string(), "not a folder");
+    auto script = scenario.write("s.json", R"({"scene": "AdServiceCheck", "steps": [
         {"at": 0.5, "call": {"object": "Ad service", "behaviour": "MaxMediation", "operation": "ShowAdIfReady"}},
         {"at": 1.0, "quit": true}]})");
     for (bool with_dump : {true, false}) {
@@ -148,12 +112,13 @@ TEST_F(ScenarioRunTest, LogLinesThatAreNotUtf8EndTheRunNormally) {
         RunOptions o;
         o.headless = true;
         o.script = script.string();
-        if (with_dump) o.dump = (dir / "d.jsonl").string();
+        if (with_dump) o.dump = (scenario.dir() / "d.jsonl").string();
         o.content_dir = CS_CONTENT_DIR;
         o.data_dir = (data / "inner").string();
         EXPECT_EQ(run_game(o), 0);
         if (!with_dump) continue;
-        std::string text = read_all(dir / "d.jsonl");
+        std::string text;
+        ASSERT_TRUE(read_file(scenario.dir() / "d.jsonl", text));
         EXPECT_NE(text.find("analytics: cannot write"), std::string::npos);
         EXPECT_NE(text.find("\xef\xbf\xbd"), std::string::npos) << "the bad bytes as U+FFFD";
     }
@@ -161,16 +126,13 @@ TEST_F(ScenarioRunTest, LogLinesThatAreNotUtf8EndTheRunNormally) {
 
 // A class-level reference is set by path like any other reference; a bad path changes nothing.
 TEST_F(ScenarioRunTest, SettingAClassLevelReferenceSetsItOrSaysWhyNot) {
-    auto script = write("s.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+    auto script = scenario.write("s.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
         {"at": 0.1, "set": {"static": "CharacterManager.target", "value": "Manager"}},
         {"at": 0.2, "dump": true},
         {"at": 0.3, "set": {"static": "CharacterManager.target", "value": "Nobody here"}},
         {"at": 0.4, "dump": true},
         {"at": 0.5, "quit": true}]})");
-    ASSERT_EQ(run(script, dir / "d.jsonl"), 0);
-    std::vector<nlohmann::json> snaps;
-    std::istringstream lines(read_all(dir / "d.jsonl"));
-    for (std::string l; std::getline(lines, l);) snaps.push_back(nlohmann::json::parse(l));
+    std::vector<nlohmann::json> snaps = scenario.play_file(script);
     ASSERT_GE(snaps.size(), 2u);
     int manager = -1;
     for (const auto& o : snaps[0]["objects"])
@@ -181,10 +143,10 @@ TEST_F(ScenarioRunTest, SettingAClassLevelReferenceSetsItOrSaysWhyNot) {
 }
 
 TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
-    auto bad_script = write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
-    EXPECT_EQ(run(bad_script, dir / "x.jsonl"), 2);
+    auto bad_script = scenario.write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
+    EXPECT_EQ(scenario.run(bad_script), 2);
     RunOptions o;
-    o.content_dir = (dir / "nowhere").string();
+    o.content_dir = (scenario.dir() / "nowhere").string();
     EXPECT_EQ(run_game(o), 2);
     const char* argv[] = {"castle-siege", "--frames", "-3"};
     RunOptions p;
@@ -196,13 +158,16 @@ TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
             << bad[1];
     }
     // An endless script is read only up to the size limit.
-    if (fs::exists("/dev/zero")) {
-        EXPECT_EQ(run("/dev/zero", dir / "x.jsonl"), 2);
+    if (std::filesystem::exists("/dev/zero")) {
+        EXPECT_EQ(scenario.run("/dev/zero"), 2);
     }
     // A dump that cannot be written is a failed run, not a normal end.
-    if (fs::exists("/dev/full")) {
-        auto quick = write("quick.json", R"({"scene": "Demo", "steps": [{"at": 0.1, "quit": true}]})");
-        EXPECT_EQ(run(quick, "/dev/full"), 2);
+    if (std::filesystem::exists("/dev/full")) {
+        // Straight to the runner: the helper's run clears its dump file first, and this one is a device.
+        RunOptions full = scenario.options;
+        full.script = scenario.write("quick.json", R"({"scene": "Demo", "steps": [{"at": 0.1, "quit": true}]})").string();
+        full.dump = "/dev/full";
+        EXPECT_EQ(run_game(full), 2);
     }
     const char* ok[] = {"castle-siege", "--headless", "--frames", "3", "--seed", "9"};
     EXPECT_EQ(parse_command_line(6, const_cast<char**>(ok), p), std::nullopt);
