@@ -398,6 +398,10 @@ ObjectRef ContentLibrary::load_template(World& world, const std::string& name, c
         throw ContentError{file, "", "", error};
     }
     if (loading_.count(name)) throw ContentError{file, "", "", "template \"" + name + "\" contains itself"};
+    // Templates made of templates made of templates: far deeper than any real content nests.
+    constexpr size_t kMaxTemplateNesting = 32;
+    if (loading_.size() >= kMaxTemplateNesting)
+        throw ContentError{file, "", "", "templates nested more than " + std::to_string(kMaxTemplateNesting) + " deep"};
     loading_.insert(name);
     Builder b(world, file, [this, &world](const std::string& n) { return load_template(world, n, nullptr); });
     try {

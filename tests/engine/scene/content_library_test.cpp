@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
 #include "engine/scene/content_library.h"
 #include "support/recorder.h"
+#include "support/temp_dir.h"
 
 namespace cs {
 namespace {
@@ -149,6 +152,29 @@ TEST_F(ContentTest, ValidateMessageStopsTheLoad) {
                                          "scenes/P.json"));
     ASSERT_EQ(error_lines(), 1);
     EXPECT_NE(Log::lines().back().text.find("TestPicky: radius must not be negative"), std::string::npos);
+}
+
+// Templates made of templates load to a depth far beyond real content, and past it the load
+// stops with one line instead of running out of stack.
+TEST_F(ContentTest, TemplatesNestedPastTheBoundStopTheLoad) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(std::filesystem::path(dir.path()) / "templates");
+    for (int i = 0; i < 40; ++i) {
+        std::string child = i + 1 < 40 ? R"(, "children": [{"template": "T)" + std::to_string(i + 1) + R"("}])" : "";
+        testing::write_file(dir.file("templates/T" + std::to_string(i) + ".json"),
+                            R"({"name": "T)" + std::to_string(i) + "\"" + child + "}");
+    }
+    for (auto [first, loads] : {std::pair{30, true}, std::pair{0, false}}) {
+        SCOPED_TRACE(first);
+        Log::clear();
+        World w;
+        ContentLibrary lib{dir.path()};
+        bool loaded = lib.load_scene_text(w, R"({"objects": [{"template": "T)" + std::to_string(first) + R"("}]})",
+                                          "scenes/Deep.json");
+        EXPECT_EQ(loaded, loads);
+        EXPECT_EQ(error_lines(), loads ? 0 : 1);
+        EXPECT_EQ(Log::contains("templates nested more than 32 deep"), !loads);
+    }
 }
 
 TEST_F(ContentTest, ReadsTheBuildListFromDisk) {
