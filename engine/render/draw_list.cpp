@@ -210,7 +210,10 @@ void add_widgets(const SceneObject& o, DrawList& out) {
         auto* image = o.get_component<UiImage>();
         auto* label = o.get_component<UiLabel>();
         auto* slider = o.get_component<UiSlider>();
-        bool shows_box = (image && image->enabled()) || (button && !image) || (slider && slider->enabled());
+        auto* picture = o.get_component<UiPicture>();
+        bool shows_picture = picture && picture->enabled();
+        bool shows_box = (image && image->enabled()) || (button && !image && !shows_picture) ||
+                         (slider && slider->enabled()) || shows_picture;
         if (outline && outline->enabled() && shows_box) {
             Rect shifted{r.x + outline->distance.x * k, r.y + outline->distance.y * k, r.width, r.height};
             float w = std::max(1.0f, 2 * k);
@@ -219,11 +222,17 @@ void add_widgets(const SceneObject& o, DrawList& out) {
         }
         if (image && image->enabled()) {
             Color c = with_alpha(times(image->color, tint), alpha);
+            size_t before = out.ui.size();
             quad(out, {r.x, r.y, r.width * image->fill_amount, r.height}, c);
-            if (!image->sprite.empty() && !out.ui.empty() && out.ui.back().kind == UiItem::Kind::quad) {
+            // Only the quad just added (an invisible one is not added at all) shows the sprite.
+            if (!image->sprite.empty() && out.ui.size() > before) {
                 out.ui.back().sprite = image->sprite;
                 out.ui.back().fill = image->fill_amount;
             }
+        } else if (shows_picture) {
+            size_t before = out.ui.size();
+            quad(out, r, with_alpha(times(picture->color, tint), alpha));
+            if (picture->texture && out.ui.size() > before) out.ui.back().texture = picture->texture;
         } else if (button) {
             quad(out, r, with_alpha(times({0.85f, 0.85f, 0.85f, 1}, tint), alpha));
         }

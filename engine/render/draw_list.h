@@ -3,10 +3,12 @@
 // model matrices, camera-facing quads (particles, world-space health bars), lights, and the
 // screen-space interface in drawing order. The window renderer draws it; tests read it.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/texture.h"
 #include "engine/render/mesh.h"
 
 namespace cs {
@@ -60,6 +62,7 @@ struct UiItem {
     int align = 1;         // 0 left, 1 centre, 2 right
     std::string sprite;    // a quad showing this image (tinted by `color`), when there is one
     float fill = 1;        // the share of the image shown, from its left edge
+    std::shared_ptr<const Texture> texture;  // a quad showing this run-time picture instead
 };
 
 struct DrawList {

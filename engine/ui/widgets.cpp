@@ -61,6 +61,11 @@ bool UiBinding::fire(World& world) const {
     return false;
 }
 
+Json FieldTraits<std::shared_ptr<const Texture>>::write(const std::shared_ptr<const Texture>& t) {
+    if (!t) return nullptr;
+    return Json{{"width", t->width}, {"height", t->height}};
+}
+
 void UiButton::remove_all_handlers() {
     click_handlers_.clear();
     press_handlers_.clear();

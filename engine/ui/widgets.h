@@ -5,12 +5,14 @@
 // system (engine/ui/ui_events.h); nothing draws by itself.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
+#include "engine/core/texture.h"
 #include "engine/core/value.h"
 
 namespace cs {
@@ -103,6 +105,26 @@ public:
 
     void set_fill_amount(float f) { fill_amount = f < 0 ? 0 : f > 1 ? 1 : f; }
     std::string validate() const override;
+};
+
+// A picture widget: shows a texture made at run time (a downloaded picture, say), stretched
+// over its rectangle and tinted by `color`. Without a texture it is a plain box of its colour.
+class UiPicture : public UiWidget {
+public:
+    Color color = Color::white();
+    std::shared_ptr<const Texture> texture;
+
+    void set_texture(std::shared_ptr<const Texture> t) { texture = std::move(t); }
+};
+
+template <>
+struct FieldTraits<std::shared_ptr<const Texture>> {
+    // Textures are made at run time, never read from data; a dump shows their size.
+    static void read(const Json&, std::shared_ptr<const Texture>&, LoadContext&) {
+        throw FieldError("a texture is made at run time");
+    }
+    static Json write(const std::shared_ptr<const Texture>& t);
+    static void remap(std::shared_ptr<const Texture>&, const RemapTable&) {}
 };
 
 enum class TextAlign { left, center, right };
