@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/platform/web_download.h"
+#include "engine/scene/content_library.h"
+#include "engine/ui/ui_events.h"
 #include "game/game_types.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/loopback_server.h"
@@ -294,6 +296,36 @@ TEST_F(CrossPromoTest, ASilentServerLeavesTheFramesRunning) {
     EXPECT_FALSE(Log::contains("ICON ERROR: "));
     EXPECT_TRUE(run_until([] { return Log::contains("ICON ERROR: "); }));
     EXPECT_FALSE(shown(p));
+}
+
+// The shipped panel template in the shipped check scene, tapped through the interface's event
+// system as a player taps it.
+TEST_F(CrossPromoTest, TheShippedPanelTakesTapsOnlyWhileItShowsAGame) {
+    server.serve("/list.xml", list("2", {game(1), game(2)}));
+    ContentLibrary content(CS_CONTENT_DIR);
+    ASSERT_TRUE(content.open());
+    world.set_scene_source(&content);
+    ASSERT_TRUE(world.load_scene_now("CrossPromoCheck"));
+    auto* p = world.find("Cross promo")->get_component<CrossPromo>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->XMLUrlWeb, "") << "no address by default";
+    p->XMLUrlWeb = server.url("/list.xml");
+    world.step(kFrame);
+    EXPECT_FALSE(shown(p));
+
+    // A tap on the hidden panel passes through it.
+    auto& ui = world.service<UiEvents>();
+    ASSERT_TRUE(ui.click_object("Cross promo"));
+    world.step(kFrame);
+    world.step(kFrame);
+    EXPECT_EQ(p->object().get_component<UiButton>()->clicks, 0);
+
+    ASSERT_EQ(shown_game(p), 1);
+    EXPECT_EQ(server.hits("/list.xml"), 1);
+    ASSERT_TRUE(ui.click_object("Cross promo"));
+    ASSERT_TRUE(run_until([&] { return !world.service<Application>().opened().empty(); }, 1));
+    EXPECT_EQ(world.service<Application>().opened(), (std::vector<std::string>{"https://example.com/game-1"}));
+    EXPECT_EQ(shown_game(p), 2);
 }
 
 }  // namespace
