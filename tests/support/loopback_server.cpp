@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace cs::testing {
 
 LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+    // Requests to this server go straight to it, never through a proxy named in the
+    // environment (the game run by a window test inherits this).
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
     server_->set_keep_alive_max_count(1);
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         Answer a;
