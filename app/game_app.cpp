@@ -15,6 +15,7 @@
 #include "app/scenario.h"
 #include "engine/core/log.h"
 #include "engine/core/summary.h"
+#include "engine/engine_services.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/render/renderer.h"
@@ -92,7 +93,8 @@ bool read_text(const std::string& path, std::string& out) {
     return true;
 }
 
-void print_summary(const World& world, const std::string& scene) {
+// `errors_before`: the error lines written before the run, which are not its own.
+void print_summary(const World& world, const std::string& scene, uint64_t errors_before) {
     std::printf("Castle Siege: %s, %llu frames, %.1f s of game time\n", scene.c_str(),
                 static_cast<unsigned long long>(world.time().frame), world.time().time);
     std::map<std::string, int> by_tag;
@@ -104,15 +106,15 @@ void print_summary(const World& world, const std::string& scene) {
         for (const auto& c : o->components())
             if (auto* s = dynamic_cast<const SummaryProvider*>(c.get())) s->summarize(lines);
     for (auto& l : lines) std::printf("  %s\n", l.c_str());
-    int errors = 0;
-    for (const auto& l : Log::lines()) errors += l.level == LogLevel::error;
-    if (errors) std::printf("  %d error line(s) in the log\n", errors);
+    uint64_t errors = Log::errors_written() - errors_before;
+    if (errors) std::printf("  %llu error line(s) in the log\n", static_cast<unsigned long long>(errors));
 }
 
 }  // namespace
 
 int run_game(const RunOptions& o) {
     Log::set_echo(true, o.verbose);
+    const uint64_t errors_before = Log::errors_written();
     Snapshotter snap;  // the first snapshot reports this run's lines from here on
     register_game_types();
     register_demo_types();
@@ -137,9 +139,7 @@ int run_game(const RunOptions& o) {
     World world(seed);
     world.set_scene_source(&content);
     world.set_screen_size(scenario.screen.value_or(Vec2{1280, 720}));
-    world.service<Input>();
-    world.service<UiEvents>();
-    world.service<Gui>();
+    make_engine_services(world);
     // ---- window or headless ----
     // A window where there is a display and no --headless; a window that cannot open leaves a
     // headless run with one line saying why.
@@ -242,7 +242,7 @@ int run_game(const RunOptions& o) {
         renderer->after_gui();
         if (!renderer->screenshot_written()) return 2;
     }
-    print_summary(world, world.scene_name());
+    print_summary(world, world.scene_name(), errors_before);
     return 0;
 }
 

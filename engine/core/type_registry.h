@@ -18,15 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/value.h"
 
 namespace cs {
-
-using Json = nlohmann::json;
 
 enum class FieldRole {
     setting,  // must be given by the data
@@ -37,8 +33,8 @@ enum class FieldRole {
 struct FieldInfo {
     std::string name;
     FieldRole role = FieldRole::setting;
-    std::function<void(Component&, const Json&, LoadContext&)> read;
-    std::function<Json(const Component&)> write;
+    std::function<void(Component&, const Data&, LoadContext&)> read;
+    std::function<Data(const Component&)> write;
     std::function<void(Component& dst, const Component& src)> copy;
     std::function<void(Component&, const RemapTable&)> remap;
 };
@@ -63,14 +59,14 @@ struct TypeInfo {
 
 struct StaticInfo {
     std::string name;  // "Class.member"
-    std::function<Json()> read;
-    std::function<void(const Json&)> write;  // may throw FieldError
+    std::function<Data()> read;
+    std::function<void(const Data&)> write;  // may throw FieldError
 };
 
 // Converts a Value to an operation's argument type; false when it cannot.
 bool value_to_arg(const Value& v, ArgKind kind, Value& out);
 // Reads a JSON scalar as a Value (null, bool, int, float or string).
-Value json_to_value(const Json& j);
+Value data_to_value(const Data& j);
 
 template <class T>
 class TypeBuilder {
@@ -151,7 +147,7 @@ private:
         FieldInfo f;
         f.name = name;
         f.role = role;
-        f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
+        f.read = [member](Component& c, const Data& j, LoadContext& ctx) {
             FieldTraits<F>::read(j, static_cast<T&>(c).*member, ctx);
         };
         f.write = [member](const Component& c) {
@@ -190,7 +186,7 @@ public:
         StaticInfo s;
         s.name = name;
         s.read = [member] { return FieldTraits<F>::write(*member); };
-        s.write = [member](const Json& j) {
+        s.write = [member](const Data& j) {
             LoadContext ctx;
             FieldTraits<F>::read(j, *member, ctx);
         };
@@ -198,11 +194,11 @@ public:
     }
 
     // Registers a class-level value read through a function (e.g. whether a singleton is set).
-    void add_static_reader(const std::string& name, std::function<Json()> read) {
+    void add_static_reader(const std::string& name, std::function<Data()> read) {
         StaticInfo s;
         s.name = name;
         s.read = std::move(read);
-        s.write = [name](const Json&) { throw FieldError(name + " cannot be set"); };
+        s.write = [name](const Data&) { throw FieldError(name + " cannot be set"); };
         put_static(std::move(s));
     }
 

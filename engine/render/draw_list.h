@@ -9,25 +9,11 @@
 
 #include "engine/core/math.h"
 #include "engine/core/texture.h"
-#include "engine/render/mesh.h"
+#include "engine/view/mesh.h"
 
 namespace cs {
 
 class World;
-
-// A column-major 4x4 matrix (m[column * 4 + row]).
-struct Mat4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static Mat4 translation(Vec3 t);
-    static Mat4 rotation(Quat q);
-    static Mat4 scaling(Vec3 s);
-    // Translation * rotation * scale.
-    static Mat4 trs(Vec3 t, Quat q, Vec3 s) { return translation(t) * rotation(q) * scaling(s); }
-    // Camera projection for the engine's axes (z forward), to clip space with depth -1..1.
-    static Mat4 perspective(float fov_y_degrees, float aspect, float near_plane, float far_plane);
-    Mat4 operator*(const Mat4& o) const;
-    Vec3 transform_point(Vec3 p) const;  // with the divide by w
-};
 
 struct MeshDraw {
     MeshKind kind = MeshKind::box;

@@ -7,10 +7,13 @@
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/scene/data_json.h"
 
 namespace cs {
 
 namespace {
+
+using Json = nlohmann::json;
 
 // A problem in the data: where it is and what is wrong.
 struct ContentError {
@@ -113,35 +116,35 @@ public:
         field(path, "tag", [&] {
             if (auto it = j.find("tag"); it != j.end()) {
                 std::string t;
-                FieldTraits<std::string>::read(*it, t, ctx_);
+                FieldTraits<std::string>::read(to_data(*it), t, ctx_);
                 o->set_tag(t);
             }
         });
         field(path, "active", [&] {
             if (auto it = j.find("active"); it != j.end()) {
                 bool a = true;
-                FieldTraits<bool>::read(*it, a, ctx_);
+                FieldTraits<bool>::read(to_data(*it), a, ctx_);
                 o->set_active(a);
             }
         });
         field(path, "position", [&] {
             if (auto it = j.find("position"); it != j.end()) {
                 Vec3 p;
-                FieldTraits<Vec3>::read(*it, p, ctx_);
+                FieldTraits<Vec3>::read(to_data(*it), p, ctx_);
                 o->set_local_position(p);
             }
         });
         field(path, "rotation", [&] {
             if (auto it = j.find("rotation"); it != j.end()) {
                 Quat q;
-                FieldTraits<Quat>::read(*it, q, ctx_);
+                FieldTraits<Quat>::read(to_data(*it), q, ctx_);
                 o->set_local_rotation(q);
             }
         });
         field(path, "scale", [&] {
             if (auto it = j.find("scale"); it != j.end()) {
                 Vec3 s;
-                FieldTraits<Vec3>::read(*it, s, ctx_);
+                FieldTraits<Vec3>::read(to_data(*it), s, ctx_);
                 o->set_local_scale(s);
             }
         });
@@ -222,12 +225,12 @@ private:
                     throw ContentError{file_, path, f.name, "missing field of " + type.name};
                 continue;
             }
-            field(path, f.name, [&] { f.read(c, *it, ctx_); });
+            field(path, f.name, [&] { f.read(c, to_data(*it), ctx_); });
         }
         if (auto it = cj.find("enabled"); it != cj.end()) {
             field(path, "enabled", [&] {
                 bool e = true;
-                FieldTraits<bool>::read(*it, e, ctx_);
+                FieldTraits<bool>::read(to_data(*it), e, ctx_);
                 c.set_enabled(e);
             });
         }
@@ -362,7 +365,7 @@ bool ContentLibrary::load_scene_json(World& world, const std::string& text, cons
             if (!it->is_string()) throw ContentError{file, "", "main_camera", "expected an object name"};
             world.set_main_camera_name(it->get<std::string>());
         }
-        world.set_scene_settings(j.value("settings", Json::object()));
+        world.set_scene_settings(to_data(j.value("settings", Json::object())));
         auto objs = j.find("objects");
         if (objs == j.end() || !objs->is_array()) throw ContentError{file, "", "objects", "expected a list of objects"};
         for (const Json& o : *objs) b.build(o, nullptr, "");

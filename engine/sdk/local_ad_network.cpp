@@ -182,9 +182,8 @@ void LocalAdNetwork::begin_frame() {
 
 void LocalAdNetwork::scene_loaded() {
     const auto& s = world_.scene_settings();
-    if (!s.is_object()) return;
-    auto it = s.find("localAdNetwork");
-    if (it == s.end()) return;
+    const Data* it = s.find("localAdNetwork");
+    if (!it) return;
     LoadContext ctx;
     LocalAdSettings read = settings_;
     try {
@@ -195,15 +194,14 @@ void LocalAdNetwork::scene_loaded() {
     }
 }
 
-void LocalAdNetwork::snapshot(nlohmann::json& out) const {
-    nlohmann::json j;
-    j["card"] = card_ ? nlohmann::json{{"format", ad_format_name(card_->format)}, {"unit", card_->unit}}
-                      : nlohmann::json(nullptr);
-    nlohmann::json views = nlohmann::json::array();
+void LocalAdNetwork::snapshot(Data& out) const {
+    Data j;
+    j["card"] = card_ ? Data{{"format", ad_format_name(card_->format)}, {"unit", card_->unit}} : Data();
+    Data views = Data::list();
     for (const auto& v : views_)
         if (v.shown) views.push_back({{"format", ad_format_name(v.format)}, {"unit", v.unit}});
     j["shown"] = views;
-    nlohmann::json ready = nlohmann::json::array();
+    Data ready = Data::list();
     for (const auto& s : slots_)
         if (s.state == SlotState::loaded) ready.push_back({{"format", ad_format_name(s.format)}, {"unit", s.unit}});
     j["ready"] = ready;

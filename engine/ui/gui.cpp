@@ -12,8 +12,8 @@ void Gui::begin_frame() {
     frame_ = world_.time().frame;
 }
 
-void Gui::snapshot(nlohmann::json& out) const {
-    nlohmann::json boxes = nlohmann::json::array();
+void Gui::snapshot(Data& out) const {
+    Data boxes = Data::list();
     for (const auto& c : commands_)
         boxes.push_back({{"rect", FieldTraits<Rect>::write(c.rect)},
                          {"text", c.text},

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
@@ -58,7 +56,7 @@ public:
     }
 
     void begin_frame() override;
-    void snapshot(nlohmann::json& out) const override;
+    void snapshot(Data& out) const override;
 
 private:
     World& world_;

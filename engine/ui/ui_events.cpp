@@ -39,9 +39,9 @@ bool has_handler(const SceneObject& o) {
     return false;
 }
 
-nlohmann::json serial_or_null(const ObjectRef& r) {
+Data serial_or_null(const ObjectRef& r) {
     SceneObject* o = r.get();
-    return o ? nlohmann::json(o->serial()) : nlohmann::json(nullptr);
+    return o ? Data(o->serial()) : Data(nullptr);
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ void UiEvents::after_gui() {
     for (UiLayout* l : world_.find_all<UiLayout>()) l->rect = l->screen_rect();
 }
 
-void UiEvents::snapshot(nlohmann::json& out) const {
+void UiEvents::snapshot(Data& out) const {
     out["ui"] = {{"pointer_over_ui", is_pointer_over_ui()},
                  {"hovered", serial_or_null(hovered_)},
                  {"pressed", serial_or_null(pressed_)},

@@ -22,14 +22,14 @@ bool UiWidget::hit_testable() const {
     return true;
 }
 
-void FieldTraits<UiArg>::read(const Json& j, UiArg& v, LoadContext&) {
-    if (!j.is_null() && !j.is_primitive()) throw FieldError("expected a number, text, true/false or null, got " + json_kind(j));
-    v.value = json_to_value(j);
+void FieldTraits<UiArg>::read(const Data& j, UiArg& v, LoadContext&) {
+    if (!j.is_null() && !j.is_primitive()) throw FieldError("expected a number, text, true/false or null, got " + data_kind(j));
+    v.value = data_to_value(j);
 }
 
-Json FieldTraits<UiArg>::write(const UiArg& v) {
+Data FieldTraits<UiArg>::write(const UiArg& v) {
     return std::visit(
-        [](const auto& x) -> Json {
+        [](const auto& x) -> Data {
             if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::monostate>) return nullptr;
             else return x;
         },
@@ -61,9 +61,9 @@ bool UiBinding::fire(World& world) const {
     return false;
 }
 
-Json FieldTraits<std::shared_ptr<const Texture>>::write(const std::shared_ptr<const Texture>& t) {
+Data FieldTraits<std::shared_ptr<const Texture>>::write(const std::shared_ptr<const Texture>& t) {
     if (!t) return nullptr;
-    return Json{{"width", t->width}, {"height", t->height}};
+    return Data{{"width", t->width}, {"height", t->height}};
 }
 
 void UiButton::remove_all_handlers() {

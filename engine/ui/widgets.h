@@ -39,8 +39,8 @@ struct UiArg {
 
 template <>
 struct FieldTraits<UiArg> {
-    static void read(const Json& j, UiArg& v, LoadContext&);
-    static Json write(const UiArg& v);
+    static void read(const Data& j, UiArg& v, LoadContext&);
+    static Data write(const UiArg& v);
     static void remap(UiArg&, const RemapTable&) {}
 };
 
@@ -120,10 +120,10 @@ public:
 template <>
 struct FieldTraits<std::shared_ptr<const Texture>> {
     // Textures are made at run time, never read from data; a dump shows their size.
-    static void read(const Json&, std::shared_ptr<const Texture>&, LoadContext&) {
+    static void read(const Data&, std::shared_ptr<const Texture>&, LoadContext&) {
         throw FieldError("a texture is made at run time");
     }
-    static Json write(const std::shared_ptr<const Texture>& t);
+    static Data write(const std::shared_ptr<const Texture>& t);
     static void remap(std::shared_ptr<const Texture>&, const RemapTable&) {}
 };
 

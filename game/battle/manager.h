@@ -1,14 +1,11 @@
 #pragma once
-// The single-player battle manager's class-level members that the other battle behaviours share.
-// They live for the whole run; the battle manager resets them at every battle start.
+// The single-player battle manager. Its class-level flags are shared with the on-screen
+// controls, so they are declared in game/shared/battle_state.h and inherited here.
+
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
-class Manager {
-public:
-    static int enemiesKilled;  // +1 for each enemy unit that dies
-    static bool gameOver;      // the battle is lost or given up
-    static bool victory;       // the battle is won
-};
+class Manager : public BattleFlags {};
 
 }  // namespace cs

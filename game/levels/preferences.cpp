@@ -75,21 +75,21 @@ PreferencesView preferences_view;
 
 template <>
 struct FieldTraits<PreferencesView> {
-    static void read(const Json& j, PreferencesView&, LoadContext& ctx) {
+    static void read(const Data& j, PreferencesView&, LoadContext& ctx) {
         if (!j.is_object()) throw FieldError("expected an object with level, levelunlock and tutorial");
         Preferences& p = Preferences::Instance();
         auto take = [&](const char* key, int& field) {
-            if (auto it = j.find(key); it != j.end()) FieldTraits<int>::read(*it, field, ctx);
+            if (const Data* it = j.find(key)) FieldTraits<int>::read(*it, field, ctx);
         };
         take(kLevel, p._level);
         take(kLevelUnlock, p._levelunlock);
         take(kTutorial, p._tutorial);
         p.Save();
     }
-    static Json write(const PreferencesView&) {
+    static Data write(const PreferencesView&) {
         const Preferences* p = Preferences::_instance;
         if (!p) return nullptr;
-        return Json{{kLevel, p->_level}, {kLevelUnlock, p->_levelunlock}, {kTutorial, p->_tutorial}};
+        return Data{{kLevel, p->_level}, {kLevelUnlock, p->_levelunlock}, {kTutorial, p->_tutorial}};
     }
     static void remap(PreferencesView&, const RemapTable&) {}
 };

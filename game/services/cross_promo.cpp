@@ -155,11 +155,11 @@ PickGameView pick_game_view;
 
 template <>
 struct FieldTraits<PickGameView> {
-    static void read(const Json& j, PickGameView&, LoadContext&) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + json_kind(j));
-        CrossPromo::pickGame = j.get<double>();
+    static void read(const Data& j, PickGameView&, LoadContext&) {
+        if (!j.is_number()) throw FieldError("expected a number, got " + data_kind(j));
+        CrossPromo::pickGame = j.as_double();
     }
-    static Json write(const PickGameView&) { return CrossPromo::pickGame; }
+    static Data write(const PickGameView&) { return CrossPromo::pickGame; }
     static void remap(PickGameView&, const RemapTable&) {}
 };
 
