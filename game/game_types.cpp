@@ -6,6 +6,7 @@
 #include "game/levels/preferences.h"
 #include "game/services/cross_promo.h"
 #include "game/services/max_mediation.h"
+#include "game/versus/versus_types.h"
 
 namespace cs {
 
@@ -19,6 +20,7 @@ void register_game_types() {
     register_preferences_types();
     register_ad_service_types();
     register_cross_promo_types();
+    register_versus_types();
 }
 
 }  // namespace cs

@@ -65,6 +65,7 @@ public:
     size_t size() const;
     // A list's item.
     const Data& operator[](size_t i) const;
+    Data& operator[](size_t i);
     // An object's member, made (null) when missing; a null value becomes an empty object.
     Data& operator[](std::string_view key);
     // An object's member; nullptr when missing or not an object.

@@ -3,12 +3,11 @@
 // model matrices, camera-facing quads (particles, world-space health bars), lights, and the
 // screen-space interface in drawing order. The window renderer draws it; tests read it.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/core/texture.h"
+#include "engine/view/draw_items.h"
 #include "engine/view/mesh.h"
 
 namespace cs {
@@ -22,33 +21,11 @@ struct MeshDraw {
     bool lit = true;
 };
 
-// A quad facing the camera, centred at `center`, `size` along the camera's right and up axes.
-struct Billboard {
-    Vec3 center;
-    Vec2 size;
-    Color color;
-    bool round = false;  // particles are discs; bars are plain
-};
-
 struct ConeLightDraw {
     Vec3 position, direction;
     float cos_half_angle = 0.9f;
     float range = 10;
     Color color;  // times intensity
-};
-
-// A screen-space item in pixels, origin bottom left. Text sits in `rect` by `align` and is
-// vertically centred in it.
-struct UiItem {
-    enum class Kind { quad, text } kind = Kind::quad;
-    Rect rect;
-    Color color;
-    std::string text;
-    float text_size = 14;  // pixels
-    int align = 1;         // 0 left, 1 centre, 2 right
-    std::string sprite;    // a quad showing this image (tinted by `color`), when there is one
-    float fill = 1;        // the share of the image shown, from its left edge
-    std::shared_ptr<const Texture> texture;  // a quad showing this run-time picture instead
 };
 
 struct DrawList {
@@ -64,7 +41,7 @@ struct DrawList {
 
     std::vector<MeshDraw> meshes;
     std::vector<Billboard> billboards;
-    std::vector<UiItem> ui;
+    std::vector<ScreenItem> ui;
 
     void clear();
 };

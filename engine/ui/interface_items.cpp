@@ -1,0 +1,75 @@
+#include "engine/ui/interface_items.h"
+
+#include <algorithm>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/widgets.h"
+
+namespace cs {
+
+namespace {
+
+void collect(SceneObject& o, std::vector<SceneObject*>& out) {
+    if (!o.shown()) return;
+    if (o.get_component<UiWidget>()) out.push_back(&o);
+    for (SceneObject* c : o.children()) collect(*c, out);
+}
+
+// One object's widgets: the outline's frame, the image (or the picture, or a button's plain
+// box), the slider, then the text.
+void describe_object(const SceneObject& o, ScreenItems& out) {
+    auto* layout = o.get_component<UiLayout>();
+    if (!layout || o.get_component<UiScreen>()) return;
+    auto* button = o.get_component<UiButton>();
+    WidgetLook look{layout->screen_rect(), ui_alpha(o), ui_scale(o), button ? button->tint() : Color::white()};
+    auto* outline = o.get_component<UiOutline>();
+    auto* image = o.get_component<UiImage>();
+    auto* label = o.get_component<UiLabel>();
+    auto* slider = o.get_component<UiSlider>();
+    auto* picture = o.get_component<UiPicture>();
+    bool outlined = outline && outline->enabled();
+    bool shows_picture = picture && picture->enabled();
+    bool shows_box = (image && image->enabled()) || shows_picture || (button && !image) || (slider && slider->enabled());
+    if (outlined && shows_box) outline->describe(look, out);
+    if (image && image->enabled())
+        image->describe(look, out);
+    else if (shows_picture)
+        picture->describe(look, out);
+    else if (button && !image)
+        button->describe(look, out);
+    if (slider && slider->enabled()) slider->describe(look, out);
+    if (label && label->enabled()) label->describe(look, outlined && !shows_box ? outline : nullptr, out);
+}
+
+}  // namespace
+
+std::vector<SceneObject*> interface_order(const World& world) {
+    // Root objects by their screen's order (0 without a screen), then creation order; a
+    // switched-off screen hides its whole tree.
+    std::vector<SceneObject*> roots;
+    for (SceneObject* o : world.objects()) {
+        if (o->parent() || !o->shown()) continue;
+        auto* screen = o->get_component<UiScreen>();
+        if (screen && !screen->enabled()) continue;
+        roots.push_back(o);
+    }
+    auto order = [](const SceneObject* o) {
+        auto* screen = o->get_component<UiScreen>();
+        return screen ? screen->order : 0;
+    };
+    std::stable_sort(roots.begin(), roots.end(), [&](SceneObject* a, SceneObject* b) { return order(a) < order(b); });
+    std::vector<SceneObject*> out;
+    for (SceneObject* r : roots) collect(*r, out);
+    return out;
+}
+
+void describe_interface(const World& world, float pixel_density, ScreenItems& out) {
+    for (SceneObject* o : interface_order(world)) describe_object(*o, out);
+    if (const Gui* gui = world.find_service<Gui>())
+        gui->describe(world.screen_size().y, pixel_density > 0 ? pixel_density : 1, out);
+}
+
+}  // namespace cs
