@@ -134,8 +134,9 @@ Routine CrossPromo::setThumb() {
         Log::errorf("cross-promotion: the thumbnail {} is not usable: {}", printable(address), error);
         co_return;
     }
-    if (!promoImage) co_return;
-    promoImage->set_texture(std::move(texture));
+    UiPicture* image = promoImage.get();
+    if (!image) co_return;
+    image->set_texture(std::move(texture));
     set_shown(true);
 }
 
