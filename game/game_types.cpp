@@ -3,7 +3,7 @@
 #include "engine/engine_types.h"
 #include "game/battle/battle_types.h"
 #include "game/controls/controls_types.h"
-#include "game/levels/preferences.h"
+#include "game/levels/levels_types.h"
 #include "game/services/max_mediation.h"
 
 namespace cs {
@@ -15,7 +15,7 @@ void register_game_types() {
     register_engine_types();
     register_battle_types();
     register_controls_types();
-    register_preferences_types();
+    register_levels_types();
     register_ad_service_types();
 }
 

@@ -95,8 +95,9 @@ std::vector<Animator*> animators_in_hierarchy(const SceneObject& root) {
 }
 
 void AnimationService::frame_update(float dt) {
+    const float real = world_.time().real_delta;
     for (Animator* a : world_.find_all<Animator>())
-        if (a->enabled()) a->advance(dt);
+        if (a->enabled()) a->advance(a->unscaled_time ? real : dt);
 }
 
 void register_animation_types() {
@@ -106,6 +107,7 @@ void register_animation_types() {
         .option("transitions", &Animator::transitions)
         .option("default", &Animator::default_state)
         .option("speed", &Animator::speed)
+        .option("unscaledTime", &Animator::unscaled_time)
         .state("current", &Animator::current)
         .state("time", &Animator::time)
         .state("flags", &Animator::flags);
