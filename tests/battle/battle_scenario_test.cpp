@@ -8,6 +8,7 @@
 
 #include "app/game_app.h"
 #include "battle/battle_fixture.h"
+#include "support/battle_content.h"
 
 namespace cs::test {
 namespace {
@@ -32,8 +33,16 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
     reset_battle_statics();
     fs::path dir = fs::temp_directory_path() / ("cs-battle-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "s.json") << R"({"scene": "GamePlay", "seed": 3, "frame_time": 0.05,
-                                         "steps": [{"at": 240, "quit": true}]})";
+    // The first level, its tutorial seen, with an army placed in front of the player's castle.
+    std::ofstream(dir / "s.json") << R"({"scene": "GamePlay", "seed": 3, "frame_time": 0.05, "steps": [
+        {"at": 0, "set": {"static": "Preferences.Tutorial", "value": 1}},
+        {"at": 0, "spawn": {"template": "Knight", "name": "Knight 1", "position": [-6, 0, -26]}},
+        {"at": 0, "spawn": {"template": "Knight", "name": "Knight 2", "position": [0, 0, -25]}},
+        {"at": 0, "spawn": {"template": "Knight", "name": "Knight 3", "position": [6, 0, -26]}},
+        {"at": 0, "spawn": {"template": "Archer", "name": "Archer 1", "position": [-3, 0, -30]}},
+        {"at": 0, "spawn": {"template": "Archer", "name": "Archer 2", "position": [3, 0, -30]}},
+        {"at": 0, "spawn": {"template": "Wizard", "name": "Wizard 1", "position": [0, 0, -32]}},
+        {"at": 240, "quit": true}]})";
     RunOptions o;
     o.headless = true;
     o.script = (dir / "s.json").string();
@@ -60,7 +69,7 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
         int spawned = (*spawner)["spawned"], wave = (*spawner)["wave"];
         EXPECT_GE(spawned, last_spawned);
         EXPECT_GE(wave, last_wave);
-        EXPECT_EQ((*spawner)["startEnemyCount"].get<int>(), 3 + wave);
+        EXPECT_EQ((*spawner)["startEnemyCount"].get<int>(), level_spec(0)["startEnemyCount"].get<int>() + wave);
         last_spawned = spawned;
         last_wave = wave;
         // Every enemy death paid 30 gold, and nothing else changed the purse.
@@ -80,7 +89,7 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
     }
     const auto& end = snaps.back();
     const auto& report = *behaviour(end, "Battle report", "BattleReport");
-    EXPECT_EQ(start_gold, 150);
+    EXPECT_EQ(start_gold, level_start_gold(0));
     EXPECT_GE(last_wave, 5) << "several waves in four minutes";
     EXPECT_GT(report["knightsLost"].get<int>(), 0) << "deaths on the player's side";
     EXPECT_GT(report["enemiesLost"].get<int>(), 0) << "deaths on the enemy's side";

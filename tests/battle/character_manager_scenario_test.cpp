@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
+#include "support/battle_content.h"
 #include "engine/core/math.h"
 
 namespace cs {
@@ -35,7 +36,12 @@ protected:
     // Plays the steps on the battle scene (0.02 s frames, 1280 x 800) and returns the snapshots.
     std::vector<json> play(const std::string& steps) {
         fs::path script = dir / "script.json";
-        std::ofstream(script) << R"({"scene": "GamePlay", "frame_time": 0.02, "screen": [1280, 800], "steps": [)"
+        // The first level, its tutorial already seen, with three knights in front of the castle.
+        std::ofstream(script) << R"({"scene": "GamePlay", "frame_time": 0.02, "screen": [1280, 800], "steps": [
+            {"at": 0, "set": {"static": "Preferences.Tutorial", "value": 1}},
+            {"at": 0, "spawn": {"template": "Knight", "name": "Knight 1", "position": [-6, 0, -26]}},
+            {"at": 0, "spawn": {"template": "Knight", "name": "Knight 2", "position": [0, 0, -25]}},
+            {"at": 0, "spawn": {"template": "Knight", "name": "Knight 3", "position": [6, 0, -26]}},)"
                               << steps << "]}";
         return run(script);
     }
@@ -86,6 +92,8 @@ protected:
             if (l.get<std::string>().find(line) != std::string::npos) return true;
         return false;
     }
+
+    static int start_gold() { return test::level_start_gold(0); }
 
     fs::path dir;
 };
@@ -252,7 +260,7 @@ TEST_F(BattleScenario, TheDemoBattleDeploysUnitsFromTheButtons) {
     ASSERT_EQ(snaps.size(), 3u);
     const json& s = snaps[0];
     EXPECT_EQ(deployed_units(s), 3);
-    EXPECT_EQ(manager(s)["gold"], 150 - 50 - 70 + 100 - 120);
+    EXPECT_EQ(manager(s)["gold"], start_gold() - 50 - 70 + 100 - 120);
     EXPECT_EQ(manager(s)["selectedUnit"], 2);
     // Each button shows its price; the outline follows the chosen button.
     const std::pair<const char*, const char*> prices[] = {{"0", "50 $"}, {"1", "70 $"}, {"2", "120 $"}};
@@ -283,7 +291,7 @@ TEST_F(BattleScenario, TheHeadlessDemoBattlePlaysThePlayerDeployingFromTheButton
     ASSERT_EQ(snaps.size(), 4u);
     // The opening: deploy mode, a knight, then an archer chosen by its button.
     EXPECT_EQ(manager(snaps[0])["deployed"], 2);
-    EXPECT_EQ(manager(snaps[0])["gold"], 150 - 50 - 70);
+    EXPECT_EQ(manager(snaps[0])["gold"], start_gold() - 50 - 70);
     EXPECT_EQ(manager(snaps[0])["selectedUnit"], 1);
     // The bomb, loaded after 20 s, went off at 21.5 s.
     EXPECT_LT(manager(snaps[1])["bombProgress"].get<float>(), 0.1f);
