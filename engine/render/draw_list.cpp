@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/lights.h"
+#include "engine/sdk/local_ad_network.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
@@ -248,6 +249,38 @@ void add_widgets(const SceneObject& o, DrawList& out) {
     for (const SceneObject* c : o.children()) add_widgets(*c, out);
 }
 
+// A view of `size` points at one of the nine anchors of the screen.
+Rect anchored(ScreenAnchor a, Vec2 size, Vec2 screen) {
+    const int i = static_cast<int>(a);
+    const float col = static_cast<float>(i % 3) * 0.5f, row = static_cast<float>(i / 3) * 0.5f;
+    return {(screen.x - size.x) * col, (screen.y - size.y) * (1 - row), size.x, size.y};
+}
+
+// The local ad network's banner and rectangle views and its full-screen card, over the interface.
+void add_ads(const World& world, float d, DrawList& out) {
+    const auto* net = dynamic_cast<const LocalAdNetwork*>(world.find_service<AdMediation>());
+    if (!net) return;
+    const Vec2 screen = world.screen_size();
+    const Color back{0.97f, 0.97f, 0.92f, 0.95f}, ink{0.2f, 0.2f, 0.25f, 1}, edge{0.45f, 0.45f, 0.5f, 1};
+    for (const auto& v : net->shown_views()) {
+        const bool banner = v.format == AdFormat::banner;
+        Rect r = anchored(v.anchor, Vec2{banner ? 320.0f : 300.0f, banner ? 50.0f : 250.0f} * d, screen);
+        quad(out, r, back);
+        frame(out, r, 2 * d, edge);
+        out.ui.push_back({UiItem::Kind::text, r, ink, banner ? "Ad: banner" : "Ad: rectangle", 16 * d, 1});
+    }
+    if (const auto& card = net->card()) {
+        Rect all{0, 0, screen.x, screen.y};
+        quad(out, all, {0.05f, 0.06f, 0.08f, 0.92f});
+        Rect r{screen.x * 0.2f, screen.y * 0.2f, screen.x * 0.6f, screen.y * 0.6f};
+        quad(out, r, back);
+        frame(out, r, 3 * d, edge);
+        std::string what = card->format == AdFormat::rewarded ? "Rewarded ad" : card->format == AdFormat::app_open ? "App-open ad" : "Ad";
+        out.ui.push_back({UiItem::Kind::text, r, ink, what + "\ncloses in " + std::to_string(static_cast<int>(std::ceil(net->card_seconds_left()))) + " s",
+                          28 * d, 1});
+    }
+}
+
 }  // namespace
 
 void collect_interface(const World& world, const FrameOptions& options, DrawList& out) {
@@ -269,6 +302,7 @@ void collect_interface(const World& world, const FrameOptions& options, DrawList
                                   static_cast<float>(c.style.text_size) * d, align_of(c.style.align)});
         }
     }
+    add_ads(world, d, out);
     if (const Input* in = world.find_service<Input>(); in && !in->cursor().image.empty()) {
         // A drawn pointer in place of the system arrow: a ringed dot at the hot spot.
         Vec2 p = in->pointer_position() - Vec2{in->cursor().hot_spot.x, -in->cursor().hot_spot.y} * d;

@@ -1,8 +1,12 @@
 // The balance check: every level of the content's level table played headless twice, once with
 // nobody deploying and once by a simple scripted player, and a table of the outcomes.
 //
-//   castle-balance [--content DIR] [--levels FIRST-LAST] [--seed N] [--minutes M] [--markdown]
+//   castle-balance [--content DIR] [--levels FIRST-LAST] [--seed N] [--seeds K] [--minutes M]
+//                  [--markdown]
 //
+// With --seeds K the scripted player also plays each level with K seeds in all (the seed given
+// and the next ones), and the table says how many of them it won: a level it wins only
+// sometimes is a close one for it.
 // The scripted player buys the dearest unit it can afford whenever its gold allows and deploys
 // it in front of its castle (through the pointer, as a player would), and drops the bomb on the
 // enemy nearest its castle whenever the bomb is loaded.
@@ -166,11 +170,13 @@ int main(int argc, char** argv) {
     std::string content = CS_CONTENT_DIR;
     std::string levels;
     uint64_t seed = 1;
-    double minutes = 10;
+    double minutes = 15;
+    int seeds = 1;
     bool markdown = false;
     app.add_option("--content", content, "Content folder");
     app.add_option("--levels", levels, "Levels to play, 1-based: N or FIRST-LAST (default: all)");
     app.add_option("--seed", seed, "Seed of the random source");
+    app.add_option("--seeds", seeds, "Seeds the scripted player plays each level with")->check(CLI::Range(1, 20));
     app.add_option("--minutes", minutes, "Longest battle, in minutes of game time");
     app.add_flag("--markdown", markdown, "Print the table as Markdown");
     CLI11_PARSE(app, argc, argv);
@@ -192,25 +198,32 @@ int main(int argc, char** argv) {
         }
     }
 
+    const std::string wins_head = seeds > 1 ? " | scripted wins" : "";
     if (markdown) {
-        std::printf("| level | nobody deploys | scripted player | time | kills | units bought | castles left (player / enemy) |\n");
-        std::printf("|---|---|---|---|---|---|---|\n");
+        std::printf("| level | nobody deploys | scripted player | time | kills | units bought | castles left (player / enemy)%s |\n",
+                    wins_head.c_str());
+        std::printf("|---|---|---|---|---|---|---|%s\n", seeds > 1 ? "---|" : "");
     } else {
-        std::printf("%-6s %-22s %-10s %-6s %-6s %-6s %s\n", "level", "nobody deploys", "scripted", "time", "kills",
-                    "bought", "castles left (player / enemy)");
+        std::printf("%-6s %-22s %-10s %-6s %-6s %-6s %-16s%s\n", "level", "nobody deploys", "scripted", "time", "kills",
+                    "bought", "castles left", seeds > 1 ? " scripted wins" : "");
     }
     for (int level = first; level <= last; ++level) {
         Outcome passive = play(content, data, level - 1, false, seed, minutes);
         Outcome scripted = play(content, data, level - 1, true, seed, minutes);
+        int wins = scripted.result == "won";
+        for (int k = 1; k < seeds; ++k)
+            wins += play(content, data, level - 1, true, seed + static_cast<uint64_t>(k), minutes).result == "won";
         std::string p = passive.result + " at " + clock(passive.seconds);
+        char left[64];
+        std::snprintf(left, sizeof left, "%.0f%% / %.0f%%", 100 * scripted.player_left, 100 * scripted.enemy_left);
+        std::string tally = seeds > 1 ? std::to_string(wins) + " of " + std::to_string(seeds) : "";
         if (markdown)
-            std::printf("| %d | %s | %s | %s | %d | %d | %.0f%% / %.0f%% |\n", level, p.c_str(), scripted.result.c_str(),
-                        clock(scripted.seconds).c_str(), scripted.kills, scripted.bought, 100 * scripted.player_left,
-                        100 * scripted.enemy_left);
+            std::printf("| %d | %s | %s | %s | %d | %d | %s%s%s |\n", level, p.c_str(), scripted.result.c_str(),
+                        clock(scripted.seconds).c_str(), scripted.kills, scripted.bought, left, seeds > 1 ? " | " : "",
+                        tally.c_str());
         else
-            std::printf("%-6d %-22s %-10s %-6s %-6d %-6d %.0f%% / %.0f%%\n", level, p.c_str(), scripted.result.c_str(),
-                        clock(scripted.seconds).c_str(), scripted.kills, scripted.bought, 100 * scripted.player_left,
-                        100 * scripted.enemy_left);
+            std::printf("%-6d %-22s %-10s %-6s %-6d %-6d %-16s %s\n", level, p.c_str(), scripted.result.c_str(),
+                        clock(scripted.seconds).c_str(), scripted.kills, scripted.bought, left, tally.c_str());
         std::fflush(stdout);
     }
     reset_game_state();
