@@ -5,6 +5,7 @@
 #include "game/battle/archer.h"
 #include "game/battle/button_stats.h"
 #include "game/battle/arrow.h"
+#include "game/battle/battle_map.h"
 #include "game/battle/battle_report.h"
 #include "game/battle/castle.h"
 #include "game/battle/character.h"
@@ -172,6 +173,14 @@ void register_battle_types() {
         .op("endGame", &Manager::endGame)
         .op("startGame", &Manager::startGame)
         .op("openMissionPanel", &Manager::openMissionPanel);
+
+    r.add<BattleMap>("BattleMap")
+        .setting("area", &BattleMap::area)
+        .option("markSize", &BattleMap::markSize)
+        .setting("playerStyle", &BattleMap::playerStyle)
+        .setting("enemyStyle", &BattleMap::enemyStyle)
+        .setting("playerCastleStyle", &BattleMap::playerCastleStyle)
+        .setting("enemyCastleStyle", &BattleMap::enemyCastleStyle);
 
     r.add<DeleteParticles>("DeleteParticles").option("lifetime", &DeleteParticles::lifetime);
     r.add<SimpleRotation>("SimpleRotation").setting("speed", &SimpleRotation::speed);
