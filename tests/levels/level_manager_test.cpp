@@ -182,3 +182,50 @@ TEST_F(LevelSetUp, WithoutAReadyAdTheRewardButtonHidesAndPlayingDoesNothing) {
 
 }  // namespace
 }  // namespace cs::test
+
+namespace cs::test {
+namespace {
+
+class BattleEnd : public GameWorldTest {
+protected:
+    void fell_enemy_castle() {
+        for (const ObjectRef& p : LevelManager::Instance->EnemyCastle) p->get_component<Castle>()->lives = 0;
+    }
+    void click(const std::string& name) {
+        ASSERT_TRUE(world().service<UiEvents>().click_object(name)) << name;
+        frames(2);
+    }
+};
+
+TEST_F(BattleEnd, AfterTheLastLevelTheVictoryPanelOffersReplayAndHome) {
+    for (int level : {18, 19}) {
+        SCOPED_TRACE(level);
+        make_world();
+        battle(level);
+        fell_enemy_castle();
+        ASSERT_TRUE(run_until([&] { return shown("Victory panel"); }, 5));
+        EXPECT_EQ(shown("Next level button"), level < 19);
+        EXPECT_TRUE(shown("Victory replay button"));
+        EXPECT_TRUE(shown("Victory home button"));
+    }
+    click("Victory home button");
+    EXPECT_EQ(world().scene_name(), "MainMenu");
+}
+
+TEST_F(BattleEnd, SurrenderFromThePausePanelShowsTheDefeatPanelWhoseButtonsWork) {
+    battle(3);
+    click("Pause button");
+    ASSERT_TRUE(run_until([&] { return shown("Surrender button"); }, 3));
+    click("Surrender button");
+    EXPECT_EQ(world().time_scale(), 0);
+    ASSERT_TRUE(run_until([&] { return shown("Game over panel"); }, 4));
+    EXPECT_NE(world().find("Panels/Game over panel/Details")->get_component<UiLabel>()->text.find("Level 4"), std::string::npos);
+    click("Defeat replay button");
+    EXPECT_EQ(world().scene_name(), "LoadingScene");
+    EXPECT_EQ(Preferences::Instance().Level(), 3);
+    frames(1);
+    EXPECT_EQ(world().time_scale(), 1) << "the loading screen restores the time scale";
+}
+
+}  // namespace
+}  // namespace cs::test
