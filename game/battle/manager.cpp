@@ -51,6 +51,11 @@ void set_label_of(const ObjectRef& button, const std::string& text) {
         if (auto* label = o->get_component_in_children<UiLabel>()) label->text = text;
 }
 
+// The level set-up offers rewarded gold when an ad is ready (the result and pause screens).
+void check_rewarded() {
+    if (LevelManager* lm = LevelManager::Instance.get()) lm->checkforRewardedVideo();
+}
+
 std::string clock(float seconds) {
     int s = static_cast<int>(std::max(0.0f, seconds));
     return fmt::format("{}:{:02}", s / 60, s % 60);
@@ -175,10 +180,6 @@ void Manager::ask_for_ads() {
         ads->ShowInterstitial();
         ads->ShowRectangleBanner();
     }
-}
-
-static void check_rewarded() {
-    if (LevelManager* lm = LevelManager::Instance.get()) lm->checkforRewardedVideo();
 }
 
 Routine Manager::Victory() {
