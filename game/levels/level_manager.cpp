@@ -123,13 +123,13 @@ void LevelManager::start() {
 
     if (MaxMediation* ads = MaxMediation::Instance(world())) ads->EventLog("level_" + std::to_string(CurLevel) + "_start");
 
-    const Specification& spec = current();
-    for (const ObjectRef& p : PlayerCastle) set_lives(p, spec.PlayerLives);
-    for (const ObjectRef& p : EnemyCastle) set_lives(p, spec.EnemyLives);
+    const Specification& numbers = current();
+    for (const ObjectRef& p : PlayerCastle) set_lives(p, numbers.PlayerLives);
+    for (const ObjectRef& p : EnemyCastle) set_lives(p, numbers.EnemyLives);
     if (EnemySpawner* spawner = EnemySpawner::Instance.get()) {
-        spawner->startEnemyCount = spec.startEnemyCount;
-        spawner->spawnWait = spec.spawnWait;
-        spawner->waveWait = spec.waveWait;
+        spawner->startEnemyCount = numbers.startEnemyCount;
+        spawner->spawnWait = numbers.spawnWait;
+        spawner->waveWait = numbers.waveWait;
     }
     if (UiLabel* l = MissionTitle.get()) l->text = "Level " + std::to_string(CurLevel + 1);
     checkLevelEnemyCastle();

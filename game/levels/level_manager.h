@@ -78,7 +78,7 @@ public:
     Routine tutorial();
     Routine showTut(ObjectRef hint);
 
-    // The level's specification (CurLevel is always inside the table after start-up).
+    // The current level's numbers (CurLevel is always inside the table after start-up).
     const Specification& current() const { return specifications[static_cast<size_t>(CurLevel)]; }
     int level_count() const { return static_cast<int>(specifications.size()); }
 

@@ -69,7 +69,7 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
         int spawned = (*spawner)["spawned"], wave = (*spawner)["wave"];
         EXPECT_GE(spawned, last_spawned);
         EXPECT_GE(wave, last_wave);
-        EXPECT_EQ((*spawner)["startEnemyCount"].get<int>(), level_spec(0)["startEnemyCount"].get<int>() + wave);
+        EXPECT_EQ((*spawner)["startEnemyCount"].get<int>(), level_numbers(0)["startEnemyCount"].get<int>() + wave);
         last_spawned = spawned;
         last_wave = wave;
         // Every enemy death paid 30 gold, and nothing else changed the purse.

@@ -56,20 +56,20 @@ TEST_F(LevelSetUp, TheEnemyCastleGrowsWithTheLevelAndEveryPieceGetsTheLevelsHitP
         EXPECT_EQ(Preferences::Instance().Level(), c.played) << "the save follows the level played";
         EXPECT_EQ(Log::count("no level with index"), c.logs ? 1 : 0);
         EXPECT_EQ(standing(), c.shown);
-        const auto spec = level_spec(c.played);
+        const auto numbers = level_numbers(c.played);
         // Hidden pieces get the hit points too, but only standing ones count.
         for (const ObjectRef& p : lm().EnemyCastle)
-            EXPECT_FLOAT_EQ(p->get_component<Castle>()->lives, spec["EnemyLives"].get<float>());
+            EXPECT_FLOAT_EQ(p->get_component<Castle>()->lives, numbers["EnemyLives"].get<float>());
         for (const ObjectRef& p : lm().PlayerCastle)
-            EXPECT_FLOAT_EQ(p->get_component<Castle>()->lives, spec["PlayerLives"].get<float>());
+            EXPECT_FLOAT_EQ(p->get_component<Castle>()->lives, numbers["PlayerLives"].get<float>());
         const Manager* m = world().find_first<Manager>();
         ASSERT_NE(m, nullptr);
-        EXPECT_FLOAT_EQ(m->enemyCastleStrengthStart, spec["EnemyLives"].get<float>() * static_cast<float>(c.shown.size()));
+        EXPECT_FLOAT_EQ(m->enemyCastleStrengthStart, numbers["EnemyLives"].get<float>() * static_cast<float>(c.shown.size()));
         EXPECT_GT(m->enemyCastleStrengthStart, 0) << "never a battle won before it begins";
         // The waves' numbers are the level's.
-        EXPECT_EQ(EnemySpawner::Instance->startEnemyCount, spec["startEnemyCount"].get<int>());
-        EXPECT_FLOAT_EQ(EnemySpawner::Instance->spawnWait, spec["spawnWait"].get<float>());
-        EXPECT_EQ(EnemySpawner::Instance->waveWait, spec["waveWait"].get<int>());
+        EXPECT_EQ(EnemySpawner::Instance->startEnemyCount, numbers["startEnemyCount"].get<int>());
+        EXPECT_FLOAT_EQ(EnemySpawner::Instance->spawnWait, numbers["spawnWait"].get<float>());
+        EXPECT_EQ(EnemySpawner::Instance->waveWait, numbers["waveWait"].get<int>());
     }
 }
 

@@ -18,13 +18,13 @@ inline nlohmann::json battle_scene_component(const std::string& object) {
 }
 
 // The level with this 0-based index as the level table gives it.
-inline nlohmann::json level_spec(int level) {
+inline nlohmann::json level_numbers(int level) {
     return battle_scene_component("Level manager")["specifications"][static_cast<size_t>(level)];
 }
 
 // The purse at the start of a level: the army command's start gold and the level's start coins.
 inline int level_start_gold(int level) {
-    return battle_scene_component("Manager")["startGold"].get<int>() + level_spec(level)["StartCoins"].get<int>();
+    return battle_scene_component("Manager")["startGold"].get<int>() + level_numbers(level)["StartCoins"].get<int>();
 }
 
 }  // namespace cs::test
