@@ -1,5 +1,7 @@
 #include "game/levels/level_selection.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
@@ -16,8 +18,10 @@ constexpr float kFadeSeconds = 2.0f;
 void LevelSelection::start() {
     world().set_time_scale(1);
     SelectLevel(1);
-    const int unlocked = Preferences::Instance().LevelUnlock();
-    Log::info("Unlock= " + std::to_string(unlocked));
+    const int stored = Preferences::Instance().LevelUnlock();
+    Log::info("Unlock= " + std::to_string(stored));
+    // The first level is always open, even after a damaged save.
+    const int unlocked = std::max(1, stored);
     for (size_t i = 0; i < levels.size(); ++i) {
         UiButton* button = levels[i].get();
         if (!button) continue;

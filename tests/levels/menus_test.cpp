@@ -37,7 +37,8 @@ TEST_F(Menus, LockedLevelsTakeNoClicksAndShowTheirLock) {
         int unlocked;
         int enabled;  // buttons enabled, from the first
     };
-    for (Case c : {Case{1, 1}, Case{5, 5}, Case{25, 20}}) {
+    // A damaged save that unlocks nothing still leaves the first level open.
+    for (Case c : {Case{1, 1}, Case{5, 5}, Case{25, 20}, Case{0, 1}, Case{-4, 1}}) {
         SCOPED_TRACE(c.unlocked);
         make_world();
         Preferences::Instance().LevelUnlock(c.unlocked);
