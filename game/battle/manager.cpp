@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -54,6 +55,12 @@ void set_label_of(const ObjectRef& button, const std::string& text) {
 // The level set-up offers rewarded gold when an ad is ready (the result and pause screens).
 void check_rewarded() {
     if (LevelManager* lm = LevelManager::Instance.get()) lm->checkforRewardedVideo();
+}
+
+// a + b, held at the int range (a damaged save may hold any number).
+int saturating_add(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::string clock(float seconds) {
@@ -228,7 +235,7 @@ Routine Manager::WaitResume() {
 void Manager::unlock_next_level() {
     Preferences& prefs = Preferences::Instance();
     // A win never locks levels again: a replayed early level keeps what is unlocked.
-    const int unlock = std::max(prefs.LevelUnlock(), prefs.Level() + 2);
+    const int unlock = std::max(prefs.LevelUnlock(), saturating_add(prefs.Level(), 2));
     prefs.LevelUnlock(unlock);
 }
 
@@ -279,7 +286,7 @@ void Manager::showHideMinimap() {
 
 void Manager::NextLevel() {
     Preferences& prefs = Preferences::Instance();
-    prefs.Level(prefs.Level() + 1);
+    prefs.Level(saturating_add(prefs.Level(), 1));
     world().load_scene(kLoadingScene);
 }
 

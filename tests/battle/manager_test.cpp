@@ -159,7 +159,7 @@ TEST_F(ManagerTest, AWinNeverLocksLevelsAgain) {
         int level, unlocked_before, unlocked_after;
     };
     // A win on the highest unlocked level opens the next; a replayed early level changes nothing.
-    const Case cases[] = {{3, 4, 5}, {1, 5, 5}, {0, 1, 2}, {6, 6, 8}};
+    const Case cases[] = {{3, 4, 5}, {1, 5, 5}, {0, 1, 2}, {6, 6, 8}, {2147483647, 3, 2147483647}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         rebuild(true, 0, 0);
