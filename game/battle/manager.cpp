@@ -248,12 +248,12 @@ void Manager::show_result(bool won) {
     if (const BattleReport* report = world().find_first<BattleReport>()) lost = report->knightsLost;
     if (SceneObject* details = panel->child("Details"))
         if (auto* label = details->get_component<UiLabel>())
-            label->text = fmt::format("Level {}\nEnemies killed: {}\nTime: {}\nUnits lost: {}", level + 1, enemiesKilled,
+            label->text = fmt::format("Level {}\nEnemies killed: {}\nTime: {}\nUnits lost: {}", static_cast<long long>(level) + 1, enemiesKilled,
                                       clock(decidedAt >= 0 ? decidedAt : time), lost);
     // After the last level there is no next one: replay and home remain.
     if (won)
         if (SceneObject* next = panel->child("Next level button"))
-            next->set_active(!lm || level + 1 < lm->level_count());
+            next->set_active(!lm || static_cast<long long>(level) + 1 < lm->level_count());
 }
 
 // ---- buttons ----
