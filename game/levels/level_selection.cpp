@@ -1,6 +1,7 @@
 #include "game/levels/level_selection.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -33,7 +34,7 @@ void LevelSelection::start() {
 }
 
 void LevelSelection::SelectLevel(int level) {
-    Preferences::Instance().Level(level - 1);
+    Preferences::Instance().Level(level == std::numeric_limits<int>::min() ? level : level - 1);
     // A level without a description shows none rather than reading past the list.
     const bool known = level >= 1 && static_cast<size_t>(level) <= details.size();
     if (!known) Log::infof("LevelSelection: no description for level {}", level);
