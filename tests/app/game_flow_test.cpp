@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -60,30 +61,11 @@ protected:
 };
 
 TEST_F(GameFlow, FromLaunchToTheSecondLevelAndBackHomeWithTheProgressKept) {
-    auto snaps = play(R"({"seed": 1, "frame_time": 0.05, "screen": [1280, 800], "steps": [
-        {"at": 8.4, "dump": true},
-        {"at": 8.6, "dump": true},
-        {"at": 9.0, "click": "Play button"},
-        {"at": 11.5, "dump": true},
-        {"at": 12.0, "click": "Level 1"},
-        {"at": 12.5, "click": "Play button"},
-        {"at": 15.0, "dump": true},
-        {"at": 24.0, "dump": true},
-        {"at": 25.5, "click": "Deploy units button"},
-        {"at": 26.0, "tap": [560, 450]},
-        {"at": 26.4, "tap": [640, 450]},
-        {"at": 26.8, "tap": [720, 450]},
-        {"at": 27.2, "tap": [600, 420]},
-        {"at": 27.6, "tap": [680, 420]},
-        {"at": 28.0, "dump": true},
-        {"at": 84.0, "dump": true},
-        {"at": 85.0, "click": "Next level button"},
-        {"at": 86.0, "dump": true},
-        {"at": 97.0, "dump": true},
-        {"at": 97.5, "click": "Pause button"},
-        {"at": 99.0, "click": "Pause home button"},
-        {"at": 100.0, "dump": true},
-        {"at": 100.5, "quit": true}]})");
+    // The scenario a maintainer can play too: content/scenarios/game_flow.json.
+    std::ifstream in(fs::path(CS_CONTENT_DIR) / "scenarios" / "game_flow.json");
+    std::stringstream script;
+    script << in.rdbuf();
+    auto snaps = play(script.str());
     ASSERT_EQ(snaps.size(), 11u);  // ten dumps and the one at the end
     const json &splash = snaps[0], &menu = snaps[1], &select = snaps[2], &loading = snaps[3], &battle = snaps[4],
                &deployed = snaps[5], &won = snaps[6], &next = snaps[7], &second = snaps[8], &home = snaps[9];
