@@ -112,8 +112,9 @@ void Manager::start() {
     VictoryMenu = lookup("Victory panel");
     GamePanel = lookup("Game panel");
     PausePanel = lookup("Pause panel");
-    for (const ObjectRef* p : {&GameOverMenu, &VictoryMenu, &GamePanel, &PausePanel}) set_shown(*p, false);
+    // The mission in words, found while its panel is still shown.
     if (auto* text = on<UiLabel>(world().find("Mission text"))) text->text = mission_text();
+    for (const ObjectRef* p : {&GameOverMenu, &VictoryMenu, &GamePanel, &PausePanel}) set_shown(*p, false);
 
     enemiesKilled = 0;
     gameOver = false;

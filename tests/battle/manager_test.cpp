@@ -44,7 +44,7 @@ protected:
         widget("Enemy castle strength bar");
         for (const char* p : {"Game over panel", "Victory panel"}) widget("Details", true, world().create(p));
         world().create("Next level button", world().find("Victory panel").get());
-        world().create("Game panel");
+        widget("Mission text", true, world().create("Game panel"));
         world().create("Pause panel");
         minimap = world().create("Minimap");
         player = piece("Player keep", "Player Castle", {0, 0, -40}, 100);
@@ -100,6 +100,7 @@ TEST_F(ManagerTest, TheMissionIsWonWhenEveryActiveTargetIsMet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rebuild(c.castle, c.kills, c.seconds);
+        EXPECT_EQ(world().find("Game panel/Mission text")->get_component<UiLabel>()->text, m->mission_text());
         enemy->lives = c.enemy_lives;
         float won_at = -1;
         while (m->time < 90) {
