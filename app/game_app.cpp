@@ -13,8 +13,10 @@
 
 #include "app/demo_behaviours.h"
 #include "app/scenario.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/summary.h"
+#include "engine/engine_services.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/render/renderer.h"
@@ -25,14 +27,6 @@
 #include "game/game_types.h"
 
 namespace cs {
-
-std::string default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return (std::filesystem::path(xdg) / "castle-siege").string();
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return (std::filesystem::path(home) / ".local" / "share" / "castle-siege").string();
-    return ".castle-siege";
-}
 
 std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Castle Siege: a castle-siege battle game"};
@@ -71,7 +65,7 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
         std::fprintf(stderr, "castle-siege: %s (see --help)\n", e.what());
         return 2;
     }
-    if (o.data_dir.empty()) o.data_dir = default_data_dir();
+    if (o.data_dir.empty()) o.data_dir = default_data_directory();
     if (o.content_dir.empty()) {
         if (const char* env = std::getenv("CS_CONTENT_DIR"); env && *env)
             o.content_dir = env;
@@ -83,16 +77,8 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
 
 namespace {
 
-bool read_text(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
-void print_summary(const World& world, const std::string& scene) {
+// `errors_before`: the error lines written before the run, which are not its own.
+void print_summary(const World& world, const std::string& scene, uint64_t errors_before) {
     std::printf("Castle Siege: %s, %llu frames, %.1f s of game time\n", scene.c_str(),
                 static_cast<unsigned long long>(world.time().frame), world.time().time);
     std::map<std::string, int> by_tag;
@@ -104,15 +90,15 @@ void print_summary(const World& world, const std::string& scene) {
         for (const auto& c : o->components())
             if (auto* s = dynamic_cast<const SummaryProvider*>(c.get())) s->summarize(lines);
     for (auto& l : lines) std::printf("  %s\n", l.c_str());
-    int errors = 0;
-    for (const auto& l : Log::lines()) errors += l.level == LogLevel::error;
-    if (errors) std::printf("  %d error line(s) in the log\n", errors);
+    uint64_t errors = Log::errors_written() - errors_before;
+    if (errors) std::printf("  %llu error line(s) in the log\n", static_cast<unsigned long long>(errors));
 }
 
 }  // namespace
 
 int run_game(const RunOptions& o) {
     Log::set_echo(true, o.verbose);
+    const uint64_t errors_before = Log::errors_written();
     Snapshotter snap;  // the first snapshot reports this run's lines from here on
     register_game_types();
     register_demo_types();
@@ -121,7 +107,7 @@ int run_game(const RunOptions& o) {
     Scenario scenario;
     if (!o.script.empty()) {
         std::string text, error;
-        if (!read_text(o.script, text)) {
+        if (!read_file(o.script, text)) {
             std::fprintf(stderr, "castle-siege: cannot read the script %s\n", o.script.c_str());
             return 2;
         }
@@ -138,9 +124,7 @@ int run_game(const RunOptions& o) {
     World world(seed);
     world.set_scene_source(&content);
     world.set_screen_size(scenario.screen.value_or(Vec2{1280, 720}));
-    world.service<Input>();
-    world.service<UiEvents>();
-    world.service<Gui>();
+    make_engine_services(world);
     // ---- window or headless ----
     // A window where there is a display and no --headless; a window that cannot open leaves a
     // headless run with one line saying why.
@@ -243,7 +227,7 @@ int run_game(const RunOptions& o) {
         renderer->after_gui();
         if (!renderer->screenshot_written()) return 2;
     }
-    print_summary(world, world.scene_name());
+    print_summary(world, world.scene_name(), errors_before);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
+#include "engine/scene/data_json.h"
 
 namespace cs {
 
@@ -211,7 +212,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
             Log::errorf("scenario: \"{}\" has no operation \"{}\"", c->type()->name, str(a, "operation"));
             return;
         }
-        Value v, arg = json_to_value(a.value("arg", nlohmann::json()));
+        Value v, arg = data_to_value(to_data(a.value("arg", nlohmann::json())));
         if (!value_to_arg(arg, op->arg, v)) {
             Log::errorf("scenario: operation \"{}\" takes {}", op->name, arg_kind_name(op->arg));
             return;
@@ -224,7 +225,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
             for (const auto& s : TypeRegistry::global().statics())
                 if (s.name == name) {
                     try {
-                        s.write(a["value"]);
+                        s.write(to_data(a["value"]));
                     } catch (const FieldError& e) {
                         Log::errorf("scenario: set {}: {}", name, e.what());
                     }
@@ -247,7 +248,7 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
         ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
         try {
-            f->read(*c, a["value"], ctx);
+            f->read(*c, to_data(a["value"]), ctx);
             for (auto& fix : ctx.fixups) fix.run();
         } catch (const FieldError& e) {
             Log::errorf("scenario: set {}.{}: {}", c->type()->name, f->name, e.what());

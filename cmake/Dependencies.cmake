@@ -19,10 +19,11 @@ foreach(lib Recast Detour DetourCrowd DetourTileCache DebugUtils)
   list(APPEND RECAST_LIBRARIES ${RECAST_${lib}_LIBRARY})
 endforeach()
 
-# Third-party libraries the engine's implementation files use. Their headers are system
-# headers, so their warnings do not fail our build.
-add_library(cs_thirdparty INTERFACE)
-target_include_directories(cs_thirdparty SYSTEM INTERFACE ${RECAST_INCLUDE_DIR} ${BULLET_INCLUDE_DIRS})
-target_link_libraries(cs_thirdparty INTERFACE
-  SQLite::SQLite3 CURL::libcurl pugixml::pugixml SDL2::SDL2 OpenGL::GL
-  PkgConfig::BULLET PkgConfig::IMGUI PkgConfig::STB ${RECAST_LIBRARIES})
+# Bullet and Recast/Detour as targets. Their headers are system headers, so their warnings do not
+# fail our build; only the module built on each links it.
+add_library(cs_bullet INTERFACE)
+target_include_directories(cs_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(cs_bullet INTERFACE PkgConfig::BULLET)
+add_library(cs_recast INTERFACE)
+target_include_directories(cs_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(cs_recast INTERFACE ${RECAST_LIBRARIES})

@@ -4,7 +4,7 @@
 #include "engine/effects/particle_effect.h"
 #include "engine/navigation/navigation_types.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/render_types.h"
+#include "engine/view/view_types.h"
 #include "engine/ui/ui_types.h"
 
 namespace cs {
@@ -15,7 +15,7 @@ void register_engine_types() {
     done = true;
     register_physics_types();
     register_navigation_types();
-    register_render_types();
+    register_view_types();
     register_animation_types();
     register_effects_types();
     register_ui_types();

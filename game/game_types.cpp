@@ -11,6 +11,7 @@
 #include "game/levels/levels_types.h"
 #include "game/levels/preferences.h"
 #include "game/services/max_mediation.h"
+#include "game/versus/versus_types.h"
 
 namespace cs {
 
@@ -23,6 +24,7 @@ void register_game_types() {
     register_controls_types();
     register_levels_types();
     register_ad_service_types();
+    register_versus_types();
 }
 
 void reset_game_state() {

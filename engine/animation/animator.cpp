@@ -52,6 +52,7 @@ bool Animator::play(const std::string& state) {
 void Animator::advance(float dt) {
     const AnimatorState* s = find_state(current);
     if (!s) return;
+    if (unscaled_time) dt = world().time().real_delta;
     if (dt > 0 && s->length > 0) time += dt * speed / s->length;
     // One transition a step: the first in data order whose condition holds. A transition from
     // "any" does not restart the state it leads to.
@@ -92,12 +93,6 @@ std::string Animator::validate() const {
 
 std::vector<Animator*> animators_in_hierarchy(const SceneObject& root) {
     return root.get_components_in_children<Animator>();
-}
-
-void AnimationService::frame_update(float dt) {
-    const float real = world_.time().real_delta;
-    for (Animator* a : world_.find_all<Animator>())
-        if (a->enabled()) a->advance(a->unscaled_time ? real : dt);
 }
 
 void register_animation_types() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/advancing_service.h"
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
@@ -80,7 +81,8 @@ public:
     // Enters a state at once, from its start; false (with an error line) for an unknown name.
     bool play(const std::string& state);
 
-    // Moves time on by `dt` seconds of game time, then follows the first transition that holds.
+    // Moves time on by `dt` seconds of game time (an unscaled animator takes the frame's real
+    // time instead), then follows the first transition that holds.
     void advance(float dt);
 
     void awake() override;
@@ -94,15 +96,8 @@ private:
 // Every animator of `root`'s hierarchy, its own first, then depth first.
 std::vector<Animator*> animators_in_hierarchy(const SceneObject& root);
 
-// Advances every active animator once a frame, in game time (or real time for unscaled ones).
-class AnimationService : public Service {
-public:
-    explicit AnimationService(World& world) : world_(world) {}
-    void frame_update(float dt) override;
-
-private:
-    World& world_;
-};
+// Advances every active animator once a frame (in game time; unscaled ones take real time).
+using AnimationService = AdvancingService<Animator>;
 
 void register_animation_types();
 

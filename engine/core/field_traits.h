@@ -9,15 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/data.h"
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
 #include "engine/core/scene_object.h"
 
 namespace cs {
-
-using Json = nlohmann::json;
 
 // A field's value does not fit; the message says what was expected.
 struct FieldError : std::runtime_error {
@@ -44,89 +41,87 @@ struct LoadContext {
     void defer(std::function<void()> fn) { fixups.push_back({where, std::move(fn)}); }
 };
 
-std::string json_kind(const Json& j);
-
 template <class T, class = void>
 struct FieldTraits;
 
 template <>
 struct FieldTraits<bool> {
-    static void read(const Json& j, bool& v, LoadContext&) {
-        if (!j.is_boolean()) throw FieldError("expected true or false, got " + json_kind(j));
-        v = j.get<bool>();
+    static void read(const Data& j, bool& v, LoadContext&) {
+        if (!j.is_boolean()) throw FieldError("expected true or false, got " + data_kind(j));
+        v = j.as_bool();
     }
-    static Json write(bool v) { return v; }
+    static Data write(bool v) { return v; }
     static void remap(bool&, const RemapTable&) {}
 };
 
 template <>
 struct FieldTraits<int> {
-    static void read(const Json& j, int& v, LoadContext&);
-    static Json write(int v) { return v; }
+    static void read(const Data& j, int& v, LoadContext&);
+    static Data write(int v) { return v; }
     static void remap(int&, const RemapTable&) {}
 };
 
 template <>
 struct FieldTraits<float> {
-    static void read(const Json& j, float& v, LoadContext&) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + json_kind(j));
-        v = j.get<float>();
+    static void read(const Data& j, float& v, LoadContext&) {
+        if (!j.is_number()) throw FieldError("expected a number, got " + data_kind(j));
+        v = j.as_float();
     }
-    static Json write(float v) { return v; }
+    static Data write(float v) { return v; }
     static void remap(float&, const RemapTable&) {}
 };
 
 template <>
 struct FieldTraits<std::string> {
-    static void read(const Json& j, std::string& v, LoadContext&) {
-        if (!j.is_string()) throw FieldError("expected a string, got " + json_kind(j));
-        v = j.get<std::string>();
+    static void read(const Data& j, std::string& v, LoadContext&) {
+        if (!j.is_text()) throw FieldError("expected a string, got " + data_kind(j));
+        v = j.as_text();
     }
-    static Json write(const std::string& v) { return v; }
+    static Data write(const std::string& v) { return v; }
     static void remap(std::string&, const RemapTable&) {}
 };
 
 template <>
 struct FieldTraits<Vec2> {
-    static void read(const Json& j, Vec2& v, LoadContext&);
-    static Json write(Vec2 v) { return Json::array({v.x, v.y}); }
+    static void read(const Data& j, Vec2& v, LoadContext&);
+    static Data write(Vec2 v) { return Data::list({v.x, v.y}); }
     static void remap(Vec2&, const RemapTable&) {}
 };
 
 template <>
 struct FieldTraits<Vec3> {
-    static void read(const Json& j, Vec3& v, LoadContext&);
-    static Json write(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+    static void read(const Data& j, Vec3& v, LoadContext&);
+    static Data write(Vec3 v) { return Data::list({v.x, v.y, v.z}); }
     static void remap(Vec3&, const RemapTable&) {}
 };
 
 // Rotations are written as Euler angles in degrees.
 template <>
 struct FieldTraits<Quat> {
-    static void read(const Json& j, Quat& v, LoadContext& ctx);
-    static Json write(Quat v);
+    static void read(const Data& j, Quat& v, LoadContext& ctx);
+    static Data write(Quat v);
     static void remap(Quat&, const RemapTable&) {}
 };
 
 template <>
 struct FieldTraits<Color> {
-    static void read(const Json& j, Color& v, LoadContext&);
-    static Json write(Color v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void read(const Data& j, Color& v, LoadContext&);
+    static Data write(Color v) { return Data::list({v.r, v.g, v.b, v.a}); }
     static void remap(Color&, const RemapTable&) {}
 };
 
 template <>
 struct FieldTraits<Rect> {
-    static void read(const Json& j, Rect& v, LoadContext&);
-    static Json write(Rect v) { return Json::array({v.x, v.y, v.width, v.height}); }
+    static void read(const Data& j, Rect& v, LoadContext&);
+    static Data write(Rect v) { return Data::list({v.x, v.y, v.width, v.height}); }
     static void remap(Rect&, const RemapTable&) {}
 };
 
 // A scene object: its path in the data (null for none), its creation serial in a dump.
 template <>
 struct FieldTraits<ObjectRef> {
-    static void read(const Json& j, ObjectRef& v, LoadContext& ctx);
-    static Json write(const ObjectRef& v);
+    static void read(const Data& j, ObjectRef& v, LoadContext& ctx);
+    static Data write(const ObjectRef& v);
     static void remap(ObjectRef& v, const RemapTable& map);
 };
 
@@ -140,22 +135,22 @@ struct Template {
 
 template <>
 struct FieldTraits<Template> {
-    static void read(const Json& j, Template& v, LoadContext& ctx);
-    static Json write(const Template& v);
+    static void read(const Data& j, Template& v, LoadContext& ctx);
+    static Data write(const Template& v);
     static void remap(Template& v, const RemapTable& map);
 };
 
 // A component on an object given by path: the object must carry a component of type T.
 template <class T>
 struct FieldTraits<Ref<T>> {
-    static void read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+    static void read(const Data& j, Ref<T>& v, LoadContext& ctx) {
         if (j.is_null()) {
             v.reset();
             return;
         }
-        if (!j.is_string()) throw FieldError("expected an object path, got " + json_kind(j));
+        if (!j.is_text()) throw FieldError("expected an object path, got " + data_kind(j));
         // The object is resolved by a fixup; find the component right after it.
-        ctx.defer([&v, path = j.get<std::string>(), &ctx] {
+        ctx.defer([&v, path = j.as_text(), &ctx] {
             SceneObject* obj = ctx.resolve_object ? ctx.resolve_object(path) : nullptr;
             if (!obj) throw FieldError("no object \"" + path + "\"");
             T* c = obj->get_component<T>();
@@ -163,7 +158,7 @@ struct FieldTraits<Ref<T>> {
             v = Ref<T>(obj->ref(), c);
         });
     }
-    static Json write(const Ref<T>& v) { return FieldTraits<ObjectRef>::write(v.object()); }
+    static Data write(const Ref<T>& v) { return FieldTraits<ObjectRef>::write(v.object()); }
     static void remap(Ref<T>& v, const RemapTable& map) {
         SceneObject* o = v.object().get();
         if (!o) return;
@@ -182,8 +177,8 @@ struct FieldTraits<Ref<T>> {
 
 template <class T>
 struct FieldTraits<std::vector<T>> {
-    static void read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) throw FieldError("expected a list, got " + json_kind(j));
+    static void read(const Data& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_list()) throw FieldError("expected a list, got " + data_kind(j));
         v.clear();
         v.resize(j.size());
         std::string base = ctx.where;
@@ -193,8 +188,8 @@ struct FieldTraits<std::vector<T>> {
         }
         ctx.where = base;
     }
-    static Json write(const std::vector<T>& v) {
-        Json out = Json::array();
+    static Data write(const std::vector<T>& v) {
+        Data out = Data::list();
         for (const auto& e : v) out.push_back(FieldTraits<T>::write(e));
         return out;
     }
@@ -203,26 +198,49 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+// ---- the one way a member becomes a field ----
+
+// How one field of an `Owner` is read from data, written to a dump, copied from another owner
+// and re-pointed in a copied tree. Component types and records both build their fields here.
+template <class Owner>
+struct FieldAccess {
+    std::function<void(Owner&, const Data&, LoadContext&)> read;
+    std::function<Data(const Owner&)> write;
+    std::function<void(Owner& dst, const Owner& src)> copy;
+    std::function<void(Owner&, const RemapTable&)> remap;
+};
+
+// The access to `member` of a `T` seen as its base `Owner` (T itself for a record).
+template <class Owner, class T, class F, class C>
+FieldAccess<Owner> field_access(F C::*member) {
+    FieldAccess<Owner> a;
+    a.read = [member](Owner& o, const Data& j, LoadContext& ctx) {
+        FieldTraits<F>::read(j, static_cast<T&>(o).*member, ctx);
+    };
+    a.write = [member](const Owner& o) { return FieldTraits<F>::write(static_cast<const T&>(o).*member); };
+    a.copy = [member](Owner& dst, const Owner& src) {
+        static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+    };
+    a.remap = [member](Owner& o, const RemapTable& map) { FieldTraits<F>::remap(static_cast<T&>(o).*member, map); };
+    return a;
+}
+
 // ---- records: plain structs with named fields, read from JSON objects ----
 
 template <class R>
 class RecordFields {
 public:
-    struct Entry {
+    struct Entry : FieldAccess<R> {
         std::string name;
-        bool required;
-        std::function<void(R&, const Json&, LoadContext&)> read;
-        std::function<Json(const R&)> write;
-        std::function<void(R&, const RemapTable&)> remap;
+        bool required = true;
     };
     template <class F>
     RecordFields& field(const std::string& name, F R::*member, bool required = true) {
-        entries.push_back({name, required,
-                           [member](R& r, const Json& j, LoadContext& ctx) {
-                               FieldTraits<F>::read(j, r.*member, ctx);
-                           },
-                           [member](const R& r) { return FieldTraits<F>::write(r.*member); },
-                           [member](R& r, const RemapTable& m) { FieldTraits<F>::remap(r.*member, m); }});
+        Entry e;
+        static_cast<FieldAccess<R>&>(e) = field_access<R, R>(member);
+        e.name = name;
+        e.required = required;
+        entries.push_back(std::move(e));
         return *this;
     }
     std::vector<Entry> entries;
@@ -241,17 +259,17 @@ struct FieldTraits<R> {
         }();
         return f;
     }
-    static void read(const Json& j, R& v, LoadContext& ctx) {
-        if (!j.is_object()) throw FieldError("expected an object, got " + json_kind(j));
-        for (auto it = j.begin(); it != j.end(); ++it) {
+    static void read(const Data& j, R& v, LoadContext& ctx) {
+        if (!j.is_object()) throw FieldError("expected an object, got " + data_kind(j));
+        for (const auto& [key, value] : j.members()) {
             bool known = false;
-            for (const auto& e : fields().entries) known = known || e.name == it.key();
-            if (!known) throw FieldError("unknown field \"" + it.key() + "\"");
+            for (const auto& e : fields().entries) known = known || e.name == key;
+            if (!known) throw FieldError("unknown field \"" + key + "\"");
         }
         std::string base = ctx.where;
         for (const auto& e : fields().entries) {
-            auto it = j.find(e.name);
-            if (it == j.end()) {
+            const Data* it = j.find(e.name);
+            if (!it) {
                 if (e.required) throw FieldError("missing field \"" + e.name + "\"");
                 continue;
             }
@@ -265,8 +283,8 @@ struct FieldTraits<R> {
         }
         ctx.where = base;
     }
-    static Json write(const R& v) {
-        Json out = Json::object();
+    static Data write(const R& v) {
+        Data out = Data::object();
         for (const auto& e : fields().entries) out[e.name] = e.write(v);
         return out;
     }

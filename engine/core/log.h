@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ enum class LogLevel { info, error };
 struct LogLine {
     LogLevel level;
     std::string text;
+    uint64_t number = 0;  // 1 for the program's first line, counting on across trimming and clear()
 };
 
 class Log {
@@ -30,8 +32,15 @@ public:
         error(fmt::format(f, std::forward<Args>(args)...));
     }
 
-    // Every line written since the last clear(), oldest first.
+    // The lines kept in memory (written since the last clear(), at most kMaxLines), oldest first.
     static const std::vector<LogLine>& lines();
+    // How many lines the program has written, and the number of the last line dropped from
+    // memory to keep it bounded (0 when none was). A reader that remembers written() can tell
+    // which lines it has not seen and how many of those are gone.
+    static uint64_t written();
+    static uint64_t trimmed_through();
+    // Error lines written since the program started, trimmed ones included.
+    static uint64_t errors_written();
     static void clear();
     // True when some line contains `needle`.
     static bool contains(const std::string& needle);
@@ -40,8 +49,9 @@ public:
     // Echo to standard error: errors always when enabled, info lines only when verbose.
     static void set_echo(bool errors, bool info);
 
-    // Lines kept in memory at most; the oldest go first.
+    // Lines kept in memory at most; the oldest kTrimLines go first when it is reached.
     static constexpr size_t kMaxLines = 20000;
+    static constexpr size_t kTrimLines = 1000;
 };
 
 }  // namespace cs

@@ -122,4 +122,64 @@ Quat rotate_towards(Quat from, Quat to, float max_degrees) {
         .normalized();
 }
 
+// ---- matrices ----
+
+Mat4 Mat4::translation(Vec3 t) {
+    Mat4 r;
+    r.m[12] = t.x;
+    r.m[13] = t.y;
+    r.m[14] = t.z;
+    return r;
+}
+
+Mat4 Mat4::rotation(Quat q) {
+    Vec3 x = q.rotate({1, 0, 0}), y = q.rotate({0, 1, 0}), z = q.rotate({0, 0, 1});
+    Mat4 r;
+    r.m[0] = x.x, r.m[1] = x.y, r.m[2] = x.z;
+    r.m[4] = y.x, r.m[5] = y.y, r.m[6] = y.z;
+    r.m[8] = z.x, r.m[9] = z.y, r.m[10] = z.z;
+    return r;
+}
+
+Mat4 Mat4::scaling(Vec3 s) {
+    Mat4 r;
+    r.m[0] = s.x;
+    r.m[5] = s.y;
+    r.m[10] = s.z;
+    return r;
+}
+
+Mat4 Mat4::perspective(float fov_y_degrees, float aspect, float n, float f) {
+    float t = 1.0f / std::tan(fov_y_degrees * 0.5f * kDegToRad);
+    Mat4 r;
+    for (float& v : r.m) v = 0;
+    r.m[0] = t / aspect;
+    r.m[5] = t;
+    // View space looks along +z: w = z, depth -1 at the near plane and 1 at the far one.
+    r.m[10] = (f + n) / (f - n);
+    r.m[11] = 1;
+    r.m[14] = -2 * f * n / (f - n);
+    return r;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += m[k * 4 + row] * o.m[c * 4 + k];
+            r.m[c * 4 + row] = s;
+        }
+    return r;
+}
+
+Vec3 Mat4::transform_point(Vec3 p) const {
+    float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (std::fabs(w) < 1e-12f) w = 1e-12f;
+    return {x / w, y / w, z / w};
+}
+
 }  // namespace cs

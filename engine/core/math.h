@@ -1,5 +1,5 @@
 #pragma once
-// Vectors, quaternions and colours.
+// Vectors, quaternions, matrices, rays and colours.
 //
 // Axes: y up, z forward, x to the right (a left-handed frame). Positive rotation about an axis is
 // clockwise when looking along that axis, so a positive yaw turns forward (+z) towards +x and a
@@ -97,6 +97,27 @@ struct Quat {
 float angle_between(Quat a, Quat b);
 // Turns `from` towards `to` by at most `max_degrees`.
 Quat rotate_towards(Quat from, Quat to, float max_degrees);
+
+// A column-major 4x4 matrix (m[column * 4 + row]).
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static Mat4 translation(Vec3 t);
+    static Mat4 rotation(Quat q);
+    static Mat4 scaling(Vec3 s);
+    // Translation * rotation * scale.
+    static Mat4 trs(Vec3 t, Quat q, Vec3 s) { return translation(t) * rotation(q) * scaling(s); }
+    // Camera projection for the engine's axes (z forward), to clip space with depth -1..1.
+    static Mat4 perspective(float fov_y_degrees, float aspect, float near_plane, float far_plane);
+    Mat4 operator*(const Mat4& o) const;
+    Vec3 transform_point(Vec3 p) const;  // with the divide by w
+};
+
+// A half-line from `origin` along `direction`.
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;  // unit length
+    Vec3 at(float distance) const { return origin + direction * distance; }
+};
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;

@@ -68,11 +68,11 @@ bool value_to_arg(const Value& v, ArgKind kind, Value& out) {
     return false;
 }
 
-Value json_to_value(const Json& j) {
-    if (j.is_boolean()) return j.get<bool>();
-    if (j.is_number_integer() || j.is_number_unsigned()) return static_cast<int>(j.get<long long>());
-    if (j.is_number()) return j.get<float>();
-    if (j.is_string()) return j.get<std::string>();
+Value data_to_value(const Data& j) {
+    if (j.is_boolean()) return j.as_bool();
+    if (j.is_integer()) return static_cast<int>(j.as_int());
+    if (j.is_number()) return j.as_float();
+    if (j.is_text()) return j.as_text();
     return std::monostate{};
 }
 

@@ -18,15 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/value.h"
 
 namespace cs {
-
-using Json = nlohmann::json;
 
 enum class FieldRole {
     setting,  // must be given by the data
@@ -34,13 +30,9 @@ enum class FieldRole {
     state,    // run-time only: dumped and settable by scenarios, never read from data
 };
 
-struct FieldInfo {
+struct FieldInfo : FieldAccess<Component> {
     std::string name;
     FieldRole role = FieldRole::setting;
-    std::function<void(Component&, const Json&, LoadContext&)> read;
-    std::function<Json(const Component&)> write;
-    std::function<void(Component& dst, const Component& src)> copy;
-    std::function<void(Component&, const RemapTable&)> remap;
 };
 
 struct OperationInfo {
@@ -63,14 +55,14 @@ struct TypeInfo {
 
 struct StaticInfo {
     std::string name;  // "Class.member"
-    std::function<Json()> read;
-    std::function<void(const Json&)> write;  // may throw FieldError
+    std::function<Data()> read;
+    std::function<void(const Data&)> write;  // may throw FieldError
 };
 
 // Converts a Value to an operation's argument type; false when it cannot.
 bool value_to_arg(const Value& v, ArgKind kind, Value& out);
 // Reads a JSON scalar as a Value (null, bool, int, float or string).
-Value json_to_value(const Json& j);
+Value data_to_value(const Data& j);
 
 template <class T>
 class TypeBuilder {
@@ -149,20 +141,9 @@ private:
     template <class F, class C>
     TypeBuilder& field(const std::string& name, F C::*member, FieldRole role) {
         FieldInfo f;
+        static_cast<FieldAccess<Component>&>(f) = field_access<Component, T>(member);
         f.name = name;
         f.role = role;
-        f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
-            FieldTraits<F>::read(j, static_cast<T&>(c).*member, ctx);
-        };
-        f.write = [member](const Component& c) {
-            return FieldTraits<F>::write(static_cast<const T&>(c).*member);
-        };
-        f.copy = [member](Component& dst, const Component& src) {
-            static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
-        };
-        f.remap = [member](Component& c, const RemapTable& map) {
-            FieldTraits<F>::remap(static_cast<T&>(c).*member, map);
-        };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -190,7 +171,7 @@ public:
         StaticInfo s;
         s.name = name;
         s.read = [member] { return FieldTraits<F>::write(*member); };
-        s.write = [member](const Json& j) {
+        s.write = [member](const Data& j) {
             LoadContext ctx;
             FieldTraits<F>::read(j, *member, ctx);
         };
@@ -198,18 +179,18 @@ public:
     }
 
     // Registers a class-level value read through a function (e.g. whether a singleton is set).
-    void add_static_reader(const std::string& name, std::function<Json()> read) {
+    void add_static_reader(const std::string& name, std::function<Data()> read) {
         StaticInfo s;
         s.name = name;
         s.read = std::move(read);
-        s.write = [name](const Json&) { throw FieldError(name + " cannot be set"); };
+        s.write = [name](const Data&) { throw FieldError(name + " cannot be set"); };
         put_static(std::move(s));
     }
 
     // Registers a class-level property: read and written through functions (a write may throw
     // FieldError), so a scenario "set" goes through the property's own setter.
-    void add_static_property(const std::string& name, std::function<Json()> read,
-                             std::function<void(const Json&)> write) {
+    void add_static_property(const std::string& name, std::function<Data()> read,
+                             std::function<void(const Data&)> write) {
         put_static({name, std::move(read), std::move(write)});
     }
 

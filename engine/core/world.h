@@ -9,9 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/behaviour.h"
+#include "engine/core/data.h"
 #include "engine/core/object_ref.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -40,7 +39,7 @@ public:
     // An object is about to be removed.
     virtual void object_removed(SceneObject& /*object*/) {}
     // Adds what the service shows to a state snapshot (e.g. the GUI pass's boxes).
-    virtual void snapshot(nlohmann::json& /*out*/) const {}
+    virtual void snapshot(Data& /*out*/) const {}
 };
 
 // Where scenes and templates come from: the content library.
@@ -153,8 +152,8 @@ public:
     SceneObject* create_template(const std::string& name);
 
     // The scene's "settings" block, for services that need scene-wide values.
-    const nlohmann::json& scene_settings() const { return scene_settings_; }
-    void set_scene_settings(nlohmann::json settings) { scene_settings_ = std::move(settings); }
+    const Data& scene_settings() const { return scene_settings_; }
+    void set_scene_settings(Data settings) { scene_settings_ = std::move(settings); }
 
     // ---- screen ----
     Vec2 screen_size() const { return screen_size_; }
@@ -238,6 +237,10 @@ private:
     SceneObject* clone_tree(const SceneObject& src, SceneObject* parent,
                             std::unordered_map<const SceneObject*, SceneObject*>& map);
     void refresh_activation(SceneObject& o);
+    void refresh_activation(const std::vector<ObjectRef>& objects);
+    // `root` and everything below it, depth first in child order, as references: the hooks
+    // run on them may change the hierarchy.
+    static std::vector<ObjectRef> subtree(SceneObject& root);
     void run_starts();
     void run_routines();
     void run_invokes();
@@ -270,7 +273,7 @@ private:
     SceneSource* source_ = nullptr;
     std::string scene_name_;
     std::string main_camera_name_ = "Main Camera";
-    nlohmann::json scene_settings_;
+    Data scene_settings_;
     std::string pending_scene_;
     bool has_pending_scene_ = false;
     bool stepping_ = false;

@@ -37,6 +37,7 @@ std::string Input::key_name(const std::string& name) {
     if (k == " ") k = "space";
     if (k == "enter") k = "return";
     if (k == "esc") k = "escape";
+    if (k == "keypad enter") k = "return";
     return named_keys().count(k) ? k : std::string();
 }
 
@@ -140,17 +141,19 @@ void Input::begin_frame() {
         for (const Finger& f : fingers_) touches_.push_back({f.id, f.position, f.position - f.frame_start, f.phase});
 }
 
-void Input::snapshot(nlohmann::json& out) const {
-    nlohmann::json j;
+void Input::snapshot(Data& out) const {
+    Data j;
     j["pointer"] = {pointer_.x, pointer_.y};
-    nlohmann::json held = nlohmann::json::array();
+    Data held = Data::list();
     const char* names[3] = {"primary", "secondary", "middle"};
     for (int i = 0; i < 3; ++i)
         if (held_[i]) held.push_back(names[i]);
     j["buttons_held"] = std::move(held);
     std::set<std::string> keys(keys_held_.begin(), keys_held_.end());
-    j["keys_held"] = keys;
-    nlohmann::json touches = nlohmann::json::array();
+    Data keys_held = Data::list();
+    for (const std::string& k : keys) keys_held.push_back(k);
+    j["keys_held"] = std::move(keys_held);
+    Data touches = Data::list();
     for (const Touch& t : touches_) touches.push_back({{"id", t.id}, {"position", {t.position.x, t.position.y}},
                                                        {"delta", {t.delta.x, t.delta.y}}});
     j["touches"] = std::move(touches);

@@ -99,7 +99,7 @@ public:
     // Frame start: this frame's presses and releases come from the queued events.
     void begin_frame() override;
     // Pointer, held buttons and keys, touches and the cursor, under "input".
-    void snapshot(nlohmann::json& out) const override;
+    void snapshot(Data& out) const override;
 
 private:
     struct Finger {

@@ -35,13 +35,13 @@ struct Settings {
     float max_slope = 45;
 };
 
-Settings read_settings(const nlohmann::json& scene) {
+Settings read_settings(const Data& scene) {
     Settings s;
-    auto it = scene.find("navigation");
-    if (it == scene.end() || !it->is_object()) return s;
+    const Data* it = scene.find("navigation");
+    if (!it || !it->is_object()) return s;
     auto get = [&](const char* key, float& v) {
-        auto f = it->find(key);
-        if (f != it->end() && f->is_number()) v = f->get<float>();
+        const Data* f = it->find(key);
+        if (f && f->is_number()) v = f->as_float();
     };
     get("cell_size", s.cell_size);
     get("cell_height", s.cell_height);

@@ -392,10 +392,4 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float max_distan
     return true;
 }
 
-bool Physics::raycast_from_screen(Vec2 screen_point, RayHit& hit) {
-    CameraView* camera = CameraView::main(world_);
-    if (!camera) return false;
-    return raycast(camera->screen_point_to_ray(screen_point), hit);
-}
-
 }  // namespace cs

@@ -23,7 +23,6 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
 
 class btCollisionShape;
 class btRigidBody;
@@ -138,9 +137,6 @@ public:
                  float max_distance = std::numeric_limits<float>::infinity()) {
         return raycast(ray.origin, ray.direction, hit, max_distance);
     }
-    // From the main camera through a screen point, unlimited length. False (and no message)
-    // without a main camera.
-    bool raycast_from_screen(Vec2 screen_point, RayHit& hit);
 
     // How many objects take part in the simulation now.
     size_t object_count();

@@ -111,10 +111,7 @@ void Application::begin_frame() {
 
 void Application::scene_loaded() {
     const auto& s = world_.scene_settings();
-    if (s.is_object()) {
-        auto it = s.find("applicationIdentifier");
-        if (it != s.end() && it->is_string()) identifier_ = it->get<std::string>();
-    }
+    if (const Data* it = s.find("applicationIdentifier"); it && it->is_text()) identifier_ = it->as_text();
 }
 
 }  // namespace cs

@@ -5,12 +5,16 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/scene/data_json.h"
 
 namespace cs {
 
 namespace {
+
+using Json = nlohmann::json;
 
 // A problem in the data: where it is and what is wrong.
 struct ContentError {
@@ -22,15 +26,6 @@ struct ContentError {
         return s + ": " + message;
     }
 };
-
-bool read_file(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 Json parse(const std::string& text, const std::string& file) {
     try {
@@ -110,41 +105,11 @@ public:
         if (!parent) roots_.push_back(o);
         o->set_name(name);
 
-        field(path, "tag", [&] {
-            if (auto it = j.find("tag"); it != j.end()) {
-                std::string t;
-                FieldTraits<std::string>::read(*it, t, ctx_);
-                o->set_tag(t);
-            }
-        });
-        field(path, "active", [&] {
-            if (auto it = j.find("active"); it != j.end()) {
-                bool a = true;
-                FieldTraits<bool>::read(*it, a, ctx_);
-                o->set_active(a);
-            }
-        });
-        field(path, "position", [&] {
-            if (auto it = j.find("position"); it != j.end()) {
-                Vec3 p;
-                FieldTraits<Vec3>::read(*it, p, ctx_);
-                o->set_local_position(p);
-            }
-        });
-        field(path, "rotation", [&] {
-            if (auto it = j.find("rotation"); it != j.end()) {
-                Quat q;
-                FieldTraits<Quat>::read(*it, q, ctx_);
-                o->set_local_rotation(q);
-            }
-        });
-        field(path, "scale", [&] {
-            if (auto it = j.find("scale"); it != j.end()) {
-                Vec3 s;
-                FieldTraits<Vec3>::read(*it, s, ctx_);
-                o->set_local_scale(s);
-            }
-        });
+        object_field<std::string>(j, path, "tag", [o](const std::string& t) { o->set_tag(t); });
+        object_field<bool>(j, path, "active", [o](bool a) { o->set_active(a); });
+        object_field<Vec3>(j, path, "position", [o](Vec3 p) { o->set_local_position(p); });
+        object_field<Quat>(j, path, "rotation", [o](Quat q) { o->set_local_rotation(q); });
+        object_field<Vec3>(j, path, "scale", [o](Vec3 v) { o->set_local_scale(v); });
 
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) throw ContentError{file_, path, "components", "expected a list"};
@@ -206,6 +171,18 @@ private:
         }
     }
 
+    // One of the object's own fields (tag, active, position, ...), applied when the data has it.
+    template <class T, class Apply>
+    void object_field(const Json& j, const std::string& path, const char* key, Apply apply) {
+        field(path, key, [&] {
+            if (auto it = j.find(key); it != j.end()) {
+                T v{};
+                FieldTraits<T>::read(to_data(*it), v, ctx_);
+                apply(v);
+            }
+        });
+    }
+
     void read_fields(const TypeInfo& type, const Json& cj, Component& c, const std::string& path,
                      bool overriding) {
         for (auto it = cj.begin(); it != cj.end(); ++it) {
@@ -222,12 +199,12 @@ private:
                     throw ContentError{file_, path, f.name, "missing field of " + type.name};
                 continue;
             }
-            field(path, f.name, [&] { f.read(c, *it, ctx_); });
+            field(path, f.name, [&] { f.read(c, to_data(*it), ctx_); });
         }
         if (auto it = cj.find("enabled"); it != cj.end()) {
             field(path, "enabled", [&] {
                 bool e = true;
-                FieldTraits<bool>::read(*it, e, ctx_);
+                FieldTraits<bool>::read(to_data(*it), e, ctx_);
                 c.set_enabled(e);
             });
         }
@@ -362,7 +339,7 @@ bool ContentLibrary::load_scene_json(World& world, const std::string& text, cons
             if (!it->is_string()) throw ContentError{file, "", "main_camera", "expected an object name"};
             world.set_main_camera_name(it->get<std::string>());
         }
-        world.set_scene_settings(j.value("settings", Json::object()));
+        world.set_scene_settings(to_data(j.value("settings", Json::object())));
         auto objs = j.find("objects");
         if (objs == j.end() || !objs->is_array()) throw ContentError{file, "", "objects", "expected a list of objects"};
         for (const Json& o : *objs) b.build(o, nullptr, "");

@@ -12,11 +12,12 @@ class Snapshotter {
 public:
     // Lines already in the log belong to no snapshot of this run.
     Snapshotter();
-    // One snapshot; its log holds the lines written since the previous snapshot.
+    // One snapshot; its log holds the lines written since the previous snapshot, and
+    // "log_dropped" says how many of those were trimmed from memory before it could read them.
     nlohmann::json take(const World& world);
 
 private:
-    size_t log_seen_ = 0;
+    uint64_t log_seen_ = 0;  // the number of the last line a snapshot reported
 };
 
 // One scene object as the dump shows it.

@@ -24,9 +24,9 @@ constexpr const char* kAnchorNames[] = {"top_left",    "top_center", "top_right"
 
 const char* screen_anchor_name(ScreenAnchor anchor) { return kAnchorNames[static_cast<int>(anchor)]; }
 
-void FieldTraits<ScreenAnchor>::read(const Json& j, ScreenAnchor& v, LoadContext&) {
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
+void FieldTraits<ScreenAnchor>::read(const Data& j, ScreenAnchor& v, LoadContext&) {
+    if (j.is_text()) {
+        std::string s = j.as_text();
         for (int i = 0; i < 9; ++i)
             if (s == kAnchorNames[i]) {
                 v = static_cast<ScreenAnchor>(i);
@@ -34,7 +34,7 @@ void FieldTraits<ScreenAnchor>::read(const Json& j, ScreenAnchor& v, LoadContext
             }
     }
     throw FieldError("expected a screen anchor (top_left ... bottom_right), got " +
-                     (j.is_string() ? "\"" + j.get<std::string>() + "\"" : json_kind(j)));
+                     (j.is_text() ? "\"" + j.as_text() + "\"" : data_kind(j)));
 }
 
 AdMediation& ad_mediation(World& world) {

@@ -8,7 +8,7 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
-#include "engine/sdk/notice.h"
+#include "engine/core/notice.h"
 
 namespace cs {
 
@@ -90,8 +90,8 @@ AdMediation& ad_mediation(World& world);
 // Anchors are written by name in scene data: "bottom_center".
 template <>
 struct FieldTraits<ScreenAnchor> {
-    static void read(const Json& j, ScreenAnchor& v, LoadContext&);
-    static Json write(ScreenAnchor v) { return screen_anchor_name(v); }
+    static void read(const Data& j, ScreenAnchor& v, LoadContext&);
+    static Data write(ScreenAnchor v) { return screen_anchor_name(v); }
     static void remap(ScreenAnchor&, const RemapTable&) {}
 };
 

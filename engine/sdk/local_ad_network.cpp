@@ -121,12 +121,12 @@ void LocalAdNetwork::load(AdFormat format, const std::string& unit) {
     s.state = SlotState::loading;
     bool fill = settings_.fill && initialised_;
     later(settings_.load_delay, [this, format, unit, fill] {
-        Slot& s = slot(format, unit);
+        Slot& later_slot = slot(format, unit);
         if (fill) {
-            s.state = SlotState::loaded;
+            later_slot.state = SlotState::loaded;
             notices(format).loaded.raise(unit, info(format, unit));
         } else {
-            s.state = SlotState::empty;
+            later_slot.state = SlotState::empty;
             AdError e = initialised_ ? AdError{204, "no fill"} : AdError{-1, "the network is not initialised"};
             notices(format).load_failed.raise(unit, e);
         }
@@ -188,9 +188,8 @@ void LocalAdNetwork::begin_frame() {
 
 void LocalAdNetwork::scene_loaded() {
     const auto& s = world_.scene_settings();
-    if (!s.is_object()) return;
-    auto it = s.find("localAdNetwork");
-    if (it == s.end()) return;
+    const Data* it = s.find("localAdNetwork");
+    if (!it) return;
     LoadContext ctx;
     LocalAdSettings read = settings_;
     try {
@@ -201,15 +200,14 @@ void LocalAdNetwork::scene_loaded() {
     }
 }
 
-void LocalAdNetwork::snapshot(nlohmann::json& out) const {
-    nlohmann::json j;
-    j["card"] = card_ ? nlohmann::json{{"format", ad_format_name(card_->format)}, {"unit", card_->unit}}
-                      : nlohmann::json(nullptr);
-    nlohmann::json views = nlohmann::json::array();
+void LocalAdNetwork::snapshot(Data& out) const {
+    Data j;
+    j["card"] = card_ ? Data{{"format", ad_format_name(card_->format)}, {"unit", card_->unit}} : Data();
+    Data views = Data::list();
     for (const auto& v : views_)
         if (v.shown) views.push_back({{"format", ad_format_name(v.format)}, {"unit", v.unit}});
     j["shown"] = views;
-    nlohmann::json ready = nlohmann::json::array();
+    Data ready = Data::list();
     for (const auto& s : slots_)
         if (s.state == SlotState::loaded) ready.push_back({{"format", ad_format_name(s.format)}, {"unit", s.unit}});
     j["ready"] = ready;

@@ -95,7 +95,7 @@ public:
 
     void begin_frame() override;
     void scene_loaded() override;
-    void snapshot(nlohmann::json& out) const override;
+    void snapshot(Data& out) const override;
 
 private:
     enum class SlotState { empty, loading, loaded };

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/view/draw_items.h"
+#include "engine/view/text_align.h"
 
 namespace cs {
 
@@ -25,7 +25,7 @@ struct GuiStyle {
     float border = 1;                   // border width in pixels
     Color text_tint = Color::white();
     int text_size = 14;
-    std::string align = "center";       // "left", "center" or "right"
+    TextAlign align = TextAlign::center;
     static void describe(RecordFields<GuiStyle>& f) {
         f.field("background", &GuiStyle::background, false)
             .field("color", &GuiStyle::color, false)
@@ -57,8 +57,12 @@ public:
         return {gui_rect.x, screen_height - gui_rect.y - gui_rect.height, gui_rect.width, gui_rect.height};
     }
 
+    // This frame's boxes as screen items on a screen of `screen_height`, borders and text scaled
+    // by `pixel_density`.
+    void describe(float screen_height, float pixel_density, ScreenItems& out) const;
+
     void begin_frame() override;
-    void snapshot(nlohmann::json& out) const override;
+    void snapshot(Data& out) const override;
 
 private:
     World& world_;

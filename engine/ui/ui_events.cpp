@@ -4,33 +4,13 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/ui/interface_items.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
 
 namespace cs {
 
 namespace {
-
-// Every shown object that carries a widget, in drawing order.
-void collect(SceneObject& o, std::vector<SceneObject*>& out) {
-    if (!o.shown()) return;
-    if (o.get_component<UiWidget>()) out.push_back(&o);
-    for (SceneObject* c : o.children()) collect(*c, out);
-}
-
-std::vector<SceneObject*> draw_order(const World& w) {
-    std::vector<SceneObject*> roots;
-    for (SceneObject* o : w.objects())
-        if (!o->parent() && o->shown()) roots.push_back(o);
-    std::stable_sort(roots.begin(), roots.end(), [](SceneObject* a, SceneObject* b) {
-        auto* sa = a->get_component<UiScreen>();
-        auto* sb = b->get_component<UiScreen>();
-        return (sa ? sa->order : 0) < (sb ? sb->order : 0);
-    });
-    std::vector<SceneObject*> out;
-    for (SceneObject* r : roots) collect(*r, out);
-    return out;
-}
 
 bool has_handler(const SceneObject& o) {
     if (auto* b = o.get_component<UiButton>(); b && b->active()) return true;
@@ -39,9 +19,9 @@ bool has_handler(const SceneObject& o) {
     return false;
 }
 
-nlohmann::json serial_or_null(const ObjectRef& r) {
+Data serial_or_null(const ObjectRef& r) {
     SceneObject* o = r.get();
-    return o ? nlohmann::json(o->serial()) : nlohmann::json(nullptr);
+    return o ? Data(o->serial()) : Data(nullptr);
 }
 
 }  // namespace
@@ -52,7 +32,7 @@ UiEvents::UiEvents(World& world) : world_(world) {
 }
 
 SceneObject* UiEvents::widget_at(Vec2 point) const {
-    auto order = draw_order(world_);
+    auto order = interface_order(world_);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         for (UiWidget* w : (*it)->get_components<UiWidget>())
             if (w->hit_testable() && w->rect().contains(point)) return *it;
@@ -154,7 +134,7 @@ void UiEvents::after_gui() {
     for (UiLayout* l : world_.find_all<UiLayout>()) l->rect = l->screen_rect();
 }
 
-void UiEvents::snapshot(nlohmann::json& out) const {
+void UiEvents::snapshot(Data& out) const {
     out["ui"] = {{"pointer_over_ui", is_pointer_over_ui()},
                  {"hovered", serial_or_null(hovered_)},
                  {"pressed", serial_or_null(pressed_)},

@@ -15,8 +15,6 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/object_ref.h"
 #include "engine/core/world.h"
 
@@ -56,7 +54,7 @@ public:
 
     void begin_frame() override;
     void after_gui() override;
-    void snapshot(nlohmann::json& out) const override;
+    void snapshot(Data& out) const override;
 
 private:
     void send(SceneObject* target, void (PointerHandler::*hook)());

@@ -14,7 +14,7 @@
 #include "game/battle/enemy_spawner.h"
 #include "game/battle/manager.h"
 #include "game/battle/simple_rotation.h"
-#include "game/controls/mobile.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
@@ -193,9 +193,9 @@ void register_battle_types() {
     r.add_static("CharacterManager.target", &CharacterManager::target);
     r.add_static("CharacterManager.clickedPos", &CharacterManager::clickedPos);
     r.add_static_reader("EnemySpawner.Instance", [] { return EnemySpawner::Instance.exists(); });
-    r.add_static("Mobile.camEnabled", &Mobile::camEnabled);
-    r.add_static("Mobile.deployMode", &Mobile::deployMode);
-    r.add_static("Mobile.selectionModeMove", &Mobile::selectionModeMove);
+    r.add_static("Mobile.camEnabled", &ControlsFlags::camEnabled);
+    r.add_static("Mobile.deployMode", &ControlsFlags::deployMode);
+    r.add_static("Mobile.selectionModeMove", &ControlsFlags::selectionModeMove);
 }
 
 }  // namespace cs

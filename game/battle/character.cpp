@@ -9,12 +9,13 @@
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/picking/screen_ray.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/archer.h"
 #include "game/battle/castle.h"
 #include "game/battle/character_manager.h"
 #include "game/battle/manager.h"
-#include "game/controls/mobile.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
@@ -193,11 +194,11 @@ void Character::checkForClickedPosition() {
     if (!selected || !agent) return;
     Input& input = world().service<Input>();
     bool mobile = world().find("Mobile").exists();
-    bool order = mobile ? Mobile::selectionModeMove && input.pointer_down(PointerButton::primary)
+    bool order = mobile ? ControlsFlags::selectionModeMove && input.pointer_down(PointerButton::primary)
                         : input.pointer_down(PointerButton::secondary);
     if (!order) return;
     RayHit hit;
-    if (!world().service<Physics>().raycast_from_screen(input.pointer_position(), hit)) return;
+    if (!raycast_from_screen(world(), input.pointer_position(), hit)) return;
     if (!hit.object.exists() || hit.object->tag() != "Battle ground") return;
 
     agent->resume();

@@ -10,13 +10,14 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
-#include "engine/render/lights.h"
+#include "engine/picking/screen_ray.h"
+#include "engine/view/camera.h"
+#include "engine/view/lights.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/character.h"
-#include "game/controls/mobile.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
@@ -42,8 +43,7 @@ void set_outline(const Ref<UiButton>& b, bool on) {
 }  // namespace
 
 Ref<CharacterManager> CharacterManager::Instance;
-Notification CharacterManager::OnInstance;
-bool CharacterManager::selectionMode = false;
+Notice<> CharacterManager::OnInstance;
 ObjectRef CharacterManager::target;
 Vec3 CharacterManager::clickedPos;
 
@@ -153,7 +153,7 @@ void CharacterManager::update() {
     }
 
     RayHit hit;
-    bool has_hit = world().service<Physics>().raycast_from_screen(input.pointer_position(), hit) && hit.object;
+    bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
     bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
     if (has_hit && input.pointer_down(PointerButton::primary)) handle_press(over_ui, hit);
 
@@ -167,7 +167,7 @@ void CharacterManager::update() {
     }
 
     if (input.pointer_down(PointerButton::primary) && selectionMode && !isPlacingBomb &&
-        (!world().find("Mobile") || !Mobile::selectionModeMove)) {
+        (!world().find("Mobile") || !ControlsFlags::selectionModeMove)) {
         mouseDownPos = input.pointer_position();
         visible = true;
         isDown = true;
@@ -199,7 +199,7 @@ void CharacterManager::handle_press(bool over_ui, const RayHit& hit) {
 
     bool mobile = world().find("Mobile").exists();
     if (tag == "Battle ground" && !selectionMode && !isPlacingBomb && !over_ui && gold >= chosen.troopCosts &&
-        (!mobile || Mobile::deployMode))
+        (!mobile || ControlsFlags::deployMode))
         deploy(hit);
 
     if (isPlacingBomb && !over_ui) {
@@ -260,9 +260,9 @@ void CharacterManager::selectCharacters() {
         if (image) image->color = kActiveTint;
         set_cursor(cursorTexture1);
         if (mobile) {
-            if (Mobile::deployMode)
-                if (auto* m = mobile->get_component<Mobile>()) m->toggleDeployMode();
-            Mobile::camEnabled = false;
+            if (ControlsFlags::deployMode)
+                if (auto* m = mobile->get_component<BattleControls>()) m->toggleDeployMode();
+            ControlsFlags::camEnabled = false;
         }
     } else {
         if (image) image->color = Color::white();
@@ -270,7 +270,7 @@ void CharacterManager::selectCharacters() {
         for (const ObjectRef& k : knights)
             if (auto* c = component_on<Character>(k)) c->selected = false;
         if (SceneObject* t = target.get()) t->set_active(false);
-        if (mobile) Mobile::camEnabled = true;
+        if (mobile) ControlsFlags::camEnabled = true;
     }
 }
 

@@ -8,16 +8,17 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/field_traits.h"
-#include "engine/core/notification.h"
+#include "engine/core/notice.h"
 #include "engine/core/summary.h"
 #include "engine/ui/gui.h"
 #include "game/battle/troop.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
 struct RayHit;
 
-class CharacterManager : public Behaviour, public SummaryProvider {
+class CharacterManager : public Behaviour, public SummaryProvider, public ArmyCommand, public ArmyCommandFlags {
 public:
     // ---- settings ----
     int startGold = 0;
@@ -37,8 +38,7 @@ public:
 
     // ---- class-level members ----
     static Ref<CharacterManager> Instance;
-    static Notification OnInstance;  // raised once at the end of start-up
-    static bool selectionMode;
+    static Notice<> OnInstance;  // raised once at the end of start-up
     static ObjectRef target;         // the move-order marker
     static Vec3 clickedPos;          // the ground point of the latest move order
 
@@ -52,7 +52,7 @@ public:
     void AddGold(int qty);
     Routine AddedGoldText(int qty);
     // Turns selection mode on or off (selection button, key "space", the on-screen controls).
-    void selectCharacters();
+    void selectCharacters() override;
     // Chooses the unit type to deploy (the unit buttons) and moves the outline to its button.
     void selectUnit(int unit);
     // Starts aiming the bomb (the bomb button, clickable only while fully loaded).

@@ -20,10 +20,6 @@
 
 namespace cs {
 
-int Manager::enemiesKilled = 0;
-bool Manager::gameOver = false;
-bool Manager::victory = false;
-
 namespace {
 constexpr double kFadeSeconds = 2.0;
 constexpr double kPauseFadeSeconds = 1.0;

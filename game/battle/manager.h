@@ -3,7 +3,8 @@
 // (destroy the castle, kill a number of enemies, hold out a number of seconds) and the defeat,
 // the victory, defeat, pause and resume sequences with the fader, the result panels, the
 // unlocking of the next level and the ads; the battle screen's buttons; the minimap's frame.
-// Also owns the class-level members the other battle behaviours share.
+// Its class-level flags are shared with the on-screen controls, so they are declared in
+// game/shared/battle_state.h and inherited here.
 
 #include <string>
 
@@ -11,16 +12,12 @@
 #include "engine/core/object_ref.h"
 #include "engine/core/summary.h"
 #include "engine/ui/gui.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
-class Manager : public Behaviour, public SummaryProvider {
+class Manager : public Behaviour, public SummaryProvider, public BattleFlags {
 public:
-    // ---- class-level members ----
-    static int enemiesKilled;  // +1 for each enemy unit that dies
-    static bool gameOver;      // the battle is lost or given up
-    static bool victory;       // the battle is won
-
     // ---- mission settings ----
     bool destroyCastle = false;  // won when the enemy castle's strength reaches 0
     int killEnemies = 0;         // kill target; active when 1 or more

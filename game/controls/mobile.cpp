@@ -2,8 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/battle/character_manager.h"
-#include "game/battle/manager.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
@@ -12,10 +11,6 @@ namespace {
 constexpr float kLeftBound = 90, kRightBound = -90;
 constexpr float kUpBound = 26, kDownBound = -6;
 }  // namespace
-
-bool Mobile::camEnabled = true;
-bool Mobile::deployMode = false;
-bool Mobile::selectionModeMove = false;
 
 void Mobile::start() {
     deployMode = false;
@@ -37,7 +32,7 @@ void Mobile::update() {
             if (moveDown && c->local_position().y > kDownBound) c->translate(c->up() * -step);
         }
     }
-    if (SceneObject* b = buttons.get()) b->set_active(!Manager::victory && !Manager::gameOver);
+    if (SceneObject* b = buttons.get()) b->set_active(!BattleFlags::victory && !BattleFlags::gameOver);
 }
 
 void Mobile::set_direction(const std::string& direction, bool held) {
@@ -56,9 +51,9 @@ void Mobile::toggleDeployMode() {
     if (ObjectRef b = world().find("Deploy units button"); b && !b->children().empty()) marker = b->children()[0];
     if (deployMode) {
         if (marker) marker->set_active(true);
-        if (CharacterManager::selectionMode) {
+        if (ArmyCommandFlags::selectionMode) {
             ObjectRef m = world().find("Manager");
-            if (auto* cm = m ? m->get_component<CharacterManager>() : nullptr) cm->selectCharacters();
+            if (auto* command = m ? m->get_component<ArmyCommand>() : nullptr) command->selectCharacters();
         }
         camEnabled = false;  // last: ending selection mode turned it back on
     } else {

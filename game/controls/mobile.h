@@ -7,15 +7,13 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object_ref.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
-class Mobile : public Behaviour {
+// The flags camEnabled, deployMode and selectionModeMove are inherited from ControlsFlags.
+class Mobile : public Behaviour, public BattleControls, public ControlsFlags {
 public:
-    static bool camEnabled;         // the arrow buttons may pan the camera
-    static bool deployMode;         // a press on the ground deploys (with the controls present)
-    static bool selectionModeMove;  // a press sends selected units instead of starting a box
-
     // ---- settings ----
     float MoveSpeed = 0;      // pan speed, world units per second of game time
     std::string moveUnits;    // images for a selection-mode switch; not shown in this battle
@@ -28,7 +26,7 @@ public:
     void moveCameraButtonDown(const std::string& direction);
     void moveCameraButtonUp(const std::string& direction);
     // Switches deploy mode; turning it on ends selection mode. Bound to the deploy button.
-    void toggleDeployMode();
+    void toggleDeployMode() override;
     // The single-player controls offer no move-order switch: this does nothing.
     void switchSelectionMode() {}
 

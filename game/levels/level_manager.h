@@ -4,12 +4,12 @@
 // Specification; it reports the level start, runs the one-time tutorial on the first level and
 // offers gold for a rewarded ad. Starts before the army command and the battle manager.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/field_traits.h"
-#include "engine/core/notification.h"
 #include "engine/core/object_ref.h"
 #include "engine/core/summary.h"
 
@@ -86,7 +86,7 @@ public:
 
 private:
     void enable_spawner();
-    Notification::Token instance_token_ = 0;
+    uint64_t instance_token_ = 0;
     bool instance_subscribed_ = false;
     uint64_t reward_token_ = 0;
     bool reward_subscribed_ = false;

@@ -72,11 +72,11 @@ namespace {
 void add_property(const char* name, int (Preferences::*get)() const, void (Preferences::*set)(int)) {
     TypeRegistry::global().add_static_property(
         name,
-        [get]() -> Json {
+        [get]() -> Data {
             const Preferences* p = Preferences::_instance;
-            return p ? Json((p->*get)()) : Json(nullptr);
+            return p ? Data((p->*get)()) : Data(nullptr);
         },
-        [set](const Json& j) {
+        [set](const Data& j) {
             int v = 0;
             LoadContext ctx;
             FieldTraits<int>::read(j, v, ctx);

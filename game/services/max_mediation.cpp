@@ -229,8 +229,8 @@ RewardSubscribersView reward_view;
 // subscribers wait for a reward.
 template <>
 struct FieldTraits<InstanceView> {
-    static void read(const Json&, InstanceView&, LoadContext&) { throw FieldError("read only"); }
-    static Json write(const InstanceView&) {
+    static void read(const Data&, InstanceView&, LoadContext&) { throw FieldError("read only"); }
+    static Data write(const InstanceView&) {
         if (!MaxMediation::_instance) return nullptr;
         return MaxMediation::_instance->object().path();
     }
@@ -239,8 +239,8 @@ struct FieldTraits<InstanceView> {
 
 template <>
 struct FieldTraits<RewardSubscribersView> {
-    static void read(const Json&, RewardSubscribersView&, LoadContext&) { throw FieldError("read only"); }
-    static Json write(const RewardSubscribersView&) { return MaxMediation::OnRewardedVideoCompletedEvent.size(); }
+    static void read(const Data&, RewardSubscribersView&, LoadContext&) { throw FieldError("read only"); }
+    static Data write(const RewardSubscribersView&) { return MaxMediation::OnRewardedVideoCompletedEvent.size(); }
     static void remap(RewardSubscribersView&, const RemapTable&) {}
 };
 

@@ -1,56 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/game_app.h"
 #include "app/scenario.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "support/recorder.h"
+#include "support/scenario_run.h"
 
 namespace cs {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class ScenarioRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("cs-scenario-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    int run(const fs::path& script, const fs::path& dump, uint64_t seed = 7) {
-        RunOptions o;
-        o.headless = true;
-        o.script = script.string();
-        o.dump = dump.string();
-        o.seed = seed;
-        o.content_dir = CS_CONTENT_DIR;
-        o.data_dir = (dir / "data").string();
-        return run_game(o);
-    }
-    fs::path dir;
+    test::ScenarioRun scenario;
 };
 
 TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
-    auto script = write("s.json", R"({"scene": "Demo", "frame_time": 0.02, "screen": [800, 600], "steps": [
+    auto script = scenario.write("s.json", R"({"scene": "Demo", "frame_time": 0.02, "screen": [800, 600], "steps": [
         {"at": 0.0, "spawn": {"template": "DemoCrate", "name": "c1", "position": [1, 0, 2]}},
         {"at": 0.5, "move": {"object": "c1", "position": [3, 0, 0]}},
         {"at": 0.5, "dump": true},
@@ -59,14 +25,12 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
         {"at": 1.5, "move": {"object": "nobody", "position": [0, 0, 0]}},
         {"at": 2.0, "dump": true},
         {"at": 3.0, "quit": true}]})");
-    ASSERT_EQ(run(script, dir / "a.jsonl"), 0);
-    ASSERT_EQ(run(script, dir / "b.jsonl"), 0);
-    std::string a = read_all(dir / "a.jsonl"), b = read_all(dir / "b.jsonl");
-    EXPECT_EQ(a, b);
+    ASSERT_EQ(scenario.run(script), 0);
+    std::string a = scenario.dump_text();
+    ASSERT_EQ(scenario.run(script), 0);
+    EXPECT_EQ(a, scenario.dump_text());
 
-    std::vector<nlohmann::json> snaps;
-    std::istringstream lines(a);
-    for (std::string l; std::getline(lines, l);) snaps.push_back(nlohmann::json::parse(l));
+    std::vector<nlohmann::json> snaps = scenario.snapshots();
     ASSERT_EQ(snaps.size(), 3u) << "two dump steps and the closing snapshot";
     // The dump at 0.5 s shows c1 where the move put it (before that frame's work).
     bool found = false;
@@ -90,10 +54,10 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
 }
 
 TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
-    auto bad_script = write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
-    EXPECT_EQ(run(bad_script, dir / "x.jsonl"), 2);
+    auto bad_script = scenario.write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
+    EXPECT_EQ(scenario.run(bad_script), 2);
     RunOptions o;
-    o.content_dir = (dir / "nowhere").string();
+    o.content_dir = (scenario.dir() / "nowhere").string();
     EXPECT_EQ(run_game(o), 2);
     const char* argv[] = {"castle-siege", "--frames", "-3"};
     RunOptions p;

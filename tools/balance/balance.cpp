@@ -26,7 +26,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/key_value_store.h"
-#include "engine/render/camera.h"
+#include "engine/view/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/content_library.h"
 #include "engine/ui/gui.h"

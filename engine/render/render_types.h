@@ -1,6 +1,0 @@
-#pragma once
-
-namespace cs {
-// Registers the camera, light and mesh components.
-void register_render_types();
-}

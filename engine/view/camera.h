@@ -1,0 +1,34 @@
+#pragma once
+// Perspective cameras: projection of world points to the screen and rays through screen points.
+// Screen points are pixels of world.screen_size(), origin at the bottom left.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace cs {
+
+class World;
+
+// A perspective camera looking along its object's forward axis.
+class CameraView : public Component {
+public:
+    float field_of_view = 60;  // vertical, degrees
+    float near_plane = 0.3f;
+    float far_plane = 1000;
+
+    // Pixels (x, y) of the point on the screen, and its depth along the view axis in z
+    // (negative behind the camera).
+    Vec3 world_to_screen(Vec3 world_point) const;
+    // The ray from the near plane through the screen point, into the scene.
+    Ray screen_point_to_ray(Vec2 screen_point) const;
+    float aspect() const;
+
+    // The camera on the scene's main camera object; nullptr (with no message) when there is none.
+    static CameraView* main(const World& world);
+
+    std::string validate() const override;
+};
+
+}  // namespace cs

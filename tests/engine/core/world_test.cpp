@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "support/recorder.h"
+#include "support/must.h"
+
+namespace cs {
+namespace {
+
+using test::EarlyRecorder;
+using test::Recorder;
+using test::trace;
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::register_test_types();
+        trace().clear();
+        Log::clear();
+    }
+    template <class T = Recorder>
+    T* recorder(const std::string& label, SceneObject* parent = nullptr) {
+        SceneObject* o = world.create(label, parent);
+        return o->add_component<T>(label);
+    }
+    std::vector<std::string> hooks_of(const std::string& label) {
+        std::vector<std::string> out;
+        for (auto& t : trace())
+            if (t.rfind(label + ":", 0) == 0) out.push_back(t.substr(label.size() + 1));
+        return out;
+    }
+    size_t index_of(const std::string& entry) {
+        auto it = std::find(trace().begin(), trace().end(), entry);
+        EXPECT_NE(it, trace().end()) << entry;
+        return static_cast<size_t>(it - trace().begin());
+    }
+    World world;
+};
+
+Routine mark_after_frame(std::string label) {  // by value: the routine outlives the call
+    co_await next_frame();
+    trace().push_back(label + ":routine");
+}
+
+TEST_F(WorldTest, FrameRunsStartsFirstByStartOrderThenUpdatesRoutinesAndLateWork) {
+    auto* a = recorder("a");
+    recorder<EarlyRecorder>("early");
+    a->start_routine(mark_after_frame("a"));
+    trace().clear();
+    world.step(0.1f);
+    // Starts: lower start order first although created later; then per-frame work.
+    EXPECT_LT(index_of("early:start"), index_of("a:start"));
+    EXPECT_LT(index_of("a:start"), index_of("early:update"));
+    EXPECT_LT(index_of("a:start"), index_of("a:update"));
+    // Routines run after every update and before late work.
+    EXPECT_LT(index_of("a:update"), index_of("a:routine"));
+    EXPECT_LT(index_of("early:update"), index_of("a:routine"));
+    EXPECT_LT(index_of("a:routine"), index_of("a:late"));
+    EXPECT_LT(index_of("a:routine"), index_of("early:late"));
+}
+
+TEST_F(WorldTest, SpawnedDuringFrameStartsNextFrame) {
+    struct Spawner : Behaviour {
+        void update() override {
+            if (done) return;
+            done = true;
+            world().create("child")->add_component<Recorder>("child");
+        }
+        bool done = false;
+    };
+    world.create("spawner")->add_component<Spawner>();
+    world.step(0.1f);
+    EXPECT_EQ(hooks_of("child"), (std::vector<std::string>{"awake", "enable"}));
+    world.step(0.1f);
+    EXPECT_EQ(hooks_of("child"), (std::vector<std::string>{"awake", "enable", "start", "update", "late"}));
+}
+
+TEST_F(WorldTest, DisabledBehaviourStartsTheFrameAfterItIsEnabled) {
+    auto* r = recorder("r");
+    r->set_enabled(false);
+    world.step(0.1f);
+    world.step(0.1f);
+    EXPECT_EQ(hooks_of("r"), (std::vector<std::string>{"awake", "enable", "disable"}));
+    trace().clear();
+    r->set_enabled(true);
+    world.step(0.1f);
+    EXPECT_EQ(hooks_of("r"), (std::vector<std::string>{"enable", "start", "update", "late"}));
+}
+
+TEST_F(WorldTest, HiddenObjectAwakesWhenFirstShown) {
+    SceneObject* parent = world.create("parent");
+    parent->set_active(false);
+    auto* r = recorder("r", parent);
+    world.step(0.1f);
+    EXPECT_TRUE(hooks_of("r").empty());
+    parent->set_active(true);
+    world.step(0.1f);
+    EXPECT_EQ(hooks_of("r"), (std::vector<std::string>{"awake", "enable", "start", "update", "late"}));
+    EXPECT_TRUE(r->started());
+}
+
+TEST_F(WorldTest, DestructionIsDeferredToTheEndOfTheFrame) {
+    struct Killer : Behaviour {
+        void update() override {
+            if (ObjectRef v = world().find("victim")) {
+                world().destroy(v);
+                found_after_destroy = world().find("victim").exists() && v.exists();
+            }
+        }
+        bool found_after_destroy = false;
+    };
+    recorder("victim");
+    world.step(0.1f);
+    auto* k = world.create("killer")->add_component<Killer>();
+    ObjectRef victim = world.find("victim");
+    world.step(0.1f);  // the killer starts
+    world.step(0.1f);  // and destroys
+    EXPECT_TRUE(k->found_after_destroy);
+    EXPECT_FALSE(victim.exists());
+    EXPECT_FALSE(world.find("victim").exists());
+    auto hooks = hooks_of("victim");
+    ASSERT_GE(hooks.size(), 2u);
+    EXPECT_EQ(hooks[hooks.size() - 2], "disable");
+    EXPECT_EQ(hooks.back(), "destroy");
+}
+
+TEST_F(WorldTest, DestroyingAParentTakesItsChildrenAndEndsTheirRoutines) {
+    SceneObject* parent = world.create("parent");
+    auto* child = recorder("child", parent);
+    child->start_routine(mark_after_frame("child"));
+    ObjectRef child_ref = child->object_ref();
+    world.destroy(parent);
+    world.step(0.1f);  // removed at the end of this frame: the routine was due and still ran
+    EXPECT_FALSE(child_ref.exists());
+    EXPECT_EQ(world.routine_count(), 0u);
+    // A handle to a removed object stays safe even when its slot is reused.
+    world.create("reuse");
+    EXPECT_FALSE(child_ref.exists());
+}
+
+TEST_F(WorldTest, LookUpsFindOnlyShownObjectsInCreationOrder) {
+    SceneObject* a = world.create("unit");
+    a->set_tag("Enemy");
+    SceneObject* hidden_parent = world.create("group");
+    SceneObject* b = world.create("unit", hidden_parent);
+    b->set_tag("Enemy");
+    SceneObject* c = world.create("other");
+    c->set_tag("Enemy");
+    hidden_parent->set_active(false);
+
+    auto all = world.find_all_with_tag("Enemy");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].get(), a);
+    EXPECT_EQ(all[1].get(), c);
+    EXPECT_EQ(world.find("group/unit").get(), nullptr);
+
+    a->set_active(false);
+    EXPECT_EQ(world.find("unit").get(), nullptr);
+    EXPECT_EQ(world.find_with_tag("Enemy").get(), c);
+    hidden_parent->set_active(true);
+    EXPECT_EQ(world.find("unit").get(), b);
+    EXPECT_EQ(world.find("group/unit").get(), b);
+    // Re-tagging keeps creation order.
+    a->set_active(true);
+    a->set_tag("Knight");
+    a->set_tag("Enemy");
+    all = world.find_all_with_tag("Enemy");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].get(), a);
+}
+
+TEST_F(WorldTest, FindsBehavioursByTypeOnShownObjects) {
+    auto* r1 = recorder("r1");
+    auto* r2 = recorder("r2");
+    r1->object().set_active(false);
+    EXPECT_EQ(world.find_first<Recorder>(), r2);
+    EXPECT_EQ(world.find_all<Recorder>().size(), 1u);
+}
+
+TEST_F(WorldTest, SpawnCopiesTheTreeAndRepointsInnerReferences) {
+    SceneObject* proto = world.create_template("Unit");
+    SceneObject* health = world.create_inert("Health", proto);
+    health->set_local_position({0, 2, 0});
+    auto* rec = health->add_component<Recorder>("bar");
+    auto* holder = proto->add_component<test::Holder>();
+    SceneObject* outside = world.create("outside");
+    holder->target = health->ref();
+    holder->recorder = Ref<Recorder>(health->ref(), rec);
+    holder->list = {outside->ref(), proto->ref()};
+    holder->speed = 4;
+    EXPECT_EQ(world.find("Health").get(), nullptr) << "templates are never found";
+
+    SceneObject* copy = world.spawn(*proto, {10, 0, 0}, Quat::euler(0, 90, 0));
+    auto* h = copy->get_component<test::Holder>();
+    SceneObject* copied_health = copy->child("Health");
+    ASSERT_NE(copied_health, nullptr);
+    EXPECT_EQ(h->target.get(), copied_health);
+    EXPECT_EQ(h->recorder.get(), copied_health->get_component<Recorder>());
+    EXPECT_EQ(h->list[0].get(), outside) << "a reference outside the copy stays";
+    EXPECT_EQ(h->list[1].get(), copy);
+    EXPECT_FLOAT_EQ(h->speed, 4);
+    EXPECT_EQ(test::must(copied_health->get_component<Recorder>()).label, "bar");
+    EXPECT_NEAR(copied_health->position().x, 10, 1e-5);
+    EXPECT_NEAR(copied_health->position().y, 2, 1e-5);
+    EXPECT_EQ(hooks_of("bar"), (std::vector<std::string>{"awake", "enable"}));
+}
+
+TEST_F(WorldTest, SetParentKeepsWorldPoseOrLocalValues) {
+    SceneObject* p = world.create("p");
+    p->set_position({10, 0, 0});
+    p->set_rotation(Quat::euler(0, 90, 0));
+    SceneObject* a = world.create("a");
+    a->set_position({10, 0, 5});
+    a->set_parent(p, true);
+    EXPECT_NEAR(a->position().z, 5, 1e-4);
+    EXPECT_NEAR(a->local_position().x, -5, 1e-4) << "p's forward is +x: +z in the world is p's left";
+    SceneObject* b = world.create("b");
+    b->set_local_position({0, 0, 1});
+    b->set_parent(p, false);
+    EXPECT_NEAR(b->position().x, 11, 1e-4);
+    EXPECT_EQ(p->child("a"), a);
+    EXPECT_EQ(p->child("missing"), nullptr);
+}
+
+TEST_F(WorldTest, KeptObjectSurvivesASceneLoad) {
+    struct OneScene : SceneSource {
+        bool load_scene(World& w, const std::string&) override {
+            w.create("fresh");
+            return true;
+        }
+        int scene_count() const override { return 2; }
+        std::string scene_name(int i) const override { return i == 0 ? "A" : i == 1 ? "B" : ""; }
+        int scene_index(const std::string& n) const override { return n == "A" ? 0 : n == "B" ? 1 : -1; }
+        ObjectRef find_template(World&, const std::string&) override { return {}; }
+    } source;
+    world.set_scene_source(&source);
+    SceneObject* kept = world.create("kept");
+    world.keep_across_loads(*kept);
+    world.create("gone");
+    world.load_scene(1);
+    EXPECT_TRUE(world.find("gone").exists()) << "the load waits for the end of the frame";
+    world.step(0.1f);
+    EXPECT_TRUE(world.find("kept").exists());
+    EXPECT_FALSE(world.find("gone").exists());
+    EXPECT_TRUE(world.find("fresh").exists());
+    EXPECT_EQ(world.scene_name(), "B");
+    EXPECT_EQ(world.scene_index(), 1);
+}
+
+}  // namespace
+}  // namespace cs
