@@ -191,6 +191,13 @@ public:
         put_static(std::move(s));
     }
 
+    // Registers a class-level property: read and written through functions (a write may throw
+    // FieldError), so a scenario "set" goes through the property's own setter.
+    void add_static_property(const std::string& name, std::function<Data()> read,
+                             std::function<void(const Data&)> write) {
+        put_static({name, std::move(read), [write = std::move(write)](const Data& d, LoadContext&) { write(d); }});
+    }
+
     // A section of a scene's "settings" and its check (a message for one line, or empty), run by
     // the loader.
     using SettingsCheck = std::function<std::string(const Data& scene_settings)>;

@@ -291,6 +291,7 @@ public:
         gl_.glDeleteTextures(2, textures);
         for (auto& [name, tex] : sprites_)
             if (tex) gl_.glDeleteTextures(1, &tex);
+        for (auto& [id, p] : pictures_) gl_.glDeleteTextures(1, &p.tex);
         gl_.glDeleteFramebuffers(1, &shadow_fbo_);
         for (GLuint p : {mesh_prog_, depth_prog_, billboard_prog_, ui_prog_}) gl_.glDeleteProgram(p);
         SDL_GL_DeleteContext(context_);
@@ -385,6 +386,15 @@ private:
     std::string sprite_dir_;
     std::map<std::string, GLuint> sprites_;
     GLuint sprite(const std::string& name);
+    // Run-time pictures by texture id, uploaded on first use and deleted once no widget holds
+    // the texture any more.
+    struct PictureTexture {
+        GLuint tex = 0;
+        std::weak_ptr<const Texture> source;
+    };
+    std::map<uint64_t, PictureTexture> pictures_;
+    GLuint picture(const std::shared_ptr<const Texture>& t);
+    void drop_unused_pictures();
     std::vector<stbtt_bakedchar> glyphs_ = std::vector<stbtt_bakedchar>(96);
     float ascent_ = 0, descent_ = 0;
     std::string screenshot_path_;
@@ -671,11 +681,36 @@ void GlRenderer::draw_scene() {
 
 void GlRenderer::text_quads(const ScreenItem& t, std::vector<float>& v) {
     float s = t.text_size / kBakePixels;
-    // Lines split at '\n'; the block is centred vertically in the rectangle.
-    std::vector<std::string> lines(1);
+    // Lines split at '\n', and wrapped at spaces where a line is wider than the rectangle; the
+    // block is centred vertically in the rectangle.
+    auto width_of = [&](const std::string& line) {
+        float w = 0;
+        for (unsigned char ch : line) w += glyphs_[(ch >= 32 && ch < 128 ? ch : '?') - 32].xadvance * s;
+        return w;
+    };
+    std::vector<std::string> given(1);
     for (char ch : t.text) {
-        if (ch == '\n') lines.emplace_back();
-        else lines.back() += ch;
+        if (ch == '\n') given.emplace_back();
+        else given.back() += ch;
+    }
+    std::vector<std::string> lines;
+    for (const std::string& g : given) {
+        std::string line;
+        size_t at = 0;
+        while (at <= g.size()) {
+            size_t space = g.find(' ', at);
+            std::string word = g.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && t.rect.width > 0 && width_of(longer) > t.rect.width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            if (space == std::string::npos) break;
+            at = space + 1;
+        }
+        lines.push_back(line);
     }
     float line_h = (ascent_ - descent_) * s * 1.15f;
     float block = line_h * static_cast<float>(lines.size());
@@ -728,6 +763,33 @@ GLuint GlRenderer::sprite(const std::string& name) {
     return tex;
 }
 
+GLuint GlRenderer::picture(const std::shared_ptr<const Texture>& t) {
+    auto it = pictures_.find(t->id);
+    if (it != pictures_.end()) return it->second.tex;
+    GLuint tex = 0;
+    gl_.glGenTextures(1, &tex);
+    gl_.glBindTexture(GL_TEXTURE_2D, tex);
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pictures_[t->id] = {tex, t};
+    return tex;
+}
+
+void GlRenderer::drop_unused_pictures() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.source.expired()) {
+            gl_.glDeleteTextures(1, &it->second.tex);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void GlRenderer::draw_interface() {
     Vec2 px = metrics_.drawable;
     gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
@@ -755,7 +817,9 @@ void GlRenderer::draw_interface() {
     };
     const float white = 1.0f / kAtlasSize;
     for (const ScreenItem& it : list_.ui) {
-        GLuint tex = it.kind == ScreenItem::Kind::quad && !it.sprite.empty() ? sprite(it.sprite) : 0;
+        GLuint tex = 0;
+        if (it.kind == ScreenItem::Kind::quad && it.texture) tex = picture(it.texture);
+        else if (it.kind == ScreenItem::Kind::quad && !it.sprite.empty()) tex = sprite(it.sprite);
         GLuint want = tex ? tex : atlas_;
         if (want != bound) {
             flush();
@@ -775,6 +839,7 @@ void GlRenderer::draw_interface() {
     }
     flush();
     gl_.glBindVertexArray(0);
+    drop_unused_pictures();
 }
 
 void GlRenderer::write_screenshot(const std::string& path) {
