@@ -10,6 +10,7 @@
 #include "game/levels/level_manager.h"
 #include "game/levels/levels_types.h"
 #include "game/levels/preferences.h"
+#include "game/services/cross_promo.h"
 #include "game/services/max_mediation.h"
 #include "game/versus/versus_types.h"
 
@@ -24,6 +25,7 @@ void register_game_types() {
     register_controls_types();
     register_levels_types();
     register_ad_service_types();
+    register_cross_promo_types();
     register_versus_types();
 }
 
