@@ -104,7 +104,7 @@ void print_summary(const World& world, const std::string& scene, uint64_t errors
     std::vector<std::string> lines;
     for (SceneObject* o : world.objects())
         for (const auto& c : o->components())
-            if (auto* s = dynamic_cast<const SummaryProvider*>(c.get())) s->summarize(lines);
+            if (auto* s = c->as<const SummaryProvider>()) s->summarize(lines);
     for (auto& l : lines) std::printf("  %s\n", l.c_str());
     uint64_t errors = Log::errors_written() - errors_before;
     if (errors) std::printf("  %llu error line(s) in the log\n", static_cast<unsigned long long>(errors));

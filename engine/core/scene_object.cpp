@@ -17,10 +17,16 @@ SceneObject::~SceneObject() = default;
 
 ObjectRef SceneObject::ref() const { return ObjectRef(world_, index_, generation_); }
 
+void SceneObject::set_name(std::string name) {
+    name_ = std::move(name);
+    world_->note_structure_changed();
+}
+
 void SceneObject::set_tag(const std::string& tag) {
     if (tag == tag_) return;
-    std::string old = tag_;
+    uint32_t old = tag_id_;
     tag_ = tag;
+    tag_id_ = world_->tag_id(tag);
     world_->on_tag_changed(*this, old);
 }
 
@@ -53,8 +59,14 @@ Vec3 SceneObject::lossy_scale() const {
     return scale(parent_->lossy_scale(), local_scale_);
 }
 
+void SceneObject::set_local_position(Vec3 p) {
+    local_position_ = p;
+    if (!parent_) world_->note_root_moved(tag_id_);
+}
+
 void SceneObject::set_position(Vec3 p) {
     local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    if (!parent_) world_->note_root_moved(tag_id_);
 }
 
 void SceneObject::set_rotation(Quat q) {
@@ -107,6 +119,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    world_->on_parent_changed(*this);
     if (keep_world) {
         set_position(wp);
         set_rotation(wr);
@@ -168,7 +181,8 @@ Component* SceneObject::add_component(std::unique_ptr<Component> component, cons
 void SceneObject::attach_typed(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->object_ = this;
     c->type_ = type;
-    c->behaviour_ = dynamic_cast<Behaviour*>(c.get());
+    c->class_ = ComponentClass::of(*c);
+    c->behaviour_ = c->as<Behaviour>();
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->on_component_added(ref);

@@ -29,8 +29,10 @@ public:
     uint64_t serial() const { return serial_; }  // creation order
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    void set_name(std::string name);
     const std::string& tag() const { return tag_; }
+    // The tag's number in the world (the same for every object of that tag).
+    uint32_t tag_id() const { return tag_id_; }
     void set_tag(const std::string& tag);
     bool compare_tag(const std::string& tag) const { return tag_ == tag; }
 
@@ -46,7 +48,7 @@ public:
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
+    void set_local_position(Vec3 p);
     void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
     void set_local_scale(Vec3 s) { local_scale_ = s; }
 
@@ -97,14 +99,14 @@ public:
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) return p;
+            if (auto p = c->template as<T>()) return p;
         return nullptr;
     }
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = c->template as<T>()) out.push_back(p);
         return out;
     }
     // Components of type T on this object and below, this object's first, depth first.
@@ -135,7 +137,7 @@ private:
     void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
         if (!include_hidden && !shown()) return;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = c->template as<T>()) out.push_back(p);
         for (auto* ch : children_) ch->collect_in_children<T>(out, include_hidden);
     }
 
@@ -145,6 +147,7 @@ private:
     uint64_t serial_;
     std::string name_;
     std::string tag_ = "Untagged";
+    uint32_t tag_id_ = 0;  // the world's number for "Untagged"
     bool active_ = true;
     bool is_template_ = false;
     bool destroy_pending_ = false;

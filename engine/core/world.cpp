@@ -46,6 +46,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const {
 
 World::World(uint64_t seed) : random_(seed) {
     slots_.push_back({});  // index 0 is never used, so a zeroed handle never resolves
+    tag_id("Untagged");    // number 0, every new object's tag
 }
 
 World::~World() {
@@ -70,6 +71,7 @@ SceneObject* World::resolve(uint32_t index, uint32_t generation) const {
 
 SceneObject* World::new_object(const std::string& name) {
     ++components_version_;
+    ++population_version_;
     uint32_t index;
     if (!free_slots_.empty()) {
         index = free_slots_.back();
@@ -83,7 +85,8 @@ SceneObject* World::new_object(const std::string& name) {
     SceneObject* o = s.object.get();
     o->name_ = name;
     order_.push_back(o);
-    by_tag_[o->tag_].push_back(o);
+    tags_[0]->members.push_back(o);
+    touch_tag(0);
     return o;
 }
 
@@ -95,6 +98,8 @@ SceneObject* World::create(const std::string& name, SceneObject* parent) {
         parent->children_.push_back(o);
     }
     if (!o->is_template_ && o->shown()) o->awake_done_ = true;
+    ++population_version_;
+    touch_tag(o->tag_id_);
     return o;
 }
 
@@ -106,6 +111,8 @@ SceneObject* World::create_inert(const std::string& name, SceneObject* parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
     }
+    ++population_version_;
+    touch_tag(o->tag_id_);
     return o;
 }
 
@@ -113,15 +120,35 @@ SceneObject* World::create_template(const std::string& name) {
     SceneObject* o = new_object(name);
     o->is_template_ = true;
     o->inert_ = true;
+    ++population_version_;
+    touch_tag(o->tag_id_);
     return o;
 }
 
 void World::keep_across_loads(SceneObject& object) { object.root()->keep_across_loads_ = true; }
 
-void World::on_tag_changed(SceneObject& object, const std::string& old_tag) {
-    auto& list = by_tag_[old_tag];
+uint32_t World::tag_id(const std::string& tag) {
+    auto it = tag_ids_.find(tag);
+    if (it != tag_ids_.end()) return it->second;
+    auto id = static_cast<uint32_t>(tags_.size());
+    tags_.push_back(std::make_unique<TagIndex>());
+    tags_.back()->name = tag;
+    tag_ids_.emplace(tag, id);
+    return id;
+}
+
+void World::on_parent_changed(SceneObject& object) {
+    // Whether it is a root decides how the tag's grid holds it; a path look-up may change.
+    ++components_version_;
+    touch_tag(object.tag_id_);
+}
+
+void World::on_tag_changed(SceneObject& object, uint32_t old_tag) {
+    auto& list = tags_[old_tag]->members;
     list.erase(std::remove(list.begin(), list.end(), &object), list.end());
-    auto& to = by_tag_[object.tag_];
+    touch_tag(old_tag);
+    touch_tag(object.tag_id_);
+    auto& to = tags_[object.tag_id_]->members;
     // Keep creation order within the tag list.
     auto at = std::upper_bound(to.begin(), to.end(), &object,
                                [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; });
@@ -130,6 +157,7 @@ void World::on_tag_changed(SceneObject& object, const std::string& old_tag) {
 
 void World::on_component_added(Component& c) {
     ++components_version_;
+    ++population_version_;
     SceneObject& o = c.object();
     if (o.inert_ || o.is_template_ || !o.awake_done_) return;
     c.awake_done_ = true;
@@ -145,6 +173,7 @@ void World::on_active_changed(SceneObject& object) {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
+        touch_tag(o->tag_id_);
         subtree.push_back(o->ref());
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
@@ -196,6 +225,7 @@ void World::activate_new(SceneObject& root) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->inert_ = false;
+        touch_tag(o->tag_id_);
         subtree.push_back(o->ref());
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
@@ -208,6 +238,7 @@ void World::activate_new(SceneObject& root) {
 SceneObject* World::clone_tree(const SceneObject& src, SceneObject* parent, RemapTable& map) {
     SceneObject* o = create_inert(src.name_, parent);
     o->is_template_ = false;
+    ++population_version_;
     o->set_tag(src.tag_);
     o->active_ = src.active_;
     o->local_position_ = src.local_position_;
@@ -244,6 +275,7 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        on_parent_changed(*root);
     }
     return root;
 }
@@ -252,6 +284,8 @@ void World::discard_inert(SceneObject& root) { remove_object(root); }
 
 void World::mark_template(SceneObject& root) {
     ++components_version_;
+    ++population_version_;
+    touch_tag(root.tag_id_);
     root.is_template_ = true;
     for (SceneObject* c : root.children_) mark_template(*c);
 }
@@ -261,6 +295,7 @@ SceneObject* World::spawn(const SceneObject& original, Vec3 position, Quat rotat
     SceneObject* root = copy_inert(original, nullptr);
     root->local_position_ = position;
     root->local_rotation_ = rotation.normalized();
+    note_root_moved(root->tag_id_);
     if (parent) root->set_parent(parent, true);
     activate_new(*root);
     return root;
@@ -285,6 +320,7 @@ void World::destroy(SceneObject* object, float delay) {
         return;
     }
     object->destroy_pending_ = true;
+    ++components_version_;  // a path look-up passes over children about to go
     destroy_queue_.push_back(object);
 }
 
@@ -292,6 +328,7 @@ void World::destroy(const ObjectRef& object, float delay) { destroy(object.get()
 
 void World::remove_object(SceneObject& o) {
     ++components_version_;
+    ++population_version_;
     // Children first, then this object's components, then the object itself.
     while (!o.children_.empty()) remove_object(*o.children_.back());
     for (auto& s : services_) s->object_removed(o);
@@ -320,8 +357,9 @@ void World::remove_object(SceneObject& o) {
         sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
         o.parent_ = nullptr;
     }
-    auto& tagged = by_tag_[o.tag_];
+    auto& tagged = tags_[o.tag_id_]->members;
     tagged.erase(std::remove(tagged.begin(), tagged.end(), &o), tagged.end());
+    touch_tag(o.tag_id_);
     auto it = std::find(order_.begin(), order_.end(), &o);
     if (it != order_.end()) *it = nullptr;
     uint32_t index = o.index_;
@@ -355,6 +393,14 @@ bool findable(const SceneObject* o) {
 }  // namespace
 
 ObjectRef World::find(const std::string& name_or_path) const {
+    FoundName& cached = found_names_[name_or_path];
+    if (cached.version == components_version_) return cached.object;
+    cached.version = components_version_;
+    cached.object = find_now(name_or_path);
+    return cached.object;
+}
+
+ObjectRef World::find_now(const std::string& name_or_path) const {
     size_t slash = name_or_path.find('/');
     if (slash == std::string::npos) {
         for (SceneObject* o : order_)
@@ -372,20 +418,67 @@ ObjectRef World::find(const std::string& name_or_path) const {
 }
 
 ObjectRef World::find_with_tag(const std::string& tag) const {
-    auto it = by_tag_.find(tag);
-    if (it == by_tag_.end()) return {};
-    for (SceneObject* o : it->second)
-        if (findable(o)) return o->ref();
-    return {};
+    auto it = tag_ids_.find(tag);
+    if (it == tag_ids_.end()) return {};
+    const auto& shown = fresh_tag(it->second).shown;
+    return shown.empty() ? ObjectRef() : shown.front()->ref();
 }
 
 std::vector<ObjectRef> World::find_all_with_tag(const std::string& tag) const {
     std::vector<ObjectRef> out;
-    auto it = by_tag_.find(tag);
-    if (it == by_tag_.end()) return out;
-    for (SceneObject* o : it->second)
-        if (findable(o)) out.push_back(o->ref());
+    auto it = tag_ids_.find(tag);
+    if (it == tag_ids_.end()) return out;
+    const auto& shown = fresh_tag(it->second).shown;
+    out.reserve(shown.size());
+    for (SceneObject* o : shown) out.push_back(o->ref());
     return out;
+}
+
+const World::TagIndex& World::fresh_tag(uint32_t tag) const {
+    const TagIndex& t = *tags_[tag];
+    if (t.shown_version != t.version) {
+        t.shown.clear();
+        for (SceneObject* o : t.members)
+            if (findable(o)) t.shown.push_back(o);
+        t.shown_version = t.version;
+    }
+    return t;
+}
+
+const std::vector<SceneObject*>& World::shown_with_tag(uint32_t tag) const { return fresh_tag(tag).shown; }
+
+const SpatialGrid& World::fresh_grid(uint32_t tag) const {
+    const TagIndex& t = fresh_tag(tag);
+    if (t.grid_version != t.version || t.grid_moved != t.moved) {
+        // Roots are held at their place; an object under a parent moves with it unseen, so it
+        // is looked at on every question.
+        t.grid.clear();
+        for (size_t i = 0; i < t.shown.size(); ++i) {
+            const SceneObject* o = t.shown[i];
+            if (o->parent_)
+                t.grid.add_loose(static_cast<uint32_t>(i));
+            else
+                t.grid.add(o->local_position_, static_cast<uint32_t>(i));
+        }
+        t.grid.finish();
+        t.grid_version = t.version;
+        t.grid_moved = t.moved;
+    }
+    return t.grid;
+}
+
+SceneObject* World::first_with_tag_within(uint32_t tag, Vec3 at, float radius) const {
+    const SpatialGrid& grid = fresh_grid(tag);
+    const auto& shown = tags_[tag]->shown;
+    uint32_t i = grid.first_within(at, radius, [&](uint32_t k) { return shown[k]->position(); });
+    return i == SpatialGrid::kNone ? nullptr : shown[i];
+}
+
+SceneObject* World::nearest_with_tag(uint32_t tag, Vec3 at) const {
+    const SpatialGrid& grid = fresh_grid(tag);
+    const auto& shown = tags_[tag]->shown;
+    uint32_t i = grid.nearest(at, [&](uint32_t k) { return shown[k]->position(); });
+    return i == SpatialGrid::kNone ? nullptr : shown[i];
 }
 
 std::vector<SceneObject*> World::objects() const {
@@ -572,38 +665,41 @@ void World::step(float real_delta) {
     if (steps == 10) physics_accumulator_ = 0;
 
     // Per-frame work of behaviours that had started before this frame's work began.
-    std::vector<SceneObject*> snapshot;
-    snapshot.reserve(order_.size());
-    for (SceneObject* o : order_)
-        if (o && !o->is_template_) snapshot.push_back(o);
-    std::vector<ObjectRef> refs;
-    refs.reserve(snapshot.size());
-    for (SceneObject* o : snapshot) refs.push_back(o->ref());
-
-    auto each_behaviour = [&](auto&& fn) {
-        for (auto& r : refs) {
-            SceneObject* o = r.get();
-            if (!o || !o->shown()) continue;
-            for (size_t i = 0; i < o->components_.size(); ++i) {
-                auto* b = o->components_[i]->behaviour_;
-                if (b && b->started_ && b->enabled_) fn(*b);
-                if (!r.exists() || !o->shown()) break;
-            }
-        }
-    };
-
-    each_behaviour([](Behaviour& b) { b.update(); });
+    run_pass(update_pass_, &Behaviour::update, Behaviour::kSkipUpdate);
     run_routines();
     run_invokes();
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->frame_update(time_.delta);
-    each_behaviour([](Behaviour& b) { b.late_update(); });
+    run_pass(late_update_pass_, &Behaviour::late_update, Behaviour::kSkipLateUpdate);
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->render();
-    each_behaviour([](Behaviour& b) { b.on_gui(); });
+    run_pass(gui_pass_, &Behaviour::on_gui, Behaviour::kSkipGui);
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->after_gui();
 
     flush_destroyed();
     do_pending_load();
     stepping_ = false;
+}
+
+void World::run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip) {
+    if (list.dirty || list.population != population_version_) {
+        list.items.clear();
+        for (SceneObject* o : order_) {
+            if (!o || o->is_template_) continue;
+            for (auto& c : o->components_)
+                if (Behaviour* b = c->behaviour_; b && !(b->skip_passes_ & skip)) list.items.push_back({o->ref(), b});
+        }
+        list.population = population_version_;
+        list.dirty = false;
+    }
+    // Objects that come during the pass wait for the next frame (their behaviours start then);
+    // the list is not rebuilt while it is walked.
+    const size_t count = list.items.size();
+    for (size_t i = 0; i < count; ++i) {
+        auto& [ref, b] = list.items[i];
+        SceneObject* o = ref.get();
+        if (!o || !o->shown() || !b->started_ || !b->enabled_ || (b->skip_passes_ & skip)) continue;
+        (b->*hook)();
+        if (b->skip_passes_ & skip) list.dirty = true;  // it does nothing in this pass
+    }
 }
 
 void World::set_application_paused(bool paused) {

@@ -352,7 +352,7 @@ void Physics::fixed_step(float dt) {
         if (!t || !t->shown()) continue;
         std::vector<Behaviour*> behaviours;
         for (auto& c : t->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->active()) behaviours.push_back(b);
+            if (auto* b = c->as_behaviour(); b && b->active()) behaviours.push_back(b);
         for (Behaviour* b : behaviours) {
             SceneObject* o = other.get();
             if (!trigger.exists() || !o) break;

@@ -35,7 +35,7 @@ std::vector<SceneObject*> draw_order(const World& w) {
 bool has_handler(const SceneObject& o) {
     if (auto* b = o.get_component<UiButton>(); b && b->active()) return true;
     for (const auto& c : o.components())
-        if (dynamic_cast<PointerHandler*>(c.get()) && c->active()) return true;
+        if (c->as<PointerHandler>() && c->active()) return true;
     return false;
 }
 
@@ -75,7 +75,7 @@ void UiEvents::send(SceneObject* target, void (PointerHandler::*hook)()) {
     ObjectRef r = target->ref();
     const auto& cs = target->components();
     for (size_t i = 0; i < cs.size() && r.exists(); ++i)
-        if (auto* h = dynamic_cast<PointerHandler*>(cs[i].get()); h && cs[i]->active()) (h->*hook)();
+        if (auto* h = cs[i]->as<PointerHandler>(); h && cs[i]->active()) (h->*hook)();
 }
 
 void UiEvents::begin_frame() {
