@@ -148,6 +148,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     uint32_t tag_id_ = 0;  // the world's number for "Untagged"
+    size_t order_index_ = 0;  // where the world's creation-order list holds it
     bool active_ = true;
     bool is_template_ = false;
     bool destroy_pending_ = false;

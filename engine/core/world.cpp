@@ -84,6 +84,7 @@ SceneObject* World::new_object(const std::string& name) {
     s.object.reset(new SceneObject(this, index, s.generation, next_serial_++));
     SceneObject* o = s.object.get();
     o->name_ = name;
+    o->order_index_ = order_.size();
     order_.push_back(o);
     tags_[0]->members.push_back(o);
     touch_tag(0);
@@ -144,15 +145,15 @@ void World::on_parent_changed(SceneObject& object) {
 }
 
 void World::on_tag_changed(SceneObject& object, uint32_t old_tag) {
+    auto by_serial = [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; };
     auto& list = tags_[old_tag]->members;
-    list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+    auto was = std::lower_bound(list.begin(), list.end(), &object, by_serial);
+    if (was != list.end() && *was == &object) list.erase(was);
     touch_tag(old_tag);
     touch_tag(object.tag_id_);
     auto& to = tags_[object.tag_id_]->members;
     // Keep creation order within the tag list.
-    auto at = std::upper_bound(to.begin(), to.end(), &object,
-                               [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; });
-    to.insert(at, &object);
+    to.insert(std::upper_bound(to.begin(), to.end(), &object, by_serial), &object);
 }
 
 void World::on_component_added(Component& c) {
@@ -358,10 +359,11 @@ void World::remove_object(SceneObject& o) {
         o.parent_ = nullptr;
     }
     auto& tagged = tags_[o.tag_id_]->members;
-    tagged.erase(std::remove(tagged.begin(), tagged.end(), &o), tagged.end());
+    auto at = std::lower_bound(tagged.begin(), tagged.end(), &o,
+                               [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; });
+    if (at != tagged.end() && *at == &o) tagged.erase(at);
     touch_tag(o.tag_id_);
-    auto it = std::find(order_.begin(), order_.end(), &o);
-    if (it != order_.end()) *it = nullptr;
+    if (o.order_index_ < order_.size() && order_[o.order_index_] == &o) order_[o.order_index_] = nullptr;
     uint32_t index = o.index_;
     Slot& s = slots_[index];
     ++s.generation;
@@ -378,6 +380,7 @@ void World::flush_destroyed() {
             if (SceneObject* o = r.get()) remove_object(*o);
     }
     order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i]->order_index_ = i;
     drop_finished_routines();
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [](const InvokeEntry& e) { return e.cancelled; }),

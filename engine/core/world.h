@@ -202,6 +202,9 @@ public:
     void on_parent_changed(SceneObject& object);
     void note_root_moved(uint32_t tag) { ++tags_[tag]->moved; }
     void note_structure_changed() { ++components_version_; }
+    // Changes whenever an object or component comes or goes, or an object is renamed, shown,
+    // hidden, moved under another parent or marked for destruction.
+    uint64_t structure_version() const { return components_version_; }
     void on_component_added(Component& c);
     void on_active_changed(SceneObject& object);
     // Awakes and enables a freshly built object tree (loader and spawn call it once built).

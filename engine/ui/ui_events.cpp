@@ -18,7 +18,7 @@ void collect(SceneObject& o, std::vector<SceneObject*>& out) {
     for (SceneObject* c : o.children()) collect(*c, out);
 }
 
-std::vector<SceneObject*> draw_order(const World& w) {
+std::vector<SceneObject*> find_draw_order(const World& w) {
     std::vector<SceneObject*> roots;
     for (SceneObject* o : w.objects())
         if (!o->parent() && o->shown()) roots.push_back(o);
@@ -51,12 +51,30 @@ UiEvents::UiEvents(World& world) : world_(world) {
     world.service<Input>();
 }
 
+const std::vector<SceneObject*>& UiEvents::draw_order() const {
+    const uint64_t frame = world_.time().frame, version = world_.structure_version();
+    if (order_kept_.frame != frame || order_kept_.version != version) {
+        order_ = find_draw_order(world_);
+        order_kept_ = {frame, version};
+    }
+    return order_;
+}
+
 SceneObject* UiEvents::widget_at(Vec2 point) const {
-    auto order = draw_order(world_);
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
+    const uint64_t frame = world_.time().frame, version = world_.structure_version();
+    if (hit_kept_.frame == frame && hit_kept_.version == version && hit_point_ == point) return hit_.get();
+    SceneObject* found = nullptr;
+    const auto& order = draw_order();
+    for (auto it = order.rbegin(); it != order.rend() && !found; ++it)
         for (UiWidget* w : (*it)->get_components<UiWidget>())
-            if (w->hit_testable() && w->rect().contains(point)) return *it;
-    return nullptr;
+            if (w->hit_testable() && w->rect().contains(point)) {
+                found = *it;
+                break;
+            }
+    hit_kept_ = {frame, world_.structure_version()};
+    hit_point_ = point;
+    hit_ = found ? found->ref() : ObjectRef();
+    return found;
 }
 
 SceneObject* UiEvents::target_at(Vec2 point) const {
