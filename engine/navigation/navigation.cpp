@@ -572,10 +572,12 @@ void Navigation::sync(NavAgent& a) {
     Vec3 pos = a.object().position();
     if ((pos - a.last_written_).length() > 1e-3f) place(a, pos);  // moved by code
     if (a.crowd_index_ < 0) return;
-    // In a large crowd an agent with no neighbour and no wall near it last frame walks straight.
+    // In a large crowd an agent that stands, or had no neighbour and no wall near it last frame,
+    // skips the velocity search: it walks straight, and the crowd's pushing apart still holds.
     const dtCrowdAgent* now = crowd->getAgent(a.crowd_index_);
-    const bool avoid = !impl_->large || !impl_->tuning.skip_lone || now->nneis > 0 ||
-                       now->boundary.getSegmentCount() > 0;
+    const bool moving = a.has_destination_ && !a.stopped_ && !a.arrived_;
+    const bool avoid = !impl_->large || !impl_->tuning.skip_lone ||
+                       (moving && (now->nneis > 0 || now->boundary.getSegmentCount() > 0));
     if (a.sent_[0] != a.radius || a.sent_[1] != a.height || a.sent_[2] != a.acceleration || a.sent_[3] != a.speed ||
         a.large_ != impl_->large || a.avoiding_ != avoid) {
         dtCrowdAgentParams params = agent_params(a, impl_->tuning, impl_->large, avoid);
