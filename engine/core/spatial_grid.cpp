@@ -110,18 +110,26 @@ uint32_t SpatialGrid::first_within(Vec3 at, float radius,
         return best;
     const int cx0 = cell_x(ax - reach), cx1 = cell_x(ax + reach);
     const int cz0 = cell_z(az - reach), cz1 = cell_z(az + reach);
-    for (int cz = cz0; cz <= cz1; ++cz)
+    // Squared distances further than this cannot come out within the radius.
+    const float coarse = static_cast<float>(reach * reach);
+    for (int cz = cz0; cz <= cz1; ++cz) {
+        // Cells whose rectangle lies beyond the reach are passed over.
+        const double gz = std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
         for (int cx = cx0; cx <= cx1; ++cx) {
+            const double gx = std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
+            if (gx * gx + gz * gz > reach * reach) continue;
             const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
             for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i) {
                 const Point& p = points_[i];
                 if (p.order >= best) break;  // search order within a cell
+                if ((p.position - at).length_squared() > coarse) continue;
                 if (distance(p.position, at) <= radius) {
                     best = p.order;
                     break;
                 }
             }
         }
+    }
     return best;
 }
 
