@@ -61,20 +61,11 @@ const std::vector<SceneObject*>& UiEvents::draw_order() const {
 }
 
 SceneObject* UiEvents::widget_at(Vec2 point) const {
-    const uint64_t frame = world_.time().frame, version = world_.structure_version();
-    if (hit_kept_.frame == frame && hit_kept_.version == version && hit_point_ == point) return hit_.get();
-    SceneObject* found = nullptr;
     const auto& order = draw_order();
-    for (auto it = order.rbegin(); it != order.rend() && !found; ++it)
-        for (UiWidget* w : (*it)->get_components<UiWidget>())
-            if (w->hit_testable() && w->rect().contains(point)) {
-                found = *it;
-                break;
-            }
-    hit_kept_ = {frame, world_.structure_version()};
-    hit_point_ = point;
-    hit_ = found ? found->ref() : ObjectRef();
-    return found;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        for (const auto& c : (*it)->components())
+            if (auto* w = c->as<UiWidget>(); w && w->hit_testable() && w->rect().contains(point)) return *it;
+    return nullptr;
 }
 
 SceneObject* UiEvents::target_at(Vec2 point) const {

@@ -36,8 +36,8 @@ public:
     explicit UiEvents(World& world);
 
     // The topmost widget under a screen point, and its event target; nullptr over empty screen.
-    // The drawing order and the last point's answer are kept for the frame, until an object
-    // comes, goes, is shown or hidden, so everyone asking about the pointer shares one search.
+    // The drawing order is found once a frame (again when an object comes, goes, is shown or
+    // hidden), so everyone asking about the pointer shares it.
     SceneObject* widget_at(Vec2 point) const;
     SceneObject* target_at(Vec2 point) const;
     // Whether the pointer is over a shown widget now.
@@ -65,10 +65,8 @@ private:
     struct Kept {
         uint64_t frame = UINT64_MAX, version = 0;
     };
-    mutable Kept order_kept_, hit_kept_;
+    mutable Kept order_kept_;
     mutable std::vector<SceneObject*> order_;
-    mutable Vec2 hit_point_;
-    mutable ObjectRef hit_;
 
     World& world_;
     ObjectRef hovered_, pressed_, selected_;
