@@ -148,30 +148,49 @@ uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& posi
         for (const Point& p : points_) consider(distance(p.position, at), p.order);
         return best;
     }
-    // Rings of cells around the (clamped) cell of `at`: a point in ring k is at least (k - 1)
-    // cells away on the ground, so the search ends once that exceeds the best distance so far.
+    // Rings of cells around the (clamped) cell of `at`, nearest first. A ring's cells are no
+    // nearer than its nearest side, and sides only get further with each ring, so the search
+    // ends at the first ring whose sides are all further than the best distance so far.
+    const double ax = at.x, az = at.z;
+    auto gap_x = [&](int cx) {
+        return std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
+    };
+    auto gap_z = [&](int cz) {
+        return std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
+    };
+    auto beyond = [&](double gx, double gz) {
+        if (!(best_d < kInf)) return false;
+        const double bound = static_cast<double>(best_d) * (1 + kRelSlack) + kAbsSlack;
+        return gx * gx + gz * gz > bound * bound;
+    };
     const int qx = cell_x(at.x), qz = cell_z(at.z);
+    const double own_gx = gap_x(qx), own_gz = gap_z(qz);
     const int max_ring = std::max({qx, nx_ - 1 - qx, qz, nz_ - 1 - qz});
     auto scan_cell = [&](int cx, int cz) {
-        if (cx < 0 || cz < 0 || cx >= nx_ || cz >= nz_) return;
+        if (beyond(gap_x(cx), gap_z(cz))) return;
         const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
         for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i)
             consider(distance(points_[i].position, at), points_[i].order);
     };
-    for (int k = 0; k <= max_ring; ++k) {
-        const double floor_distance = (k - 1) * cell_;
-        if (best_d < kInf && floor_distance * (1 - kRelSlack) - kAbsSlack > static_cast<double>(best_d)) break;
-        if (k == 0) {
-            scan_cell(qx, qz);
-            continue;
+    scan_cell(qx, qz);
+    for (int k = 1; k <= max_ring; ++k) {
+        const bool left = qx - k >= 0, right = qx + k < nx_, down = qz - k >= 0, up = qz + k < nz_;
+        // The ring's sides that lie on the grid, each no nearer than its own gap.
+        bool any = false;
+        if (left && !beyond(gap_x(qx - k), own_gz)) any = true;
+        if (right && !beyond(gap_x(qx + k), own_gz)) any = true;
+        if (down && !beyond(own_gx, gap_z(qz - k))) any = true;
+        if (up && !beyond(own_gx, gap_z(qz + k))) any = true;
+        if (!any) break;
+        const int x0 = std::max(qx - k, 0), x1 = std::min(qx + k, nx_ - 1);
+        const int z0 = std::max(qz - k + 1, 0), z1 = std::min(qz + k - 1, nz_ - 1);
+        for (int cx = x0; cx <= x1; ++cx) {
+            if (down) scan_cell(cx, qz - k);
+            if (up) scan_cell(cx, qz + k);
         }
-        for (int cx = qx - k; cx <= qx + k; ++cx) {
-            scan_cell(cx, qz - k);
-            scan_cell(cx, qz + k);
-        }
-        for (int cz = qz - k + 1; cz <= qz + k - 1; ++cz) {
-            scan_cell(qx - k, cz);
-            scan_cell(qx + k, cz);
+        for (int cz = z0; cz <= z1; ++cz) {
+            if (left) scan_cell(qx - k, cz);
+            if (right) scan_cell(qx + k, cz);
         }
     }
     return best;

@@ -255,7 +255,7 @@ struct Navigation::Impl {
     dtCrowd* crowd = nullptr;
     float extents[3] = {2, 4, 2};
     int capacity = kFirstCapacity;
-    float max_radius = 2;
+    float max_radius = 2;  // what the crowd's neighbour grid is sized for
     CrowdTuning tuning;
     bool large = false;  // the large-crowd steering is on
 
@@ -316,6 +316,7 @@ bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
 }
 
 void Navigation::scene_loaded() {
+    impl_->large = false;  // a new scene starts with the ordinary steering
     if (!world_.find_all<NavWalkable>().empty()) {
         build();
         return;
@@ -494,12 +495,14 @@ bool Navigation::build() {
     return true;
 }
 
-bool Navigation::grow_crowd() {
-    dtCrowd* bigger = impl_->make_crowd(impl_->capacity * 2);
-    if (!bigger) return false;
+bool Navigation::grow_crowd() { return remake_crowd(impl_->capacity * 2); }
+
+bool Navigation::remake_crowd(int capacity) {
+    dtCrowd* fresh = impl_->make_crowd(capacity);
+    if (!fresh) return false;
     dtFreeCrowd(impl_->crowd);
-    impl_->crowd = bigger;
-    impl_->capacity *= 2;
+    impl_->crowd = fresh;
+    impl_->capacity = capacity;
     // Everyone joins the new crowd where they stand and asks for their destination again.
     for (NavAgent* a : agents_) {
         a->crowd_index_ = -1;
@@ -671,8 +674,9 @@ void Navigation::frame_update(float dt) {
     std::vector<NavAgent*> list = agents_;
     for (NavAgent* a : list)
         if (a->crowd_index_ < 0) place(*a, a->object().position());
+    // The large-crowd steering starts once the crowd is large enough and stays on for the scene.
     const CrowdTuning& t = impl_->tuning;
-    impl_->large = t.from_agents > 0 && static_cast<int>(agents_.size()) >= t.from_agents;
+    if (t.from_agents > 0 && static_cast<int>(agents_.size()) >= t.from_agents) impl_->large = true;
     for (NavAgent* a : list) sync(*a);
     impl_->crowd->update(dt, nullptr);
     for (NavAgent* a : list) follow(*a, dt);

@@ -125,6 +125,8 @@ private:
     void sync(NavAgent& agent);
     // Makes the crowd twice as big with every agent in it; false when it cannot.
     bool grow_crowd();
+    // Makes the crowd anew with room for `capacity` agents, every agent in it where it stands.
+    bool remake_crowd(int capacity);
     void follow(NavAgent& agent, float dt);
 
     World& world_;

@@ -19,16 +19,17 @@ void collect(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 
 std::vector<SceneObject*> find_draw_order(const World& w) {
-    std::vector<SceneObject*> roots;
+    // Each root with its screen order, looked up once.
+    std::vector<std::pair<int, SceneObject*>> roots;
     for (SceneObject* o : w.objects())
-        if (!o->parent() && o->shown()) roots.push_back(o);
-    std::stable_sort(roots.begin(), roots.end(), [](SceneObject* a, SceneObject* b) {
-        auto* sa = a->get_component<UiScreen>();
-        auto* sb = b->get_component<UiScreen>();
-        return (sa ? sa->order : 0) < (sb ? sb->order : 0);
-    });
+        if (!o->parent() && o->shown()) {
+            auto* screen = o->get_component<UiScreen>();
+            roots.push_back({screen ? screen->order : 0, o});
+        }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SceneObject*> out;
-    for (SceneObject* r : roots) collect(*r, out);
+    for (auto& r : roots) collect(*r.second, out);
     return out;
 }
 
