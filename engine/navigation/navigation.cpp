@@ -212,7 +212,20 @@ std::string NavObstacle::validate() const {
 void NavAgent::set_destination(Vec3 target) {
     Vec3 snapped = target;
     bool on_mesh = false;
-    if (auto* n = world().find_service<Navigation>()) on_mesh = n->nearest_point(target, snapped);
+    if (auto* n = world().find_service<Navigation>()) {
+        // The same point on the same mesh snaps to the same place: units set their destination
+        // every frame, mostly to where it already was.
+        if (snap_generation_ == n->mesh_generation() && snap_target_ == target) {
+            snapped = snap_result_;
+            on_mesh = snap_on_mesh_;
+        } else {
+            on_mesh = n->nearest_point(target, snapped);
+            snap_generation_ = n->mesh_generation();
+            snap_target_ = target;
+            snap_result_ = snapped;
+            snap_on_mesh_ = on_mesh;
+        }
+    }
     Vec3 pos = object().position();
     if (has_destination_ && (snapped - requested_).length() <= kRetarget && destination_snapped_ == on_mesh) {
         destination_ = snapped;
@@ -275,8 +288,11 @@ struct Navigation::Impl {
         return c;
     }
 
+    uint64_t generation = 1;  // changes whenever the mesh goes
+
     ~Impl() { clear(); }
     void clear() {
+        ++generation;
         dtFreeCrowd(crowd);
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
@@ -306,6 +322,7 @@ Navigation::~Navigation() {
 }
 
 bool Navigation::has_mesh() const { return impl_->mesh != nullptr; }
+uint64_t Navigation::mesh_generation() const { return impl_->generation; }
 
 bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
     dtPolyRef ref;

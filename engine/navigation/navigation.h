@@ -92,6 +92,10 @@ private:
     Vec3 last_written_;
     bool logged_off_mesh_ = false;
     bool large_ = false;    // given the large-crowd steering
+    // The last destination asked for and where it snapped to on the mesh of that generation.
+    uint64_t snap_generation_ = 0;
+    Vec3 snap_target_, snap_result_;
+    bool snap_on_mesh_ = false;
     bool avoiding_ = true;  // searching for a velocity around its neighbours
     float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
 };
@@ -105,6 +109,8 @@ public:
     // walkable surface or the build fails.
     bool build();
     bool has_mesh() const;
+    // Changes whenever the mesh is built again or dropped.
+    uint64_t mesh_generation() const;
     // The nearest mesh point to `point`; false when the mesh has none nearby (or no mesh).
     bool nearest_point(Vec3 point, Vec3& out) const;
     size_t agent_count() const { return agents_.size(); }
