@@ -59,18 +59,34 @@ Vec3 SceneObject::lossy_scale() const {
     return scale(parent_->lossy_scale(), local_scale_);
 }
 
+void SceneObject::note_moved(bool self) const {
+    if (self) world_->note_moved(tag_id_);
+    for (const SceneObject* c : children_) c->note_moved(true);
+}
+
 void SceneObject::set_local_position(Vec3 p) {
     local_position_ = p;
-    if (!parent_) world_->note_root_moved(tag_id_);
+    note_moved(true);
+}
+
+void SceneObject::set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    note_moved(false);
+}
+
+void SceneObject::set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    note_moved(false);
 }
 
 void SceneObject::set_position(Vec3 p) {
     local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-    if (!parent_) world_->note_root_moved(tag_id_);
+    note_moved(true);
 }
 
 void SceneObject::set_rotation(Quat q) {
     local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    note_moved(false);
 }
 
 void SceneObject::look_at(Vec3 point, Vec3 up) {
@@ -120,6 +136,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     world_->on_parent_changed(*this);
+    note_moved(true);
     if (keep_world) {
         set_position(wp);
         set_rotation(wr);

@@ -49,8 +49,8 @@ public:
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p);
-    void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_rotation(Quat q);
+    void set_local_scale(Vec3 s);
 
     Vec3 position() const;
     Quat rotation() const;
@@ -132,6 +132,9 @@ private:
     SceneObject(World* world, uint32_t index, uint32_t generation, uint64_t serial);
     void attach(std::unique_ptr<Component> c, const std::type_info& t);
     void attach_typed(std::unique_ptr<Component> c, const TypeInfo* type);
+    // Tells the world that the world positions of this object (when `self`) and of everything
+    // below it may have changed, for the tags' grids.
+    void note_moved(bool self) const;
 
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_hidden) const {

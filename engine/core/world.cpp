@@ -139,7 +139,7 @@ uint32_t World::tag_id(const std::string& tag) {
 }
 
 void World::on_parent_changed(SceneObject& object) {
-    // Whether it is a root decides how the tag's grid holds it; a path look-up may change.
+    // A path look-up may change.
     ++components_version_;
     touch_tag(object.tag_id_);
 }
@@ -296,7 +296,7 @@ SceneObject* World::spawn(const SceneObject& original, Vec3 position, Quat rotat
     SceneObject* root = copy_inert(original, nullptr);
     root->local_position_ = position;
     root->local_rotation_ = rotation.normalized();
-    note_root_moved(root->tag_id_);
+    root->note_moved(true);
     if (parent) root->set_parent(parent, true);
     activate_new(*root);
     return root;
@@ -453,16 +453,10 @@ const std::vector<SceneObject*>& World::shown_with_tag(uint32_t tag) const { ret
 const SpatialGrid& World::fresh_grid(uint32_t tag) const {
     const TagIndex& t = fresh_tag(tag);
     if (t.grid_version != t.version || t.grid_moved != t.moved) {
-        // Roots are held at their place; an object under a parent moves with it unseen, so it
-        // is looked at on every question.
+        // Any move of a member or of one of its parents bumps `moved`, so the grid holds world
+        // positions until then.
         t.grid.clear();
-        for (size_t i = 0; i < t.shown.size(); ++i) {
-            const SceneObject* o = t.shown[i];
-            if (o->parent_)
-                t.grid.add_loose(static_cast<uint32_t>(i));
-            else
-                t.grid.add(o->local_position_, static_cast<uint32_t>(i));
-        }
+        for (size_t i = 0; i < t.shown.size(); ++i) t.grid.add(t.shown[i]->position(), static_cast<uint32_t>(i));
         t.grid.finish();
         t.grid_version = t.version;
         t.grid_moved = t.moved;

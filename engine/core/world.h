@@ -102,6 +102,8 @@ public:
     // The shown objects of a tag in search order (creation order), kept between changes. The
     // list is valid until the next object, tag or shown change.
     const std::vector<SceneObject*>& shown_with_tag(uint32_t tag) const;
+    // Changes whenever the shown list of the tag may have changed.
+    uint64_t tag_version(uint32_t tag) const { return tags_[tag]->version; }
     // Of the shown objects of a tag: the first in search order within `radius` of `at`
     // (distance <= radius), and the nearest (the first in search order among equally near ones);
     // nullptr when there is none. Both answer exactly as a scan of shown_with_tag would.
@@ -200,7 +202,7 @@ public:
     // ---- called by scene objects ----
     void on_tag_changed(SceneObject& object, uint32_t old_tag);
     void on_parent_changed(SceneObject& object);
-    void note_root_moved(uint32_t tag) { ++tags_[tag]->moved; }
+    void note_moved(uint32_t tag) { ++tags_[tag]->moved; }
     void note_structure_changed() { ++components_version_; }
     // Changes whenever an object or component comes or goes, or an object is renamed, shown,
     // hidden, moved under another parent or marked for destruction.
@@ -233,7 +235,7 @@ private:
         std::string name;
         std::vector<SceneObject*> members;  // creation order, shown or not, templates too
         uint64_t version = 1;               // bumped whenever the shown list may change
-        uint64_t moved = 0;                 // bumped whenever a root member moves
+        uint64_t moved = 0;                 // bumped whenever a member may have moved
         mutable std::vector<SceneObject*> shown;
         mutable uint64_t shown_version = 0;
         mutable SpatialGrid grid;

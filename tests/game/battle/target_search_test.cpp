@@ -38,21 +38,25 @@ std::vector<ObjectRef> shown_enemies(const World& w) {
 TEST_F(TargetSearchTest, GridSearchAgreesWithThePlainScanOverRandomFields) {
     Random r(11);
     // Points on a half-unit lattice, so equal distances and distances of exactly 2.0 are common.
+    // Some fields keep the enemies apart from the units, as the two halves of a battle ground.
+    float enemy_offset = 0;
     auto lattice = [&](int half) {
         return Vec3{0.5f * static_cast<float>(r.range(-half, half + 1)), r.value() < 0.2f ? 0.5f : 0.0f,
                     0.5f * static_cast<float>(r.range(-half, half + 1))};
     };
+    auto enemy_place = [&](int half) { return lattice(half) + Vec3{0, 0, enemy_offset}; };
     int checked = 0, kept = 0, near = 0, far = 0;
     for (int field = 0; field < 120; ++field) {
         fresh();
         World& w = world();
         const int half = r.range(2, 24);
+        enemy_offset = field % 3 == 0 ? static_cast<float>(r.range(10, 60)) : 0.0f;
         SceneObject* holder = w.create("holder");  // a parent that moves its enemy children
         std::vector<ObjectRef> enemies;
         auto add_enemy = [&] {
             SceneObject* e = w.create("enemy", r.value() < 0.1f ? holder : nullptr);
             e->set_tag("Enemy");
-            e->set_position(lattice(half));
+            e->set_position(enemy_place(half));
             float roll = r.value();
             if (roll < 0.02f) e->set_position({std::numeric_limits<float>::quiet_NaN(), 0, 0});
             else if (roll < 0.04f) e->set_position({3e7f, 0, 0});
@@ -89,7 +93,7 @@ TEST_F(TargetSearchTest, GridSearchAgreesWithThePlainScanOverRandomFields) {
                 float roll = r.value();
                 if (roll < 0.25f) e->set_active(!e->active_self());
                 else if (roll < 0.45f) w.destroy(e);  // still found until the frame ends
-                else if (roll < 0.7f) e->set_position(lattice(half));
+                else if (roll < 0.7f) e->set_position(enemy_place(half));
                 else if (roll < 0.8f) e->set_tag(e->tag() == "Enemy" ? "Untagged" : "Enemy");
                 else add_enemy();
             }
