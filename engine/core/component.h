@@ -2,6 +2,7 @@
 // A component: something attached to a scene object. Engine components (colliders, agents,
 // animators, widgets) and the game's behaviours are both components.
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -76,6 +77,7 @@ private:
     const TypeInfo* type_ = nullptr;
     Behaviour* behaviour_ = nullptr;  // this, when it is a behaviour (found once, on attaching)
     const ComponentClass* class_ = nullptr;  // set on attaching
+    uint32_t slot_ = 0;                      // its place among its object's components
     bool enabled_ = true;
     bool awake_done_ = false;
     bool enable_sent_ = false;  // on_enable delivered and not yet matched by on_disable

@@ -199,6 +199,7 @@ void SceneObject::attach_typed(std::unique_ptr<Component> c, const TypeInfo* typ
     c->object_ = this;
     c->type_ = type;
     c->class_ = ComponentClass::of(*c);
+    c->slot_ = static_cast<uint32_t>(components_.size());
     c->behaviour_ = c->as<Behaviour>();
     Component& ref = *c;
     components_.push_back(std::move(c));

@@ -159,6 +159,7 @@ void World::on_tag_changed(SceneObject& object, uint32_t old_tag) {
 void World::on_component_added(Component& c) {
     ++components_version_;
     ++population_version_;
+    kinds_add(c);
     SceneObject& o = c.object();
     if (o.inert_ || o.is_template_ || !o.awake_done_) return;
     c.awake_done_ = true;
@@ -341,6 +342,7 @@ void World::remove_object(SceneObject& o) {
     }
     for (auto& c : o.components_)
         if (c->awake_done_) c->on_destroy();
+    kinds_remove(o);
     // Routines and delayed calls of this object end with it.
     ObjectRef self = o.ref();
     for (auto& r : routines_)
@@ -476,6 +478,59 @@ SceneObject* World::nearest_with_tag(uint32_t tag, Vec3 at) const {
     const auto& shown = tags_[tag]->shown;
     uint32_t i = grid.nearest(at, [&](uint32_t k) { return shown[k]->position(); });
     return i == SpatialGrid::kNone ? nullptr : shown[i];
+}
+
+bool World::kind_order(const Component* a, const Component* b) {
+    uint64_t sa = a->object().serial(), sb = b->object().serial();
+    return sa != sb ? sa < sb : a->slot_ < b->slot_;
+}
+
+World::KindList& World::kind_list(int kind, bool (*is)(const Component*)) const {
+    auto k = static_cast<size_t>(kind);
+    if (kinds_.size() <= k) kinds_.resize(k + 1);
+    if (!kinds_[k]) {
+        kinds_[k] = std::make_unique<KindList>();
+        KindList& list = *kinds_[k];
+        list.is = is;
+        for (SceneObject* o : order_)
+            if (o)
+                for (auto& c : o->components_)
+                    if (is(c.get())) list.all.push_back(c.get());
+    }
+    return *kinds_[k];
+}
+
+const std::vector<Component*>& World::shown_of(KindList& k) const {
+    if (k.version != components_version_) {
+        if (!k.sorted) {
+            std::sort(k.all.begin(), k.all.end(), kind_order);
+            k.sorted = true;
+        }
+        k.shown.clear();
+        for (Component* c : k.all)
+            if (!c->object().is_template() && c->object().shown()) k.shown.push_back(c);
+        k.version = components_version_;
+    }
+    return k.shown;
+}
+
+void World::kinds_add(Component& c) {
+    for (auto& k : kinds_) {
+        if (!k || !k->is(&c)) continue;
+        if (!k->all.empty() && kind_order(&c, k->all.back())) k->sorted = false;
+        k->all.push_back(&c);
+    }
+}
+
+void World::kinds_remove(SceneObject& o) {
+    for (auto& c : o.components_)
+        for (auto& k : kinds_) {
+            if (!k || !k->is(c.get())) continue;
+            auto& all = k->all;
+            auto at = k->sorted ? std::lower_bound(all.begin(), all.end(), c.get(), kind_order)
+                                : std::find(all.begin(), all.end(), c.get());
+            if (at != all.end() && *at == c.get()) all.erase(at);
+        }
 }
 
 std::vector<SceneObject*> World::objects() const {

@@ -213,22 +213,27 @@ public:
     void activate_new(SceneObject& root);
 
 private:
+    // Every component of one kind (a class and what derives from it), templates and hidden
+    // objects too, kept up to date as components come and go; the shown ones are picked out
+    // again only after a change.
+    struct KindList {
+        bool (*is)(const Component*) = nullptr;
+        std::vector<Component*> all;  // by object creation order, then component order, once sorted
+        bool sorted = true;
+        uint64_t version = 0;
+        std::vector<Component*> shown;
+    };
+    KindList& kind_list(int kind, bool (*is)(const Component*)) const;
+    const std::vector<Component*>& shown_of(KindList& k) const;
+    void kinds_add(Component& c);
+    static bool kind_order(const Component* a, const Component* b);
+    void kinds_remove(SceneObject& o);
+
     template <class T>
     const std::vector<Component*>& components_of() const {
-        QueryCache& q = query_cache_[typeid(T)];
-        if (q.version != components_version_) {
-            q.items.clear();
-            for (SceneObject* o : order_)
-                if (o && !o->is_template() && o->shown())
-                    for (T* c : o->get_components<T>()) q.items.push_back(c);
-            q.version = components_version_;
-        }
-        return q.items;
+        KindList& k = kind_list(ComponentClass::kind<T>(), [](const Component* c) { return c->as<T>() != nullptr; });
+        return shown_of(k);
     }
-    struct QueryCache {
-        uint64_t version = 0;
-        std::vector<Component*> items;
-    };
 
     // The objects of one tag, their shown ones in search order and the grid of those.
     struct TagIndex {
@@ -305,7 +310,7 @@ private:
     PassList update_pass_, late_update_pass_, gui_pass_;
     uint64_t next_serial_ = 1;
     uint64_t components_version_ = 1;  // bumped by every change that may alter a find_all answer
-    mutable std::unordered_map<std::type_index, QueryCache> query_cache_;
+    mutable std::vector<std::unique_ptr<KindList>> kinds_;  // by kind number
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<DelayedDestroy> delayed_destroys_;

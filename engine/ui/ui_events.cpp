@@ -11,25 +11,48 @@ namespace cs {
 
 namespace {
 
-// Every shown object that carries a widget, in drawing order.
-void collect(SceneObject& o, std::vector<SceneObject*>& out) {
-    if (!o.shown()) return;
-    if (o.get_component<UiWidget>()) out.push_back(&o);
-    for (SceneObject* c : o.children()) collect(*c, out);
+// Where an object is drawn: its root's screen order, the root's creation order, then the path of
+// child places from the root down (a parent before its children, earlier siblings first).
+struct DrawPlace {
+    int screen_order = 0;
+    uint64_t root_serial = 0;
+    std::vector<size_t> path;
+    bool operator<(const DrawPlace& o) const {
+        if (screen_order != o.screen_order) return screen_order < o.screen_order;
+        if (root_serial != o.root_serial) return root_serial < o.root_serial;
+        return path < o.path;
+    }
+};
+
+DrawPlace place_of(SceneObject& o) {
+    DrawPlace p;
+    SceneObject* at = &o;
+    while (SceneObject* parent = at->parent()) {
+        const auto& siblings = parent->children();
+        p.path.push_back(static_cast<size_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
+        at = parent;
+    }
+    std::reverse(p.path.begin(), p.path.end());
+    auto* screen = at->get_component<UiScreen>();
+    p.screen_order = screen ? screen->order : 0;
+    p.root_serial = at->serial();
+    return p;
 }
 
+// The shown objects that can take the pointer (a widget laid out on the screen), in drawing
+// order. Widgets without a layout are never hit, so they are left out.
 std::vector<SceneObject*> find_draw_order(const World& w) {
-    // Each root with its screen order, looked up once.
-    std::vector<std::pair<int, SceneObject*>> roots;
-    for (SceneObject* o : w.objects())
-        if (!o->parent() && o->shown()) {
-            auto* screen = o->get_component<UiScreen>();
-            roots.push_back({screen ? screen->order : 0, o});
-        }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<DrawPlace, SceneObject*>> found;
+    for (UiLayout* layout : w.find_all<UiLayout>()) {
+        SceneObject& o = layout->object();
+        if (!o.get_component<UiWidget>()) continue;
+        if (!found.empty() && found.back().second == &o) continue;  // two layouts on one object
+        found.push_back({place_of(o), &o});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SceneObject*> out;
-    for (auto& r : roots) collect(*r.second, out);
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
     return out;
 }
 
