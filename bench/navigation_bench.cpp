@@ -1,9 +1,11 @@
 // Navigation cost per frame: agents crossing a 100 x 60 field from both ends, turning back at
-// the far side, so the crowd keeps walking and meeting head on. Each count runs twice with the
+// the far side, so the crowd keeps walking and meeting head on. The "overlapping" counter tells
+// how much agents walk through each other. Each count runs twice with the
 // same paths: with the battle scene's crowd settings, and as the raw crowd with default settings.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -40,14 +42,26 @@ void walk(benchmark::State& state, bool battle_tuning) {
     }
     world.step(1.0f / 60);  // builds the mesh and places the crowd
     auto& nav = world.service<cs::Navigation>();
-    for (auto _ : state) {
+    auto frame = [&] {
         world.step(1.0f / 60);
         for (cs::NavAgent* a : agents)
             if (cs::distance(a->object().position(), a->destination()) < 1.5f) {
                 cs::Vec3 d = a->destination();
                 a->set_destination({-d.x, 0, d.z});
             }
+    };
+    // How far units walk through each other, 400 frames (the sides have met) in: the share of
+    // agents whose nearest other agent is closer than one radius (half an agent's width).
+    for (int i = 0; i < 400; ++i) frame();
+    int deep = 0;
+    for (size_t i = 0; i < agents.size(); ++i) {
+        float nearest = 1e9f;
+        for (size_t j = 0; j < agents.size(); ++j)
+            if (i != j) nearest = std::min(nearest, cs::distance(agents[i]->object().position(), agents[j]->object().position()));
+        deep += nearest < agents[i]->radius;
     }
+    state.counters["overlapping"] = static_cast<double>(deep) / static_cast<double>(agents.size());
+    for (auto _ : state) frame();
     state.counters["agents"] = static_cast<double>(nav.agent_count());
     state.SetLabel(std::to_string(nav.agent_count()) + (battle_tuning ? " agents, battle crowd settings" : " agents, raw crowd, default settings"));
 }
