@@ -13,6 +13,7 @@
 
 #include "app/demo_behaviours.h"
 #include "app/scenario.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/summary.h"
 #include "engine/engine_services.h"
@@ -26,14 +27,6 @@
 #include "game/game_types.h"
 
 namespace cs {
-
-std::string default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return (std::filesystem::path(xdg) / "castle-siege").string();
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return (std::filesystem::path(home) / ".local" / "share" / "castle-siege").string();
-    return ".castle-siege";
-}
 
 std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Castle Siege: a castle-siege battle game"};
@@ -72,7 +65,7 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
         std::fprintf(stderr, "castle-siege: %s (see --help)\n", e.what());
         return 2;
     }
-    if (o.data_dir.empty()) o.data_dir = default_data_dir();
+    if (o.data_dir.empty()) o.data_dir = default_data_directory();
     if (o.content_dir.empty()) {
         if (const char* env = std::getenv("CS_CONTENT_DIR"); env && *env)
             o.content_dir = env;
@@ -83,15 +76,6 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
 }
 
 namespace {
-
-bool read_text(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 // `errors_before`: the error lines written before the run, which are not its own.
 // `wall_seconds`: how long the run took on the clock.
@@ -127,7 +111,7 @@ int run_game(const RunOptions& o) {
     Scenario scenario;
     if (!o.script.empty()) {
         std::string text, error;
-        if (!read_text(o.script, text)) {
+        if (!read_file(o.script, text)) {
             std::fprintf(stderr, "castle-siege: cannot read the script %s\n", o.script.c_str());
             return 2;
         }

@@ -33,7 +33,5 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& out);
 // Runs the game; returns the process exit code (0 normal end, 2 bad argument or content).
 int run_game(const RunOptions& options);
 
-// The default data directory: $XDG_DATA_HOME/castle-siege, or ~/.local/share/castle-siege.
-std::string default_data_dir();
 
 }  // namespace cs

@@ -5,6 +5,7 @@
 #include "game/controls/controls_types.h"
 #include "game/levels/preferences.h"
 #include "game/services/max_mediation.h"
+#include "game/versus/versus_types.h"
 
 namespace cs {
 
@@ -17,6 +18,7 @@ void register_game_types() {
     register_controls_types();
     register_preferences_types();
     register_ad_service_types();
+    register_versus_types();
 }
 
 }  // namespace cs

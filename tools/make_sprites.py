@@ -198,6 +198,36 @@ def plain():
     c.save('deploy_marker')
 
 
+def brute():
+    c = Canvas()
+    button_back(c)
+    c.line(0.34, 0.80, 0.60, 0.30, 0.07, WOOD)                                   # club handle
+    c.poly([(0.52, 0.34), (0.62, 0.14), (0.80, 0.22), (0.74, 0.44)], (0.42, 0.30, 0.18, 1))  # club head
+    for cx, cy in ((0.62, 0.22), (0.72, 0.26), (0.68, 0.36)):
+        c.circle(cx, cy, 0.025, STEEL)                                            # studs
+    c.save('brute_icon')
+
+
+def selection_switch():
+    # Drawing a box, and sending the chosen units to a point: the two faces of one switch.
+    c = Canvas()
+    button_back(c)
+    for i in range(5):
+        a, b = 0.22 + i * 0.12, 0.28 + i * 0.12
+        c.line(a, 0.26, b, 0.26, 0.04, BLUE)
+        c.line(a, 0.74, b, 0.74, 0.04, BLUE)
+        c.line(0.22, 0.26 + i * 0.1, 0.22, 0.31 + i * 0.1, 0.04, BLUE)
+        c.line(0.78, 0.26 + i * 0.1, 0.78, 0.31 + i * 0.1, 0.04, BLUE)
+    c.save('select_units')
+    c = Canvas()
+    button_back(c)
+    c.line(0.22, 0.72, 0.62, 0.40, 0.06, BLUE)
+    c.poly([(0.72, 0.32), (0.54, 0.36), (0.66, 0.50)], BLUE)                      # arrow head
+    c.line(0.74, 0.18, 0.74, 0.56, 0.03, DARK)                                    # flag pole
+    c.poly([(0.74, 0.18), (0.88, 0.24), (0.74, 0.30)], (0.85, 0.2, 0.2, 1))
+    c.save('move_units')
+
+
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
-    knight(); archer(); wizard(); bomb(); select(); arrows(); plain()
+    knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch()

@@ -94,11 +94,6 @@ std::vector<Animator*> animators_in_hierarchy(const SceneObject& root) {
     return root.get_components_in_children<Animator>();
 }
 
-void AnimationService::frame_update(float dt) {
-    for (Animator* a : world_.find_all<Animator>())
-        if (a->enabled()) a->advance(dt);
-}
-
 void register_animation_types() {
     TypeRegistry::global()
         .add<Animator>("Animator")

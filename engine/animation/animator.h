@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/advancing_service.h"
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
@@ -93,14 +94,7 @@ private:
 std::vector<Animator*> animators_in_hierarchy(const SceneObject& root);
 
 // Advances every active animator once a frame in game time.
-class AnimationService : public Service {
-public:
-    explicit AnimationService(World& world) : world_(world) {}
-    void frame_update(float dt) override;
-
-private:
-    World& world_;
-};
+using AnimationService = AdvancingService<Animator>;
 
 void register_animation_types();
 

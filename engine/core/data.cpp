@@ -49,6 +49,11 @@ const Data& Data::operator[](size_t i) const {
     return std::get<List>(value_)[i];
 }
 
+Data& Data::operator[](size_t i) {
+    assert(is_list() && i < size() && "Data: list index out of range");
+    return std::get<List>(value_)[i];
+}
+
 Data& Data::operator[](std::string_view key) {
     if (is_null()) value_ = Object{};
     assert(is_object() && "Data: a member of a value that is not an object");

@@ -36,7 +36,8 @@ public:
     Data(List l) : value_(std::move(l)) {}
     Data(Object o) : value_(std::move(o)) {}
     // Named members when every element is a pair [text, value], a list otherwise:
-    // Data{{"format", "banner"}, {"unit", 3}} is an object, Data{1, 2, 3} a list.
+    // Data{{"format", "banner"}, {"unit", 3}} is an object, Data{1, 2, 3} a list. So copy with
+    // = or (), never with braces: Data{other} is a list holding `other`.
     Data(std::initializer_list<Data> init);
 
     static Data list(std::initializer_list<Data> items = {}) { return Data(List(items)); }
@@ -65,6 +66,7 @@ public:
     size_t size() const;
     // A list's item.
     const Data& operator[](size_t i) const;
+    Data& operator[](size_t i);
     // An object's member, made (null) when missing; a null value becomes an empty object.
     Data& operator[](std::string_view key);
     // An object's member; nullptr when missing or not an object.

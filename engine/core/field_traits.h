@@ -198,26 +198,49 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+// ---- the one way a member becomes a field ----
+
+// How one field of an `Owner` is read from data, written to a dump, copied from another owner
+// and re-pointed in a copied tree. Component types and records both build their fields here.
+template <class Owner>
+struct FieldAccess {
+    std::function<void(Owner&, const Data&, LoadContext&)> read;
+    std::function<Data(const Owner&)> write;
+    std::function<void(Owner& dst, const Owner& src)> copy;
+    std::function<void(Owner&, const RemapTable&)> remap;
+};
+
+// The access to `member` of a `T` seen as its base `Owner` (T itself for a record).
+template <class Owner, class T, class F, class C>
+FieldAccess<Owner> field_access(F C::*member) {
+    FieldAccess<Owner> a;
+    a.read = [member](Owner& o, const Data& j, LoadContext& ctx) {
+        FieldTraits<F>::read(j, static_cast<T&>(o).*member, ctx);
+    };
+    a.write = [member](const Owner& o) { return FieldTraits<F>::write(static_cast<const T&>(o).*member); };
+    a.copy = [member](Owner& dst, const Owner& src) {
+        static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+    };
+    a.remap = [member](Owner& o, const RemapTable& map) { FieldTraits<F>::remap(static_cast<T&>(o).*member, map); };
+    return a;
+}
+
 // ---- records: plain structs with named fields, read from JSON objects ----
 
 template <class R>
 class RecordFields {
 public:
-    struct Entry {
+    struct Entry : FieldAccess<R> {
         std::string name;
-        bool required;
-        std::function<void(R&, const Data&, LoadContext&)> read;
-        std::function<Data(const R&)> write;
-        std::function<void(R&, const RemapTable&)> remap;
+        bool required = true;
     };
     template <class F>
     RecordFields& field(const std::string& name, F R::*member, bool required = true) {
-        entries.push_back({name, required,
-                           [member](R& r, const Data& j, LoadContext& ctx) {
-                               FieldTraits<F>::read(j, r.*member, ctx);
-                           },
-                           [member](const R& r) { return FieldTraits<F>::write(r.*member); },
-                           [member](R& r, const RemapTable& m) { FieldTraits<F>::remap(r.*member, m); }});
+        Entry e;
+        static_cast<FieldAccess<R>&>(e) = field_access<R, R>(member);
+        e.name = name;
+        e.required = required;
+        entries.push_back(std::move(e));
         return *this;
     }
     std::vector<Entry> entries;

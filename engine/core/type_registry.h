@@ -30,13 +30,9 @@ enum class FieldRole {
     state,    // run-time only: dumped and settable by scenarios, never read from data
 };
 
-struct FieldInfo {
+struct FieldInfo : FieldAccess<Component> {
     std::string name;
     FieldRole role = FieldRole::setting;
-    std::function<void(Component&, const Data&, LoadContext&)> read;
-    std::function<Data(const Component&)> write;
-    std::function<void(Component& dst, const Component& src)> copy;
-    std::function<void(Component&, const RemapTable&)> remap;
 };
 
 struct OperationInfo {
@@ -145,20 +141,9 @@ private:
     template <class F, class C>
     TypeBuilder& field(const std::string& name, F C::*member, FieldRole role) {
         FieldInfo f;
+        static_cast<FieldAccess<Component>&>(f) = field_access<Component, T>(member);
         f.name = name;
         f.role = role;
-        f.read = [member](Component& c, const Data& j, LoadContext& ctx) {
-            FieldTraits<F>::read(j, static_cast<T&>(c).*member, ctx);
-        };
-        f.write = [member](const Component& c) {
-            return FieldTraits<F>::write(static_cast<const T&>(c).*member);
-        };
-        f.copy = [member](Component& dst, const Component& src) {
-            static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
-        };
-        f.remap = [member](Component& c, const RemapTable& map) {
-            FieldTraits<F>::remap(static_cast<T&>(c).*member, map);
-        };
         info_.fields.push_back(std::move(f));
         return *this;
     }

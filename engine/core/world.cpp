@@ -167,20 +167,30 @@ void World::on_component_added(Component& c) {
     refresh_activation(o);
 }
 
-void World::on_active_changed(SceneObject& object) {
-    ++components_version_;
-    // Collect first: hooks may change the hierarchy.
-    std::vector<ObjectRef> subtree;
-    std::vector<SceneObject*> stack{&object};
+std::vector<ObjectRef> World::subtree(SceneObject& root) {
+    std::vector<ObjectRef> out;
+    std::vector<SceneObject*> stack{&root};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        touch_tag(o->tag_id_);
-        subtree.push_back(o->ref());
+        out.push_back(o->ref());
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
-    for (auto& r : subtree)
+    return out;
+}
+
+void World::refresh_activation(const std::vector<ObjectRef>& objects) {
+    for (const ObjectRef& r : objects)
         if (SceneObject* o = r.get()) refresh_activation(*o);
+}
+
+void World::on_active_changed(SceneObject& object) {
+    ++components_version_;
+    // Collected first: hooks may change the hierarchy.
+    std::vector<ObjectRef> objects = subtree(object);
+    for (const ObjectRef& r : objects)
+        if (SceneObject* o = r.get()) touch_tag(o->tag_id_);
+    refresh_activation(objects);
 }
 
 void World::refresh_activation(SceneObject& o) {
@@ -221,18 +231,13 @@ void World::refresh_activation(SceneObject& o) {
 
 void World::activate_new(SceneObject& root) {
     ++components_version_;
-    std::vector<ObjectRef> subtree;
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->inert_ = false;
-        touch_tag(o->tag_id_);
-        subtree.push_back(o->ref());
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
-    for (auto& r : subtree)
-        if (SceneObject* o = r.get()) refresh_activation(*o);
+    std::vector<ObjectRef> objects = subtree(root);
+    for (const ObjectRef& r : objects)
+        if (SceneObject* o = r.get()) {
+            o->inert_ = false;
+            touch_tag(o->tag_id_);
+        }
+    refresh_activation(objects);
 }
 
 // ---- spawning ----
@@ -278,6 +283,8 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
         root->parent_ = parent;
         parent->children_.push_back(root);
         on_parent_changed(*root);
+        // A copy placed inside a template is part of that template, never of the scene.
+        if (parent->is_template_) mark_template(*root);
     }
     return root;
 }

@@ -286,6 +286,10 @@ private:
     SceneObject* clone_tree(const SceneObject& src, SceneObject* parent,
                             std::unordered_map<const SceneObject*, SceneObject*>& map);
     void refresh_activation(SceneObject& o);
+    void refresh_activation(const std::vector<ObjectRef>& objects);
+    // `root` and everything below it, depth first in child order, as references: the hooks
+    // run on them may change the hierarchy.
+    static std::vector<ObjectRef> subtree(SceneObject& root);
     void run_starts();
     void run_routines();
     void run_invokes();

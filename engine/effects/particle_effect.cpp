@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 
 namespace cs {
@@ -57,9 +58,39 @@ std::string ParticleEffect::validate() const {
     return {};
 }
 
-void EffectsService::frame_update(float dt) {
-    for (ParticleEffect* e : world_.find_all<ParticleEffect>())
-        if (e->enabled()) e->advance(dt);
+namespace {
+// A small, stable hash for particle directions (the same particle keeps its path every frame).
+float hash01(uint64_t a, uint64_t b) {
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2));
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+}  // namespace
+
+void ParticleEffect::describe(SceneItems& out) const {
+    if (!active() || !is_playing() || rate <= 0) return;
+    const SceneObject& o = object();
+    Vec3 origin = o.position();
+    int window = static_cast<int>(std::ceil(rate * lifetime)) + 1;
+    for (int j = std::max(0, emitted - window); j < emitted; ++j) {
+        float age = elapsed - static_cast<float>(j) / rate;
+        if (age < 0 || age >= lifetime) continue;
+        float t = age / lifetime;
+        // Directions spread over the upper half, biased upwards.
+        float yaw = hash01(o.serial(), static_cast<uint64_t>(j) * 2) * 2 * kPi;
+        float up = 0.25f + 0.75f * hash01(o.serial(), static_cast<uint64_t>(j) * 2 + 1);
+        float side = std::sqrt(std::max(0.0f, 1 - up * up));
+        Vec3 dir{std::cos(yaw) * side, up, std::sin(yaw) * side};
+        Billboard b;
+        b.center = origin + dir * (speed * age);
+        float s = size * (0.6f + 0.8f * t);
+        b.size = {s, s};
+        b.color = with_alpha(color, 1 - t);
+        b.round = true;
+        out.billboards.push_back(b);
+    }
 }
 
 void register_effects_types() {

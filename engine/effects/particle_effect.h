@@ -1,5 +1,6 @@
 #pragma once
-// A particle effect: emission settings for the renderer, and its play/stop state.
+// A particle effect: emission settings, its play/stop state, and the particles it shows as
+// camera-facing discs.
 //
 // While playing it emits `rate` particles a second, each living `lifetime` seconds; a looping
 // effect emits until stopped, a one-shot effect for `duration` seconds and is done once its last
@@ -8,13 +9,15 @@
 
 #include <string>
 
+#include "engine/core/advancing_service.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/view/draw_items.h"
 
 namespace cs {
 
-class ParticleEffect : public Component {
+class ParticleEffect : public Component, public SceneDrawable {
 public:
     // ---- settings ----
     bool auto_play = true;
@@ -42,6 +45,8 @@ public:
 
     void awake() override;
     std::string validate() const override;
+    // The live particles, each on a path of its own that stays the same from frame to frame.
+    void describe(SceneItems& out) const override;
 
 private:
     float emit_carry_ = 0;
@@ -49,14 +54,7 @@ private:
 };
 
 // Advances every active particle effect once a frame in game time.
-class EffectsService : public Service {
-public:
-    explicit EffectsService(World& world) : world_(world) {}
-    void frame_update(float dt) override;
-
-private:
-    World& world_;
-};
+using EffectsService = AdvancingService<ParticleEffect>;
 
 void register_effects_types();
 

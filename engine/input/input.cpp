@@ -37,6 +37,7 @@ std::string Input::key_name(const std::string& name) {
     if (k == " ") k = "space";
     if (k == "enter") k = "return";
     if (k == "esc") k = "escape";
+    if (k == "keypad enter") k = "return";
     return named_keys().count(k) ? k : std::string();
 }
 

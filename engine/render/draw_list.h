@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/view/draw_items.h"
 #include "engine/view/mesh.h"
 
 namespace cs {
@@ -20,32 +21,11 @@ struct MeshDraw {
     bool lit = true;
 };
 
-// A quad facing the camera, centred at `center`, `size` along the camera's right and up axes.
-struct Billboard {
-    Vec3 center;
-    Vec2 size;
-    Color color;
-    bool round = false;  // particles are discs; bars are plain
-};
-
 struct ConeLightDraw {
     Vec3 position, direction;
     float cos_half_angle = 0.9f;
     float range = 10;
     Color color;  // times intensity
-};
-
-// A screen-space item in pixels, origin bottom left. Text sits in `rect` by `align` and is
-// vertically centred in it.
-struct UiItem {
-    enum class Kind { quad, text } kind = Kind::quad;
-    Rect rect;
-    Color color;
-    std::string text;
-    float text_size = 14;  // pixels
-    int align = 1;         // 0 left, 1 centre, 2 right
-    std::string sprite;    // a quad showing this image (tinted by `color`), when there is one
-    float fill = 1;        // the share of the image shown, from its left edge
 };
 
 struct DrawList {
@@ -61,7 +41,7 @@ struct DrawList {
 
     std::vector<MeshDraw> meshes;
     std::vector<Billboard> billboards;
-    std::vector<UiItem> ui;
+    std::vector<ScreenItem> ui;
 
     void clear();
 };
@@ -77,8 +57,8 @@ struct FrameOptions {
 
 // Gathers the world's 3D scene (meshes, particles, world-space bars, lights).
 void collect_scene(const World& world, DrawList& out);
-// Gathers the interface: widget trees under each UiScreen by order, the GUI pass boxes, and the
-// input cursor image.
+// Gathers the interface as the ui module describes it: the widgets in their one order, the GUI
+// pass boxes and the cursor image.
 void collect_interface(const World& world, const FrameOptions& options, DrawList& out);
 
 }  // namespace cs

@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/draw_list.h"
@@ -357,7 +358,7 @@ private:
     void draw_scene();
     void draw_meshes(const std::vector<MeshDraw>& draws, bool depth_only, const Mat4& shadow);
     void draw_interface();
-    void text_quads(const UiItem& t, std::vector<float>& v);
+    void text_quads(const ScreenItem& t, std::vector<float>& v);
     void write_screenshot(const std::string& path);
     void uniform(GLuint p, const char* n, const Mat4& m) { gl_.glUniformMatrix4fv(gl_.glGetUniformLocation(p, n), 1, GL_FALSE, m.m); }
     void uniform(GLuint p, const char* n, Vec3 v) { gl_.glUniform3f(gl_.glGetUniformLocation(p, n), v.x, v.y, v.z); }
@@ -493,8 +494,9 @@ bool GlRenderer::init(std::string& error) {
     quad_layout(ui_vao_, ui_vbo_, {2, 2, 4});
 
     // Font atlas; its corner texel is solid so plain quads use the same texture.
-    std::ifstream f(kFontPath, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string font;
+    read_file(kFontPath, font);
+    std::vector<unsigned char> ttf(font.begin(), font.end());
     std::vector<unsigned char> bitmap(kAtlasSize * kAtlasSize, 0);
     if (ttf.empty() || stbtt_BakeFontBitmap(ttf.data(), 0, kBakePixels, bitmap.data(), kAtlasSize, kAtlasSize, 32, 96,
                                             glyphs_.data()) <= 0) {
@@ -664,7 +666,7 @@ void GlRenderer::draw_scene() {
     gl_.glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::text_quads(const UiItem& t, std::vector<float>& v) {
+void GlRenderer::text_quads(const ScreenItem& t, std::vector<float>& v) {
     float s = t.text_size / kBakePixels;
     // Lines split at '\n'; the block is centred vertically in the rectangle.
     std::vector<std::string> lines(1);
@@ -680,7 +682,7 @@ void GlRenderer::text_quads(const UiItem& t, std::vector<float>& v) {
         const std::string& line = lines[li];
         float width = 0;
         for (unsigned char ch : line) width += glyphs_[(ch >= 32 && ch < 128 ? ch : '?') - 32].xadvance * s;
-        float x = t.align == 0 ? t.rect.x : t.align == 2 ? t.rect.x + t.rect.width - width
+        float x = t.align == TextAlign::left ? t.rect.x : t.align == TextAlign::right ? t.rect.x + t.rect.width - width
                                                            : t.rect.x + (t.rect.width - width) * 0.5f;
         float baseline = top - line_h * static_cast<float>(li) - ascent_ * s - (line_h - (ascent_ - descent_) * s) * 0.5f;
         float cx = 0, cy = 0;
@@ -749,14 +751,14 @@ void GlRenderer::draw_interface() {
         v.clear();
     };
     const float white = 1.0f / kAtlasSize;
-    for (const UiItem& it : list_.ui) {
-        GLuint tex = it.kind == UiItem::Kind::quad && !it.sprite.empty() ? sprite(it.sprite) : 0;
+    for (const ScreenItem& it : list_.ui) {
+        GLuint tex = it.kind == ScreenItem::Kind::quad && !it.sprite.empty() ? sprite(it.sprite) : 0;
         GLuint want = tex ? tex : atlas_;
         if (want != bound) {
             flush();
             bound = want;
         }
-        if (it.kind == UiItem::Kind::text) {
+        if (it.kind == ScreenItem::Kind::text) {
             text_quads(it, v);
             continue;
         }

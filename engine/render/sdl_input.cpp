@@ -6,33 +6,10 @@
 
 namespace cs {
 
-const char* key_name_of_sdl_key(int k) {
-    static const char* letters[26] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
-                                      "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
-    static const char* digits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    static const char* fkeys[12] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
-    if (k >= SDLK_a && k <= SDLK_z) return letters[k - SDLK_a];
-    if (k >= SDLK_0 && k <= SDLK_9) return digits[k - SDLK_0];
-    if (k >= SDLK_F1 && k <= SDLK_F12) return fkeys[k - SDLK_F1];
-    switch (k) {
-        case SDLK_SPACE: return "space";
-        case SDLK_RETURN: case SDLK_KP_ENTER: return "return";
-        case SDLK_ESCAPE: return "escape";
-        case SDLK_TAB: return "tab";
-        case SDLK_BACKSPACE: return "backspace";
-        case SDLK_DELETE: return "delete";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
-        case SDLK_UP: return "up";
-        case SDLK_DOWN: return "down";
-        case SDLK_LSHIFT: return "left shift";
-        case SDLK_RSHIFT: return "right shift";
-        case SDLK_LCTRL: return "left ctrl";
-        case SDLK_RCTRL: return "right ctrl";
-        case SDLK_LALT: return "left alt";
-        case SDLK_RALT: return "right alt";
-        default: return "";
-    }
+std::string key_name_of_sdl_key(int k) {
+    // SDL's own key names, lower-cased, are the input service's names; the service's one table
+    // decides which of them the game knows.
+    return Input::key_name(SDL_GetKeyName(static_cast<SDL_Keycode>(k)));
 }
 
 namespace {
@@ -77,8 +54,8 @@ void feed_sdl_event(const SDL_Event& e, Input& in, const ScreenMetrics& m) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) return;
-            const char* name = key_name_of_sdl_key(e.key.keysym.sym);
-            if (!*name) return;
+            std::string name = key_name_of_sdl_key(e.key.keysym.sym);
+            if (name.empty()) return;
             if (e.type == SDL_KEYDOWN) in.key_down(name);
             else in.key_up(name);
             break;

@@ -2,6 +2,8 @@
 // Live input: window events from SDL turned into the input service's events. Mouse and touch
 // points become screen pixels with the origin at the bottom left.
 
+#include <string>
+
 #include "engine/core/math.h"
 
 union SDL_Event;
@@ -27,6 +29,6 @@ struct ScreenMetrics {
 void feed_sdl_event(const SDL_Event& event, Input& input, const ScreenMetrics& metrics);
 
 // The input service's name of an SDL key code; empty for keys the service does not name.
-const char* key_name_of_sdl_key(int keycode);
+std::string key_name_of_sdl_key(int keycode);
 
 }  // namespace cs

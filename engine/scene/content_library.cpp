@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/scene/data_json.h"
@@ -25,15 +26,6 @@ struct ContentError {
         return s + ": " + message;
     }
 };
-
-bool read_file(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 Json parse(const std::string& text, const std::string& file) {
     try {
@@ -113,41 +105,11 @@ public:
         if (!parent) roots_.push_back(o);
         o->set_name(name);
 
-        field(path, "tag", [&] {
-            if (auto it = j.find("tag"); it != j.end()) {
-                std::string t;
-                FieldTraits<std::string>::read(to_data(*it), t, ctx_);
-                o->set_tag(t);
-            }
-        });
-        field(path, "active", [&] {
-            if (auto it = j.find("active"); it != j.end()) {
-                bool a = true;
-                FieldTraits<bool>::read(to_data(*it), a, ctx_);
-                o->set_active(a);
-            }
-        });
-        field(path, "position", [&] {
-            if (auto it = j.find("position"); it != j.end()) {
-                Vec3 p;
-                FieldTraits<Vec3>::read(to_data(*it), p, ctx_);
-                o->set_local_position(p);
-            }
-        });
-        field(path, "rotation", [&] {
-            if (auto it = j.find("rotation"); it != j.end()) {
-                Quat q;
-                FieldTraits<Quat>::read(to_data(*it), q, ctx_);
-                o->set_local_rotation(q);
-            }
-        });
-        field(path, "scale", [&] {
-            if (auto it = j.find("scale"); it != j.end()) {
-                Vec3 s;
-                FieldTraits<Vec3>::read(to_data(*it), s, ctx_);
-                o->set_local_scale(s);
-            }
-        });
+        object_field<std::string>(j, path, "tag", [o](const std::string& t) { o->set_tag(t); });
+        object_field<bool>(j, path, "active", [o](bool a) { o->set_active(a); });
+        object_field<Vec3>(j, path, "position", [o](Vec3 p) { o->set_local_position(p); });
+        object_field<Quat>(j, path, "rotation", [o](Quat q) { o->set_local_rotation(q); });
+        object_field<Vec3>(j, path, "scale", [o](Vec3 v) { o->set_local_scale(v); });
 
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) throw ContentError{file_, path, "components", "expected a list"};
@@ -207,6 +169,18 @@ private:
         } catch (const FieldError& e) {
             throw ContentError{file_, path, name, e.what()};
         }
+    }
+
+    // One of the object's own fields (tag, active, position, ...), applied when the data has it.
+    template <class T, class Apply>
+    void object_field(const Json& j, const std::string& path, const char* key, Apply apply) {
+        field(path, key, [&] {
+            if (auto it = j.find(key); it != j.end()) {
+                T v{};
+                FieldTraits<T>::read(to_data(*it), v, ctx_);
+                apply(v);
+            }
+        });
     }
 
     void read_fields(const TypeInfo& type, const Json& cj, Component& c, const std::string& path,

@@ -8,7 +8,7 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
-#include "engine/sdk/notice.h"
+#include "engine/core/notice.h"
 
 namespace cs {
 

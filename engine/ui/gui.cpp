@@ -12,6 +12,15 @@ void Gui::begin_frame() {
     frame_ = world_.time().frame;
 }
 
+void Gui::describe(float screen_height, float d, ScreenItems& out) const {
+    for (const GuiCommand& c : commands_) {
+        Rect r = to_screen(c.rect, screen_height);
+        out.quad(r, c.style.color);
+        if (c.style.border > 0) out.frame(r, c.style.border * d, c.style.border_color);
+        if (!c.text.empty()) out.text(r, c.style.text_tint, c.text, static_cast<float>(c.style.text_size) * d, c.style.align);
+    }
+}
+
 void Gui::snapshot(Data& out) const {
     Data boxes = Data::list();
     for (const auto& c : commands_)

@@ -12,6 +12,8 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/view/draw_items.h"
+#include "engine/view/text_align.h"
 
 namespace cs {
 
@@ -23,7 +25,7 @@ struct GuiStyle {
     float border = 1;                   // border width in pixels
     Color text_tint = Color::white();
     int text_size = 14;
-    std::string align = "center";       // "left", "center" or "right"
+    TextAlign align = TextAlign::center;
     static void describe(RecordFields<GuiStyle>& f) {
         f.field("background", &GuiStyle::background, false)
             .field("color", &GuiStyle::color, false)
@@ -54,6 +56,10 @@ public:
     static Rect to_screen(Rect gui_rect, float screen_height) {
         return {gui_rect.x, screen_height - gui_rect.y - gui_rect.height, gui_rect.width, gui_rect.height};
     }
+
+    // This frame's boxes as screen items on a screen of `screen_height`, borders and text scaled
+    // by `pixel_density`.
+    void describe(float screen_height, float pixel_density, ScreenItems& out) const;
 
     void begin_frame() override;
     void snapshot(Data& out) const override;

@@ -17,6 +17,7 @@ struct DrawPlace {
     int screen_order = 0;
     uint64_t root_serial = 0;
     std::vector<size_t> path;
+    bool screen_off = false;  // under a switched-off screen: not on the screen at all
     bool operator<(const DrawPlace& o) const {
         if (screen_order != o.screen_order) return screen_order < o.screen_order;
         if (root_serial != o.root_serial) return root_serial < o.root_serial;
@@ -36,18 +37,20 @@ DrawPlace place_of(SceneObject& o) {
     auto* screen = at->get_component<UiScreen>();
     p.screen_order = screen ? screen->order : 0;
     p.root_serial = at->serial();
+    p.screen_off = screen && !screen->enabled();
     return p;
 }
 
-// The shown objects that can take the pointer (a widget laid out on the screen), in drawing
-// order. Widgets without a layout are never hit, so they are left out.
+// The shown objects that can take the pointer (a widget laid out on the screen), in the drawing
+// order of interface_order(). Widgets without a layout are never hit, so they are left out.
 std::vector<SceneObject*> find_draw_order(const World& w) {
     std::vector<std::pair<DrawPlace, SceneObject*>> found;
     for (UiLayout* layout : w.find_all<UiLayout>()) {
         SceneObject& o = layout->object();
         if (!o.get_component<UiWidget>()) continue;
         if (!found.empty() && found.back().second == &o) continue;  // two layouts on one object
-        found.push_back({place_of(o), &o});
+        DrawPlace place = place_of(o);
+        if (!place.screen_off) found.push_back({std::move(place), &o});
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<SceneObject*> out;

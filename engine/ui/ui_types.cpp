@@ -27,6 +27,7 @@ void register_ui_types() {
         .option("tintNormal", &UiButton::tint_normal)
         .option("tintPressed", &UiButton::tint_pressed)
         .option("tintDisabled", &UiButton::tint_disabled)
+        .option("boxColor", &UiButton::box_color)
         .option("click", &UiButton::click_bindings)
         .option("press", &UiButton::press_bindings)
         .option("release", &UiButton::release_bindings)
@@ -47,6 +48,12 @@ void register_ui_types() {
         .option("min", &UiSlider::minimum)
         .option("max", &UiSlider::maximum)
         .option("value", &UiSlider::value)
+        .option("backColor", &UiSlider::back_color)
+        .option("fillEmpty", &UiSlider::fill_empty)
+        .option("fillHalf", &UiSlider::fill_half)
+        .option("fillFull", &UiSlider::fill_full)
+        .option("barSize", &UiSlider::bar_size)
+        .option("barBorder", &UiSlider::bar_border)
         .option<bool>("pointerTarget", &UiSlider::pointer_target);
     r.add<UiPanel>("UiPanel").option("alpha", &UiPanel::alpha).option("blocksPointer", &UiPanel::blocks_pointer);
     r.add<UiOutline>("UiOutline").option("color", &UiOutline::color).option("distance", &UiOutline::distance);

@@ -1,5 +1,8 @@
 #include "engine/ui/widgets.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -62,9 +65,9 @@ bool UiBinding::fire(World& world) const {
 }
 
 void UiButton::remove_all_handlers() {
-    click_handlers_.clear();
-    press_handlers_.clear();
-    release_handlers_.clear();
+    clicked_.clear();
+    pressed_down_.clear();
+    released_.clear();
 }
 
 Color UiButton::tint() const {
@@ -75,14 +78,11 @@ Color UiButton::tint() const {
 namespace {
 
 // Runs handlers and bindings; stops when the button's object goes away under them.
-void fire_all(UiButton& b, const std::vector<UiButton::Handler>& handlers, const std::vector<UiBinding>& bindings) {
+void fire_all(UiButton& b, const Notice<>& handlers, const std::vector<UiBinding>& bindings) {
     ObjectRef self = b.object_ref();
     World& w = b.world();
-    auto hs = handlers;  // a handler may add or remove handlers
-    for (auto& h : hs) {
-        if (!self) return;
-        h();
-    }
+    handlers.raise_while([&self] { return self.exists(); });
+    if (!self) return;
     auto bs = bindings;
     for (const auto& bind : bs) {
         if (!self) return;
@@ -94,29 +94,47 @@ void fire_all(UiButton& b, const std::vector<UiButton::Handler>& handlers, const
 
 void UiButton::fire_click() {
     ++clicks;
-    fire_all(*this, click_handlers_, click_bindings);
+    fire_all(*this, clicked_, click_bindings);
 }
 
-void UiButton::fire_press() { fire_all(*this, press_handlers_, press_bindings); }
+void UiButton::fire_press() { fire_all(*this, pressed_down_, press_bindings); }
 
-void UiButton::fire_release() { fire_all(*this, release_handlers_, release_bindings); }
+void UiButton::fire_release() { fire_all(*this, released_, release_bindings); }
 
 std::string UiImage::validate() const {
     if (fill_amount < 0 || fill_amount > 1) return "fill must be between 0 and 1";
     return {};
 }
 
-TextAlign UiLabel::text_align() const {
-    if (align == "left") return TextAlign::left;
-    if (align == "right") return TextAlign::right;
-    return TextAlign::center;
-}
-
 std::string UiLabel::validate() const {
-    if (align != "left" && align != "center" && align != "right")
-        return "align must be \"left\", \"center\" or \"right\"";
     if (text_size <= 0) return "textSize must be above 0";
     return {};
+}
+
+void UiButton::describe(const WidgetLook& look, ScreenItems& out) const {
+    out.quad(look.rect, with_alpha(multiply(box_color, look.tint), look.alpha));
+}
+
+void UiImage::describe(const WidgetLook& look, ScreenItems& out) const {
+    out.image(look.rect, with_alpha(multiply(color, look.tint), look.alpha), sprite, fill_amount);
+}
+
+void UiLabel::describe(const WidgetLook& look, const UiOutline* shadow, ScreenItems& out) const {
+    if (text.empty()) return;
+    Rect r = look.rect;
+    float size = static_cast<float>(text_size) * look.scale;
+    if (shadow)
+        out.text({r.x + shadow->distance.x * look.scale, r.y + shadow->distance.y * look.scale, r.width, r.height},
+                 with_alpha(shadow->color, look.alpha), text, size, align);
+    out.text(r, with_alpha(color, look.alpha), text, size, align);
+}
+
+void UiOutline::describe(const WidgetLook& look, ScreenItems& out) const {
+    float k = look.scale;
+    Rect shifted{look.rect.x + distance.x * k, look.rect.y + distance.y * k, look.rect.width, look.rect.height};
+    float w = std::max(1.0f, 2 * k);
+    out.frame({shifted.x - w, shifted.y - w, shifted.width + 2 * w, shifted.height + 2 * w}, w,
+              with_alpha(color, look.alpha));
 }
 
 void UiSlider::set_value(float v) { value = v < minimum ? minimum : v > maximum ? maximum : v; }
@@ -128,6 +146,40 @@ void UiSlider::set_max(float m) {
 
 float UiSlider::normalized() const {
     return maximum > minimum ? (value - minimum) / (maximum - minimum) : 0;
+}
+
+Color UiSlider::fill_color() const {
+    float f = normalized();
+    auto mix = [](Color a, Color b, float t) {
+        return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    };
+    return f < 0.5f ? mix(fill_empty, fill_half, f * 2) : mix(fill_half, fill_full, f * 2 - 1);
+}
+
+void UiSlider::describe(const WidgetLook& look, ScreenItems& out) const {
+    Rect r = look.rect;
+    out.quad(r, with_alpha(back_color, look.alpha));
+    out.quad({r.x, r.y, r.width * normalized(), r.height}, with_alpha(fill_color(), look.alpha));
+}
+
+void UiSlider::describe(SceneItems& out) const {
+    if (!enabled() || object().get_component<UiLayout>()) return;
+    for (const SceneObject* p = &object(); p; p = p->parent())
+        if (p->get_component<UiScreen>()) return;  // a screen widget without a layout is not shown
+    const SceneObject& o = object();
+    Vec3 sc = o.lossy_scale();
+    float w = bar_size.x * std::fabs(sc.x), h = bar_size.y * std::fabs(sc.y);
+    Vec3 c = o.position();
+    float f = normalized();
+    out.billboards.push_back({c, {w + 2 * bar_border, h + 2 * bar_border}, back_color, false});
+    if (f <= 0) return;
+    Vec3 fill_center = c + out.camera_right * (-w * 0.5f * (1 - f));
+    // Drawn a hair towards the camera so it wins the depth test against its own back.
+    Vec3 towards = (out.camera_position - c).normalized() * 0.02f;
+    // An image on the bar's object gives the fill its colour instead (a side's colour).
+    Color fill = fill_color();
+    if (auto* tint = o.get_component<UiImage>(); tint && tint->enabled()) fill = tint->color;
+    out.billboards.push_back({fill_center + towards, {w * f, h}, fill, false});
 }
 
 std::string UiSlider::validate() const {

@@ -1,8 +1,9 @@
 #pragma once
 // Interface widgets on scene objects. A widget takes its rectangle from the UiLayout on its own
 // object; without one it is not on the screen (a health bar over a unit in the 3D scene, say)
-// and the pointer never finds it. Everything here is data for the renderer and for the event
-// system (engine/ui/ui_events.h); nothing draws by itself.
+// and the pointer never finds it. Each widget describes what it shows as screen items (or, for a
+// bar in the 3D scene, camera-facing quads); engine/ui/interface_items.h puts them in the one
+// order the interface is drawn and hit-tested in, and the renderer draws the items.
 
 #include <functional>
 #include <string>
@@ -11,9 +12,20 @@
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
+#include "engine/core/notice.h"
 #include "engine/core/value.h"
+#include "engine/view/draw_items.h"
 
 namespace cs {
+
+// How a widget's object is drawn this frame: its screen rectangle, the alpha of the panels above
+// it, its screen's scale, and the tint its button gives it.
+struct WidgetLook {
+    Rect rect;
+    float alpha = 1;
+    float scale = 1;
+    Color tint = Color::white();
+};
 
 // A widget the pointer can find.
 class UiWidget : public Component {
@@ -75,16 +87,21 @@ public:
     bool pressed = false;  // held down by the pointer now
     int clicks = 0;        // clicks taken since creation
 
-    using Handler = std::function<void()>;
-    void add_click_handler(Handler h) { click_handlers_.push_back(std::move(h)); }
-    void add_press_handler(Handler h) { press_handlers_.push_back(std::move(h)); }
-    void add_release_handler(Handler h) { release_handlers_.push_back(std::move(h)); }
+    // Handlers added in code; the token removes one again.
+    using Handler = Notice<>::Handler;
+    Notice<>::Token add_click_handler(Handler h) { return clicked_.add(std::move(h)); }
+    Notice<>::Token add_press_handler(Handler h) { return pressed_down_.add(std::move(h)); }
+    Notice<>::Token add_release_handler(Handler h) { return released_.add(std::move(h)); }
+    void remove_click_handler(Notice<>::Token t) { clicked_.remove(t); }
     void remove_all_handlers();
 
     // Reacts to clicks now.
     bool is_clickable() const { return clickable && active(); }
-    // The tint its look has now (the renderer multiplies the image's colour by it).
+    // The tint its look has now (its image's colour is multiplied by it).
     Color tint() const;
+    // A button without an image shows a plain box of this colour (times the tint).
+    Color box_color{0.85f, 0.85f, 0.85f, 1};
+    void describe(const WidgetLook& look, ScreenItems& out) const;
 
     // Called by the event system: handlers added in code first, then the bindings of the data.
     void fire_click();
@@ -92,7 +109,7 @@ public:
     void fire_release();
 
 private:
-    std::vector<Handler> click_handlers_, press_handlers_, release_handlers_;
+    Notice<> clicked_, pressed_down_, released_;
 };
 
 class UiImage : public UiWidget {
@@ -103,9 +120,10 @@ public:
 
     void set_fill_amount(float f) { fill_amount = f < 0 ? 0 : f > 1 ? 1 : f; }
     std::string validate() const override;
+    void describe(const WidgetLook& look, ScreenItems& out) const;
 };
 
-enum class TextAlign { left, center, right };
+class UiOutline;
 
 class UiLabel : public UiWidget {
 public:
@@ -113,25 +131,43 @@ public:
     std::string text;
     int text_size = 14;
     Color color{0, 0, 0, 1};
-    std::string align = "center";  // "left", "center" or "right"
+    TextAlign align = TextAlign::center;
 
-    TextAlign text_align() const;
     std::string validate() const override;
+    // The text; with `shadow` (an outline on an object that shows no box) a copy of the text
+    // offset by the outline's distance goes first.
+    void describe(const WidgetLook& look, const UiOutline* shadow, ScreenItems& out) const;
 };
 
-// A bar showing a value between a minimum and a maximum (shown only; it takes no dragging).
-class UiSlider : public UiWidget {
+// A bar showing a value between a minimum and a maximum (shown only; it takes no dragging). On
+// the screen (with a UiLayout) it is a back and a fill from the left; elsewhere it is a bar in
+// the 3D scene over its object, facing the camera (a unit's health bar). The fill's colour
+// follows the value, from `fill_empty` through `fill_half` to `fill_full`.
+// A bar in the scene whose object also carries an image takes the image's colour for its fill.
+class UiSlider : public UiWidget, public SceneDrawable {
 public:
     UiSlider() { pointer_target = false; }
     float minimum = 0;
     float maximum = 1;
     float value = 0;
+    Color back_color{0, 0, 0, 0.5f};
+    Color fill_empty = Color::white();
+    Color fill_half = Color::white();
+    Color fill_full = Color::white();
+    Vec2 bar_size{1, 0.2f};   // of the bar in the scene, world units at its object's scale 1
+    float bar_border = 0.05f;  // how far the back shows around the fill, world units
 
     void set_value(float v);
     void set_max(float m);
     // Where the value stands between minimum and maximum, 0..1.
     float normalized() const;
+    // The fill's colour at the value now.
+    Color fill_color() const;
     std::string validate() const override;
+    void describe(const WidgetLook& look, ScreenItems& out) const;
+    // Bars in the scene are drawn after particles.
+    int draw_layer() const override { return 1; }
+    void describe(SceneItems& out) const override;
 };
 
 // A panel's transparency, applied to everything below it.
@@ -146,11 +182,14 @@ public:
 // The alpha of `object` after the panels above it (and on it).
 float ui_alpha(const SceneObject& object);
 
-// An outline drawn around its object's widget while the component is enabled.
+// An outline drawn around its object's widget while the component is enabled (a shadow of the
+// text when the object shows no box).
 class UiOutline : public Component {
 public:
     Color color{0, 0, 0, 0.5f};
     Vec2 distance{1, -1};
+    // A frame around the box, offset by `distance`.
+    void describe(const WidgetLook& look, ScreenItems& out) const;
 };
 
 }  // namespace cs

@@ -43,7 +43,7 @@ void set_outline(const Ref<UiButton>& b, bool on) {
 }  // namespace
 
 Ref<CharacterManager> CharacterManager::Instance;
-Notification CharacterManager::OnInstance;
+Notice<> CharacterManager::OnInstance;
 ObjectRef CharacterManager::target;
 Vec3 CharacterManager::clickedPos;
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/field_traits.h"
-#include "engine/core/notification.h"
+#include "engine/core/notice.h"
 #include "engine/core/summary.h"
 #include "engine/ui/gui.h"
 #include "game/battle/troop.h"
@@ -38,7 +38,7 @@ public:
 
     // ---- class-level members ----
     static Ref<CharacterManager> Instance;
-    static Notification OnInstance;  // raised once at the end of start-up
+    static Notice<> OnInstance;  // raised once at the end of start-up
     static ObjectRef target;         // the move-order marker
     static Vec3 clickedPos;          // the ground point of the latest move order
 

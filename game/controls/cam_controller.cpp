@@ -18,7 +18,7 @@ void CamController::start() {
     // Euler angles come in [0, 360); the pitch is taken signed so that a camera tilted up a little
     // starts near 0 and not past the clamp.
     rotationX = e.x > 180 ? e.x - 360 : e.x;
-    if (multiplayer && object().position().x < 0) rotationY += 180;
+    if (multiplayer && !turnInParent && object().position().x < 0) rotationY += 180;
 }
 
 void CamController::MobileCamera() {
@@ -41,7 +41,8 @@ void CamController::rotateCamera(float mouseX, float mouseY) {
     rotationY += mouseSensitivity * mouseX * delta_time() * k;
     rotationX += mouseSensitivity * mouseY * delta_time() * k;
     rotationX = std::clamp(rotationX, -clampAngle, clampAngle);
-    object().set_rotation(Quat::euler(rotationX, rotationY, 0));
+    if (turnInParent) object().set_local_rotation(Quat::euler(rotationX, rotationY, 0));
+    else object().set_rotation(Quat::euler(rotationX, rotationY, 0));
 }
 
 }  // namespace cs

@@ -13,6 +13,9 @@ public:
     float zoomSpeed = 0;           // factor on the pinch movement
     float mouseSensitivity = 0;    // turning factor
     float clampAngle = 0;          // pitch bound in degrees on either side of 0
+    // The camera hangs in a rig that carries its side's turn: angles are taken and set relative
+    // to the rig, and no correction is made for the side.
+    bool turnInParent = false;
 
     void start() override;
     void update() override { MobileCamera(); }

@@ -29,6 +29,7 @@ void register_controls_types() {
         .setting("zoomSpeed", &CamController::zoomSpeed)
         .setting("mouseSensitivity", &CamController::mouseSensitivity)
         .setting("clampAngle", &CamController::clampAngle)
+        .option("turnInParent", &CamController::turnInParent)
         .state("rotationY", &CamController::rotationY)
         .state("rotationX", &CamController::rotationX)
         .op("MobileCamera", &CamController::MobileCamera);

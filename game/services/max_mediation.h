@@ -11,7 +11,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/sdk/ad_mediation.h"
-#include "engine/sdk/notice.h"
+#include "engine/core/notice.h"
 
 namespace cs {
 

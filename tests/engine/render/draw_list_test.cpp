@@ -28,7 +28,9 @@ const char* kScene = R"({"main_camera": "Cam", "objects": [
   {"name": "Switched off", "components": [{"type": "MeshShape", "shape": "sphere"}]},
   {"name": "Unit", "position": [0, 0, 5], "children": [
     {"name": "Health", "position": [0, 2.5, 0], "children": [
-      {"name": "Healthbar", "components": [{"type": "UiSlider", "min": 0, "max": 100, "value": 25}]}]}]},
+      {"name": "Healthbar", "components": [{"type": "UiSlider", "min": 0, "max": 100, "value": 25,
+        "backColor": [0.08, 0.08, 0.08, 0.85], "fillEmpty": [1, 0, 0.15], "fillHalf": [1, 1, 0.15],
+        "fillFull": [0, 1, 0.15], "barSize": [1.6, 0.22], "barBorder": 0.04}]}]}]},
   {"name": "Canvas", "components": [{"type": "UiScreen"}], "children": [
     {"name": "Buy", "components": [{"type": "UiLayout", "anchorLow": [0, 0], "anchorHigh": [0, 0], "pivot": [0, 0],
                                     "offset": [10, 10], "size": [100, 40]},
@@ -110,7 +112,16 @@ TEST_F(RenderScene, WorldSliderBecomesACameraFacingBarFilledToItsValue) {
     Vec3 left_of_back = back.center - l.camera_right * ((back.size.x - 0.08f) * 0.5f);
     Vec3 left_of_fill = fill.center - l.camera_right * (fill.size.x * 0.5f);
     EXPECT_LT(distance(left_of_back, left_of_fill), 0.03f);
-    EXPECT_GT(fill.color.r, fill.color.g);  // a quarter left is drawn red rather than green
+    // The colours are the slider's own: a quarter left lies halfway from empty to half full.
+    EXPECT_EQ(back.color, (Color{0.08f, 0.08f, 0.08f, 0.85f}));
+    EXPECT_NEAR(fill.color.r, 1, 1e-5);
+    EXPECT_NEAR(fill.color.g, 0.5f, 1e-5);
+    EXPECT_NEAR(fill.color.b, 0.15f, 1e-5);
+
+    // An image on the bar's object gives the fill its colour (a side's colour in the two-player
+    // battle) instead of the green-to-red of the health left.
+    world.find("Unit/Health/Healthbar")->add_component<UiImage>()->color = {0, 0, 1, 1};
+    EXPECT_EQ(scene().billboards[1].color, Color(0, 0, 1, 1));
 
     world.find("Unit/Health/Healthbar")->get_component<UiSlider>()->set_value(0);
     EXPECT_EQ(scene().billboards.size(), 1u);  // empty: the back only
@@ -166,22 +177,22 @@ TEST_F(RenderScene, InterfaceItemsFollowTintsFillPanelAlphaAndDrawingOrder) {
         button.clickable = c.clickable;
         DrawList l = ui();
         ASSERT_GE(l.ui.size(), 1u);
-        const UiItem& buy = l.ui[0];
+        const ScreenItem& buy = l.ui[0];
         EXPECT_EQ(buy.rect, (Rect{10, 10, 100, 40}));
         EXPECT_NEAR(buy.color.r, 0.5f * c.tint.r, 1e-5);
         EXPECT_NEAR(buy.color.a, c.tint.a, 1e-5);
     }
     DrawList l = ui();
     ASSERT_EQ(l.ui.size(), 5u);  // button, mana image, title, slider back and fill
-    const UiItem &mana = l.ui[1], &title = l.ui[2];
+    const ScreenItem &mana = l.ui[1], &title = l.ui[2];
     EXPECT_EQ(mana.rect, (Rect{300, 290, 50, 20}));  // a quarter of 200 wide, from the left
     EXPECT_NEAR(mana.color.a, 0.5f, 1e-5);
     EXPECT_EQ(mana.sprite, "mana_bar") << "an image quad carries its sprite and the share shown";
     EXPECT_FLOAT_EQ(mana.fill, 0.25f);
     EXPECT_EQ(l.ui[0].sprite, "") << "no sprite: a plain box";
-    EXPECT_EQ(title.kind, UiItem::Kind::text);
+    EXPECT_EQ(title.kind, ScreenItem::Kind::text);
     EXPECT_EQ(title.text, "Wave 3");
-    EXPECT_EQ(title.align, 0);
+    EXPECT_EQ(title.align, TextAlign::left);
     EXPECT_NEAR(title.color.a, 0.5f, 1e-5);
     EXPECT_EQ(l.ui[4].rect.width, 50);  // the screen slider's fill is half its width
 }
@@ -195,18 +206,18 @@ TEST_F(RenderScene, GuiBoxesAreFlippedToScreenPointsAndScaledForDensity) {
     world.service<Gui>().box({20, 30, 100, 50}, "Pause", style);
     DrawList l = ui(2);
     size_t boxes = 0;
-    const UiItem* text = nullptr;
-    for (const UiItem& it : l.ui) {
-        if (it.kind == UiItem::Kind::text && it.text == "Pause") text = &it;
-        if (it.kind == UiItem::Kind::quad && it.rect == (Rect{20, 520, 100, 50})) ++boxes;
+    const ScreenItem* text = nullptr;
+    for (const ScreenItem& it : l.ui) {
+        if (it.kind == ScreenItem::Kind::text && it.text == "Pause") text = &it;
+        if (it.kind == ScreenItem::Kind::quad && it.rect == (Rect{20, 520, 100, 50})) ++boxes;
     }
     EXPECT_EQ(boxes, 1u);  // 600 - 30 - 50 from the bottom
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text_size, 20);
     // The border is four strips of twice the style's width inside the box.
     size_t strips = 0;
-    for (const UiItem& it : l.ui)
-        if (it.kind == UiItem::Kind::quad && (it.rect.width == 4 || it.rect.height == 4)) ++strips;
+    for (const ScreenItem& it : l.ui)
+        if (it.kind == ScreenItem::Kind::quad && (it.rect.width == 4 || it.rect.height == 4)) ++strips;
     EXPECT_EQ(strips, 4u);
 }
 
@@ -218,7 +229,7 @@ TEST_F(RenderScene, CursorImageIsDrawnAtThePointerOnlyWhenSet) {
     in.set_cursor({"aim", {0, 0}});
     DrawList l = ui();
     ASSERT_GT(l.ui.size(), plain);
-    const UiItem& dot = l.ui.back();
+    const ScreenItem& dot = l.ui.back();
     EXPECT_NEAR(dot.rect.x + dot.rect.width / 2, 400, 1e-4);
     EXPECT_NEAR(dot.rect.y + dot.rect.height / 2, 100, 1e-4);
 }

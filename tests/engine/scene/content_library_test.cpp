@@ -58,6 +58,18 @@ TEST_F(ContentTest, LoadsObjectsReferencesTemplateInstancesAndOverrides) {
     EXPECT_EQ(watcher->list[2].get(), watcher->target.get()) << "a plain name finds the object";
 }
 
+TEST_F(ContentTest, ATemplateInstanceInsideATemplateStaysOutOfTheScene) {
+    ASSERT_TRUE(library.add_template_text(world, "Squad", R"({
+        "name": "Squad", "children": [{"name": "Leader", "template": "Unit"}]})"));
+    ASSERT_TRUE(library.load_scene_text(world, R"({"objects": [{"name": "Squad 1", "template": "Squad"}]})",
+                                        "scenes/T.json"));
+    std::vector<test::Recorder*> bars = world.find_all<test::Recorder>();
+    ASSERT_EQ(bars.size(), 1u) << "only the scene's copy is in the scene, not the one inside the template";
+    EXPECT_EQ(bars[0]->object().path(), "Squad 1/Leader/Health/Bar");
+    EXPECT_FALSE(world.find_with_tag("Knight").get()->is_template());
+    EXPECT_EQ(world.find_all_with_tag("Knight").size(), 1u);
+}
+
 TEST_F(ContentTest, BadDataStopsTheLoadWithOneLineNamingFileObjectAndField) {
     struct Case {
         const char* what;

@@ -81,6 +81,28 @@ TEST(CamController, TheTwoPlayerCameraAtNegativeXStartsHalfATurnAround) {
     }
 }
 
+TEST(CamController, ACameraTurningInItsRigKeepsTheRigsTurn) {
+    register_game_types();
+    World w;
+    SceneObject* rig = w.create("Camera rig");
+    rig->set_position({-10, 14, 0});
+    rig->set_euler({0, 270, 0});  // a side at negative x, turned to face the field
+    SceneObject* cam = w.create("Main Camera", rig);
+    cam->set_local_position({-60, 8, 0});
+    cam->set_local_rotation(Quat::euler(20, 90, 0));
+    auto* cc = cam->add_component<CamController>();
+    cc->multiplayer = true;
+    cc->turnInParent = true;
+    cc->mouseSensitivity = 2;
+    cc->clampAngle = 60;
+    w.step(kFrame);
+    EXPECT_NEAR(cc->rotationY, 90, 1e-3) << "the rig carries the side's turn: no correction";
+    w.service<Input>().set_touches({{0, {400, 400}, {10, 0}, TouchPhase::moved}});
+    w.step(kFrame);
+    EXPECT_LT(angle_between(cam->local_rotation(), Quat::euler(20, 92, 0)), 1e-2f) << "two degrees, in the rig";
+    EXPECT_LT(angle_between(cam->rotation(), rig->rotation() * Quat::euler(20, 92, 0)), 1e-2f);
+}
+
 TEST(CamController, SpreadingTwoFingersMovesTheCameraForwardAndOtherCountsDoNothing) {
     Rig r({1, 2, 3}, {20, 45, 0});
     Vec3 forward = r.cam->forward();

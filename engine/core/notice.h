@@ -1,7 +1,7 @@
 #pragma once
-// A notification with subscribers: handlers are added, removed by their token, and called in
-// the order they were added. A handler may add or remove handlers while the notice is raised;
-// the change applies from the next raise (a removed handler is not called again).
+// The one event type: handlers are added, removed by their token, and called in the order they
+// were added. A handler may add or remove handlers while the notice is raised: one added then
+// waits for the next raise, and one removed is not called again, not even in this raise.
 
 #include <cstdint>
 #include <functional>
@@ -29,8 +29,15 @@ public:
     size_t size() const { return entries_.size(); }
 
     void raise(Args... args) const {
+        raise_while([] { return true; }, args...);
+    }
+    // Raises while `alive()` holds, asked before each handler: for a notice that lives on
+    // something a handler may do away with.
+    template <class Alive>
+    void raise_while(Alive&& alive, Args... args) const {
         auto copy = entries_;
         for (const auto& e : copy) {
+            if (!alive()) return;
             bool still = false;
             for (const auto& now : entries_) still = still || now.token == e.token;
             if (still) (*e.handler)(args...);

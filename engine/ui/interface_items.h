@@ -1,0 +1,24 @@
+#pragma once
+// The interface as the pointer and the renderer both see it: one order of the widgets (trees by
+// their screen's order, each depth first; later ones drawn on top and hit first), and the screen
+// items the widgets and the GUI pass describe in that order.
+
+#include <vector>
+
+#include "engine/view/draw_items.h"
+
+namespace cs {
+
+class SceneObject;
+class World;
+
+// The shown objects carrying widgets, in drawing order: the trees of the root objects by their
+// UiScreen's order (0 for a root without one; none for a switched-off screen), each depth first.
+std::vector<SceneObject*> interface_order(const World& world);
+
+// The widgets' items in drawing order, then the GUI pass boxes (flipped to screen points, their
+// borders and text scaled by `pixel_density`, drawable pixels per window point), then the
+// pointer's cursor image when one is set.
+void describe_interface(const World& world, float pixel_density, ScreenItems& out);
+
+}  // namespace cs

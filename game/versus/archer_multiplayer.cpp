@@ -1,0 +1,68 @@
+#include "game/versus/archer_multiplayer.h"
+
+#include <cmath>
+
+#include "engine/animation/animator.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "game/versus/character_multiplayer.h"
+
+namespace cs {
+
+namespace {
+constexpr float kReleaseAt = 0.95f;  // fraction of the attack loop at which a shot leaves
+constexpr float kHandArrowFrom = 0.25f;
+constexpr double kShotBlock = 0.5;
+
+float loop_fraction(const Animator* a) {
+    if (!a) return 0;
+    float t = a->normalized_time();
+    return t - std::floor(t);
+}
+}  // namespace
+
+std::string ArcherMultiplayer::validate() const {
+    if (!arrow) return "an archer needs its \"arrow\" template";
+    if (!object().get_component<Animator>()) return "an archer needs an animator on its own object";
+    if (!object().get_component<CharacterMultiplayer>()) return "an archer needs a CharacterMultiplayer beside it";
+    return {};
+}
+
+void ArcherMultiplayer::start() { animator = object().get_component<Animator>(); }
+
+void ArcherMultiplayer::update() {
+    float f = loop_fraction(animator);
+    if (animator && animator->get_flag("Attacking") && f >= kReleaseAt && !shooting) start_routine(shoot());
+    if (SceneObject* hand = animationArrow.get()) hand->set_active(f > kHandArrowFrom && f < kReleaseAt);
+}
+
+void ArcherMultiplayer::CmdShoot(Quat rotation) {
+    SceneObject* at = arrowSpawner.get();
+    if (!at || !arrow) return;
+    newArrow = world().spawn(arrow.object, at->position(), rotation)->ref();
+}
+
+Routine ArcherMultiplayer::shoot() {
+    shooting = true;
+    if (SceneObject* at = arrowSpawner.get()) CmdShoot(at->rotation());
+    addArrowForce = true;
+    co_await wait(kShotBlock);
+    shooting = false;
+}
+
+void ArcherMultiplayer::late_update() {
+    if (!addArrowForce) return;
+    auto* c = object().get_component<CharacterMultiplayer>();
+    if (!c || !newArrow.exists() || !arrowSpawner.exists()) return;  // tried again next frame
+    Vec3 me = object().position();
+    Vec3 aim = c->currentTarget.exists() ? c->currentTarget->position() : c->castleAttackPosition;
+    float d = distance(me, aim);
+    float dy = aim.y - me.y;
+    shootingForce = d;
+    // Forward push grows with distance, upward push with distance and the aim's height.
+    Vec3 local{0, 12.0f * d + 45.0f * dy, 55.0f * d};
+    if (auto* body = newArrow->get_component<PhysicsBody>()) body->add_force(object().rotation().rotate(local));
+    addArrowForce = false;
+}
+
+}  // namespace cs

@@ -1,0 +1,141 @@
+#pragma once
+// One side's command post in the two-player battle, on the side object beside
+// GameManagerMultiplayer: gold that refills to a maximum, one button per unit type, deployment on
+// the side's own half, the selection box over the side's own units, the bomb, the gold and
+// wrong-half warnings, and the kill counters and notices. `host` picks the side: Player 1 (units
+// "Player 1 unit", red) or Player 2 (units "Player 2 unit", blue).
+//
+// The pointer and the keys are handled only while this side is in play (its camera is the one in
+// use). A side played by the computer gives its orders through deployAt and bombAt, which follow
+// the very rules of a press on the battle ground.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/field_traits.h"
+#include "engine/core/summary.h"
+#include "engine/ui/gui.h"
+#include "game/versus/troop.h"
+
+namespace cs {
+
+struct RayHit;
+
+class CharacterManagerMultiplayer : public Behaviour, public SummaryProvider {
+public:
+    // ---- settings ----
+    GuiStyle rectangleStyle;        // look of the selection box
+    Template newUnitEffect;         // spawned where a unit is deployed
+    std::string cursorTexture;      // pointer cursor outside selection mode
+    std::string cursorTexture1;     // pointer cursor in selection mode
+    bool highlightSelectedButton = false;
+    Color buttonHighlight;          // outline colour of the chosen unit's button
+    Template button;                // one unit button: image, outline, a label among its children
+    float buttonSpacing = 0;        // reference pixels between neighbouring unit buttons
+    float bombLoadingSpeed = 0;     // load per second of game time, as a fraction of a full load
+    float BombRange = 0;            // other side's units within half of it die; aiming cone, degrees
+    Template bombExplosion;
+    Template killLabel;             // one kill notice
+    float killLabelSpacing = 0;     // reference pixels between stacked kill notices
+    bool ownHalfOnly = false;
+    float maxGold = 0;
+    float addGoldTime = 0;          // seconds of game time between refills
+    int addGold = 0;
+    std::vector<troop> troops;      // unit types on sale, in button order
+    float gold = 0;                 // starts at its scene value
+    bool host = false;              // this side commands Player 1
+    int player1kills = 0;           // deaths of "Player 2 unit" units reported here
+    int player2kills = 0;           // deaths of "Player 1 unit" units reported here
+    ObjectRef hud;                  // this side's own interface; its parts are found below it
+
+    // ---- class-level members ----
+    static bool selectionMode;
+    static ObjectRef target;        // the move-order marker
+
+    void start() override;
+    void update() override;
+    void on_gui() override;
+    std::string validate() const override;
+
+    // One refill, called every `addGoldTime` seconds by a repeating timer.
+    void AddGold();
+    // Turns selection mode on or off (selection button, key "space", the on-screen controls).
+    void selectCharacters();
+    // Chooses the unit type to deploy (the unit buttons).
+    void selectUnit(int unit);
+    // Starts aiming the bomb (the bomb button, clickable only while fully loaded).
+    void placeBomb();
+    void CmdSpawnUnit(Vec3 position, int unit);
+    void RpcAddTags(SceneObject& newTroop, const std::string& tag, const std::string& attackTag,
+                    const std::string& attackCastleTag, Color color);
+    void CmdSpawnExplosion(Vec3 position);
+    void enemyUnitKilled(const std::string& tag, const std::string& unitType);
+    void CmdEnemyUnitKilled(const std::string& tag, const std::string& unitType);
+    void RpcEnemyUnitKilled(const std::string& tag, const std::string& unitType);
+    // Adds a kill notice under "Kills list".
+    void enemyKilled(const std::string& unitType);
+    Routine GoldWarning();
+    Routine deployWrongSideWarning(int half);
+
+    // ---- orders of a side played by the computer ----
+    // A press on the battle ground at `point` (what a tap there would hit), with deploy mode on:
+    // deploys the chosen unit type when gold and the own-half rule allow, with the same warnings.
+    void deployAt(Vec3 point);
+    // Aims the bomb and drops it at `point`; nothing when the bomb is not fully loaded.
+    void bombAt(Vec3 point);
+    bool bombReady() const { return bombProgress >= 1; }
+
+    // The tags of this side's units and of the other side's.
+    std::string unitTag() const { return host ? "Player 1 unit" : "Player 2 unit"; }
+    std::string enemyUnitTag() const { return host ? "Player 2 unit" : "Player 1 unit"; }
+    // Whether a point qualifies for deployment under the own-half rule.
+    bool on_own_half(float hit_x) const;
+    // This side is in play: its camera is the one in use (or no camera is, as in bare tests).
+    bool in_play() const;
+    // The army command of the side in play; nullptr without one.
+    static CharacterManagerMultiplayer* in_play(World& world);
+    // Ends the selection drag and the bomb aiming of this side (the device changes hands).
+    void release_local_input();
+
+    void summarize(std::vector<std::string>& lines) const override;
+
+    // ---- run-time state (registered for inspection) ----
+    Vec2 mouseDownPos;
+    Vec2 mouseLastPos;
+    bool visible = false;
+    bool isDown = false;
+    std::vector<ObjectRef> allies;
+    int selectedUnit = 0;
+    ObjectRef goldWarning;
+    ObjectRef characterList;
+    ObjectRef selectButton;
+    ObjectRef goldBar;
+    ObjectRef goldText;
+    ObjectRef bombLoadingBar;
+    ObjectRef bombButton;
+    float bombProgress = 0;
+    bool isPlacingBomb = false;
+    ObjectRef bombRange;
+    ObjectRef deployWarning1;
+    ObjectRef deployWarning2;
+    ObjectRef killList;
+    int deployed = 0;  // units this side deployed
+
+private:
+    struct PressModes {
+        bool over_ui = false;
+        bool selection = false;
+        bool deploy_allowed = true;  // deploy mode of the on-screen controls, or no such controls
+    };
+    void load_bomb();
+    void handle_press(const RayHit& hit, const PressModes& modes);
+    void deploy(Vec3 p);
+    void detonate(Vec3 p);
+    void build_buttons();
+    bool ground_below(Vec3 point, RayHit& hit);
+    ObjectRef part(const std::string& name, bool hide);
+    void set_cursor(const std::string& image);
+};
+
+}  // namespace cs

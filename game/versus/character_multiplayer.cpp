@@ -1,0 +1,268 @@
+#include "game/versus/character_multiplayer.h"
+
+#include <charconv>
+#include <limits>
+
+#include "engine/animation/animator.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics.h"
+#include "engine/picking/screen_ray.h"
+#include "engine/ui/ui_events.h"
+#include "engine/ui/widgets.h"
+#include "game/battle/archer.h"
+#include "game/battle/castle.h"
+#include "game/controls/mobile.h"
+#include "game/versus/character_manager_multiplayer.h"
+#include "game/versus/mobile_multiplayer.h"
+
+namespace cs {
+
+namespace {
+constexpr float kKeepTargetWithin = 2.0f;
+constexpr float kArrivalSlack = 1.0f;
+constexpr float kArcherOrderStoppingDistance = 2.0f;
+constexpr float kDeathEffectRise = 2.0f;
+constexpr const char* kAttacking = "Attacking";
+
+enum State { kChase = 1, kMarch = 2, kWalkToPoint = 3, kBatter = 4 };
+
+Castle* castle_of(const ObjectRef& r) {
+    SceneObject* o = r.get();
+    return o ? o->get_component<Castle>() : nullptr;
+}
+}  // namespace
+
+std::string CharacterMultiplayer::validate() const {
+    const SceneObject& o = object();
+    SceneObject* h = o.child("Health");
+    if (!h || !h->child("Healthbar") || !h->child("Healthbar")->get_component<UiSlider>())
+        return "a unit needs the child \"Health\" with \"Healthbar\" carrying a slider";
+    if (!o.child("selected object")) return "a unit needs the child \"selected object\"";
+    if (!o.get_component<NavAgent>()) return "a unit needs a navigation agent";
+    if (!o.get_component<Animator>()) return "a two-player unit needs an animator on its own object";
+    return {};
+}
+
+void CharacterMultiplayer::start() {
+    animator = object().get_component<Animator>();
+    selected = false;
+    goingToClickedPos = false;
+    agent = object().get_component<NavAgent>();
+    if (SceneObject* h = object().child("Health")) {
+        health = h->ref();
+        if (SceneObject* bar = h->child("Healthbar")) healthbar = bar->ref();
+    }
+    if (SceneObject* s = object().child("selected object")) {
+        selectedObject = s->ref();
+        s->set_active(false);
+    }
+    if (SceneObject* bar = healthbar.get())
+        if (auto* slider = bar->get_component<UiSlider>()) slider->set_max(lives);
+    defaultStoppingDistance = agent ? agent->stopping_distance : 0;
+}
+
+float CharacterMultiplayer::stopping() const { return agent ? agent->stopping_distance : 0; }
+
+bool CharacterMultiplayer::attacking() const { return animator && animator->get_flag(kAttacking); }
+
+bool CharacterMultiplayer::castle_in_range() const {
+    Castle* c = castle_of(castle);
+    return c && distance(object().position(), castleAttackPosition) <= castleStoppingDistance + c->size;
+}
+
+void CharacterMultiplayer::update() {
+    // The health bar always shows, face-on to the camera.
+    if (SceneObject* h = health.get()) {
+        if (ObjectRef cam = world().main_camera()) h->look_at(object().position() * 2.0f - cam->position());
+        if (SceneObject* bar = healthbar.get())
+            if (auto* slider = bar->get_component<UiSlider>()) slider->set_value(lives);
+    }
+    if (SceneObject* s = selectedObject.get()) s->set_active(selected);
+
+    act();
+    checkForClickedPosition();
+    find_target();
+    if (SceneObject* t = currentTarget.get()) currentTargetPosition = t->position();
+    choose_castle();
+    decide();
+    if (lives < 1.0f) die();
+}
+
+void CharacterMultiplayer::act() {
+    const Vec3 me = object().position();
+    const float dt = delta_time();
+    switch (destination) {
+    case kChase: {
+        SceneObject* t = currentTarget.get();
+        if (!t || goingToClickedPos || !agent) break;
+        agent->set_destination(currentTargetPosition);
+        if (distance(currentTargetPosition, me) <= stopping()) {
+            object().look_at({t->position().x, me.y, t->position().z});
+            if (animator) animator->set_flag(kAttacking, true);
+            if (auto* victim = t->get_component<CharacterMultiplayer>()) victim->lives -= dt * damage;
+        }
+        break;
+    }
+    case kMarch:
+        if (agent) {
+            agent->set_destination(castleAttackPosition);
+            agent->resume();
+        }
+        if (animator) animator->set_flag(kAttacking, false);
+        break;
+    case kWalkToPoint:
+        if (agent) agent->set_destination(clickedPosition);
+        if (animator) animator->set_flag(kAttacking, false);
+        break;
+    case kBatter: {
+        Castle* c = castle_of(castle);
+        if (!c) break;
+        if (castle_in_range()) {
+            if (agent) agent->stop();
+            if (animator) animator->set_flag(kAttacking, true);
+        }
+        // Damage lands whatever the range: a unit that left it is sent marching by this frame's
+        // decision, so at most one frame of it falls outside.
+        Vec3 p = castle->position();
+        object().look_at({p.x, me.y, p.z});
+        c->lives -= dt * damage;
+        break;
+    }
+    default:
+        break;  // undecided: a freshly spawned unit idles for its first frame
+    }
+}
+
+void CharacterMultiplayer::find_target() {
+    enemies = world().find_all_with_tag(attackTag);
+    // The nearest enemy unit, unless the present target is still within a blow's reach.
+    float best = std::numeric_limits<float>::infinity();
+    const Vec3 me = object().position();
+    for (const ObjectRef& e : enemies) {
+        if (!e.exists() || !e->get_component<CharacterMultiplayer>()) continue;
+        float d = distance(e->position(), me);
+        if (d < best) {
+            best = d;
+            bool keep = currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin;
+            if (!keep) currentTarget = e;
+        }
+    }
+    if (!currentTarget.exists()) currentTarget.reset();
+}
+
+void CharacterMultiplayer::choose_castle() {
+    if (castle.exists()) return;
+    ObjectRef before = castle;
+    float best = std::numeric_limits<float>::infinity();
+    const Vec3 me = object().position();
+    for (const ObjectRef& c : world().find_all_with_tag(attackCastleTag)) {
+        float d = distance(c->position(), me);
+        if (d < best && c.exists()) {
+            best = d;
+            castle = c;
+        }
+    }
+    if (!castle.exists() || castle == before) return;
+    const std::string& name = castle->name();
+    int id = 0;
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (ec != std::errc() || end != name.data() + name.size()) {
+        // A castle piece must be named by its number; the nearest piece is kept as found.
+        Log::errorf("CharacterMultiplayer: castle piece \"{}\" is not named by a number", name);
+        castleAttackPosition = castle->position();
+        return;
+    }
+    RpcSetClosestCastle(castle->position(), id);
+}
+
+void CharacterMultiplayer::decide() {
+    const Vec3 me = object().position();
+    if (goingToClickedPos) {
+        bool near = distance(me, clickedPosition) < stopping() + kArrivalSlack;
+        bool standing = !agent || agent->velocity() == Vec3{};
+        if ((near || !CharacterManagerMultiplayer::selectionMode) && standing) RpcResumeAgent();
+        return;
+    }
+    SceneObject* t = currentTarget.get();
+    if (t && distance(t->position(), me) < minAttackDistance && destination != kBatter) {
+        if (destination != kChase) RpcChangeDestination(kChase);
+        if (distance(t->position(), me) > stopping() && attacking()) RpcSetAnimation(kAttacking, false);
+        return;
+    }
+    // A unit battering its castle keeps battering while it stays in range.
+    int next = castle_in_range() ? kBatter : kMarch;
+    if (destination != next) RpcChangeDestination(next);
+}
+
+void CharacterMultiplayer::die() {
+    if (dieParticles)
+        world().spawn(dieParticles.object, object().position() + Vec3{0, kDeathEffectRise, 0}, object().rotation());
+    // Both sides' army commands hear of the death, so each counts it and the other side's
+    // losses show as notices.
+    for (CharacterManagerMultiplayer* cm : world().find_all<CharacterManagerMultiplayer>())
+        cm->enemyUnitKilled(object().tag(), unitType);
+    world().destroy(&object());
+}
+
+void CharacterMultiplayer::checkForClickedPosition() {
+    if (!selected) return;
+    // Only the side in play takes orders from this device's pointer.
+    CharacterManagerMultiplayer* in_play = CharacterManagerMultiplayer::in_play(world());
+    if (in_play && in_play->unitTag() != object().tag()) return;
+    Input& input = world().service<Input>();
+    bool primary = input.pointer_down(PointerButton::primary) &&
+                   !world().service<UiEvents>().is_pointer_over_ui();
+    bool order = (input.pointer_down(PointerButton::secondary) && !world().find("Mobile")) ||
+                 (primary && world().find("Mobile") && Mobile::selectionModeMove) ||
+                 (primary && world().find("Mobile multiplayer") && MobileMultiplayer::selectionModeMove);
+    if (!order) return;
+    RayHit hit;
+    if (!raycast_from_screen(world(), input.pointer_position(), hit)) return;
+    if (!hit.object.exists() || hit.object->tag() != "Battle ground") return;
+    if (SceneObject* marker = CharacterManagerMultiplayer::target.get()) {
+        marker->set_position(hit.point);
+        marker->set_active(true);
+    }
+    goToClickedPosition(hit.point);
+}
+
+void CharacterMultiplayer::goToClickedPosition(Vec3 position) {
+    clickedPosition = position;
+    goingToClickedPos = true;
+    RpcChangeDestination(kWalkToPoint);
+    // Only a single-player archer walks all the way; the two-player archer keeps its range.
+    if (agent && object().get_component<archer>()) agent->stopping_distance = kArcherOrderStoppingDistance;
+    if (attacking()) RpcSetAnimation(kAttacking, false);
+}
+
+void CharacterMultiplayer::RpcChangeDestination(int newDestination) {
+    if (newDestination != 0) destination = newDestination;
+    if (agent) agent->resume();
+}
+
+void CharacterMultiplayer::RpcSetAnimation(const std::string& animation, bool state) {
+    if (!animation.empty() && animator) animator->set_flag(animation, state);
+}
+
+void CharacterMultiplayer::RpcResumeAgent() {
+    goingToClickedPos = false;
+    if (agent) {
+        agent->stopping_distance = defaultStoppingDistance;
+        agent->resume();
+    }
+}
+
+void CharacterMultiplayer::RpcSetClosestCastle(Vec3 attackPosition, int castleId) {
+    castleAttackPosition = attackPosition;
+    const std::string& own = object().tag();
+    std::string tag = own == "Player 1 unit" ? "Player 2 castle" : own == "Player 2 unit" ? "Player 1 castle" : "";
+    if (tag.empty()) return;
+    const std::string id = std::to_string(castleId);
+    for (const ObjectRef& c : world().find_all_with_tag(tag))
+        if (c->name() == id) castle = c;
+}
+
+}  // namespace cs

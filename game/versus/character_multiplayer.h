@@ -1,0 +1,75 @@
+#pragma once
+// A fighting unit of the two-player battle. It keeps its movement in an explicit state number,
+// `destination`: each frame it first acts on the current state, then decides the state of the
+// next frame. 1 chases the target, 2 marches on the castle, 3 walks to a tapped point, 4 batters
+// the castle; any other value (0 at spawn) does nothing. The Rpc/Cmd operations are plain local
+// methods through which the unit changes its own state, animation flag and move order.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/field_traits.h"
+
+namespace cs {
+
+class NavAgent;
+class Animator;
+
+class CharacterMultiplayer : public Behaviour {
+public:
+    CharacterMultiplayer() : attackTag("Untagged"), attackCastleTag("Untagged") {}
+
+    // ---- settings (from the unit's template) ----
+    float lives = 0;
+    float damage = 0;                  // per second of game time
+    float minAttackDistance = 0;       // engagement radius (strict)
+    float castleStoppingDistance = 0;  // batters once within this plus the castle's size
+    Template dieParticles;
+    std::string unitType;              // the unit's kind, for kill notices
+    ObjectRef healthBarFill;           // the health bar's fill image, tinted with the side's colour
+    std::string attackTag;             // set by the army command right after spawning
+    std::string attackCastleTag;
+    bool selected = false;
+    ObjectRef currentTarget;
+    Vec3 castleAttackPosition;
+    Vec3 clickedPosition;
+    Vec3 currentTargetPosition;
+    bool goingToClickedPos = false;
+    int destination = 0;
+
+    void start() override;
+    void update() override;
+    std::string validate() const override;
+
+    void checkForClickedPosition();
+    void goToClickedPosition(Vec3 position);
+    void CmdGoToClickedPosition(Vec3 position) { goToClickedPosition(position); }
+    void RpcChangeDestination(int newDestination);
+    void RpcSetAnimation(const std::string& animation, bool state);
+    void RpcResumeAgent();
+    void RpcSetClosestCastle(Vec3 attackPosition, int castleId);
+
+    // ---- run-time state (registered for inspection) ----
+    ObjectRef castle;
+    float defaultStoppingDistance = 0;
+
+private:
+    void act();
+    void find_target();
+    void choose_castle();
+    void decide();
+    void die();
+    bool attacking() const;
+    float stopping() const;
+    bool castle_in_range() const;
+
+    NavAgent* agent = nullptr;
+    std::vector<ObjectRef> enemies;
+    ObjectRef health;
+    ObjectRef healthbar;
+    ObjectRef selectedObject;
+    Animator* animator = nullptr;
+};
+
+}  // namespace cs

@@ -1,0 +1,63 @@
+#include "game/versus/versus_match.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "game/versus/character_manager_multiplayer.h"
+#include "game/versus/computer_opponent.h"
+#include "game/versus/game_manager_multiplayer.h"
+#include "game/versus/versus_side.h"
+
+namespace cs {
+
+std::string VersusMatch::opponent;
+
+namespace {
+void show_side(GameManagerMultiplayer& side, bool on) {
+    if (SceneObject* c = side.cam.get()) c->set_active(on);
+    if (auto* cm = side.object().get_component<CharacterManagerMultiplayer>())
+        if (SceneObject* h = cm->hud.get()) h->set_active(on);
+}
+}  // namespace
+
+void VersusMatch::start() {
+    if (opponent == "computer") againstComputer = true;
+    else if (opponent == "friend") againstComputer = false;
+    else {
+        if (!opponent.empty()) Log::errorf("VersusMatch: unknown opponent \"{}\"; the scene's choice holds", opponent);
+        againstComputer = computerOpponent;
+    }
+    SceneObject* in_play = side_in_play(world());
+    for (GameManagerMultiplayer* side : world().find_all<GameManagerMultiplayer>()) {
+        bool playing = &side->object() == in_play;
+        show_side(*side, playing);
+        if (auto* ai = side->object().get_component<ComputerOpponent>()) ai->set_enabled(againstComputer && !playing);
+    }
+    if (ObjectRef swap = find_including_hidden(world(), "Swap side button")) swap->set_active(!againstComputer);
+}
+
+void VersusMatch::update() {
+    if (!againstComputer && !swapKey.empty() && world().service<Input>().key_pressed(swapKey)) swapSides();
+}
+
+void VersusMatch::swapSides() {
+    if (againstComputer || GameManagerMultiplayer::battleEnded) return;
+    SceneObject* current = side_in_play(world());
+    std::vector<GameManagerMultiplayer*> sides = world().find_all<GameManagerMultiplayer>();
+    GameManagerMultiplayer* next = nullptr;
+    for (GameManagerMultiplayer* s : sides)
+        if (&s->object() != current) next = s;
+    if (!next) return;
+    if (current) {
+        if (auto* cm = current->get_component<CharacterManagerMultiplayer>()) {
+            // The leaving player's modes end with their turn: no box, no aim, no selection.
+            cm->release_local_input();
+            if (CharacterManagerMultiplayer::selectionMode) cm->selectCharacters();
+        }
+        if (auto* gm = current->get_component<GameManagerMultiplayer>()) show_side(*gm, false);
+    }
+    show_side(*next, true);
+    ++swaps;
+}
+
+}  // namespace cs

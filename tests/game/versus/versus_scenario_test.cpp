@@ -1,0 +1,196 @@
+// The two-player scene from the content, played through the scenario runner as a person would:
+// two people on one device handing over with the key and the button, each deploying on their own
+// half with real taps; and a battle that ends with the result panel read from the side in play.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_app.h"
+#include "support/versus_fixture.h"
+
+namespace cs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class VersusScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_versus_statics();
+        dir = fs::temp_directory_path() / ("cs-versus-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        reset_versus_statics();
+    }
+    std::vector<json> play(const std::string& steps) { return play_in("Versus", steps); }
+    std::vector<json> play_in(const std::string& scene, const std::string& steps) {
+        fs::path script = dir / "script.json";
+        std::ofstream(script) << R"({"scene": ")" << scene
+                              << R"(", "frame_time": 0.05, "screen": [1280, 720], "steps": [)" << steps << "]}";
+        RunOptions o;
+        o.headless = true;
+        o.script = script.string();
+        o.dump = (dir / "dump.jsonl").string();
+        o.seed = 5;
+        o.content_dir = CS_CONTENT_DIR;
+        o.data_dir = (dir / "data").string();
+        EXPECT_EQ(run_game(o), 0);
+        std::vector<json> out;
+        std::ifstream in(dir / "dump.jsonl");
+        for (std::string l; std::getline(in, l);) out.push_back(json::parse(l));
+        return out;
+    }
+    static std::vector<const json*> named(const json& snap, const std::string& name) {
+        std::vector<const json*> out;
+        for (const auto& o : snap["objects"])
+            if (o["name"] == name) out.push_back(&o);
+        return out;
+    }
+    static const json* behaviour(const json& o, const std::string& type) {
+        for (const auto& b : o["behaviours"])
+            if (b["type"] == type) return &b;
+        return nullptr;
+    }
+    // The shown "Main Camera"'s position: the camera in use.
+    static std::vector<float> camera_in_use(const json& snap) {
+        for (const json* c : named(snap, "Main Camera"))
+            if ((*c)["shown"]) return (*c)["position"].get<std::vector<float>>();
+        return {};
+    }
+    static bool shown(const json& snap, const std::string& name) {
+        for (const json* o : named(snap, name)) return (*o)["shown"];
+        return false;
+    }
+    static int tagged(const json& snap, const std::string& tag) {
+        int n = 0;
+        for (const auto& o : snap["objects"]) n += o["tag"] == tag;
+        return n;
+    }
+    fs::path dir;
+};
+
+TEST_F(VersusScenario, TwoPeopleHandOverTheDeviceAndEachDeploysOnTheirOwnHalf) {
+    // Screen (400, 200): the ground left of the centre as either side sees it, on its own half.
+    auto snaps = play(R"(
+        {"at": 0, "set": {"static": "VersusMatch.opponent", "value": "friend"}},
+        {"at": 0.5, "dump": true},
+        {"at": 1.0, "click": "Deploy units button"},
+        {"at": 1.3, "tap": [400, 200]},
+        {"at": 1.6, "dump": true},
+        {"at": 2.0, "key_down": "tab"}, {"at": 2.05, "key_up": "tab"},
+        {"at": 2.5, "dump": true},
+        {"at": 3.0, "tap": [400, 200]},
+        {"at": 3.5, "dump": true},
+        {"at": 4.0, "click": "Swap side button"},
+        {"at": 4.5, "dump": true},
+        {"at": 5.0, "quit": true})");
+    ASSERT_EQ(snaps.size(), 6u);
+    const json& start = snaps[0];
+    EXPECT_FALSE((*behaviour(*named(start, "Versus match")[0], "VersusMatch"))["againstComputer"]);
+    for (const json* side : named(start, "GameManagerMultiplayer"))
+        EXPECT_FALSE((*behaviour(*side, "ComputerOpponent"))["enabled"]) << "nobody plays for the computer";
+    EXPECT_TRUE(shown(start, "Swap side button"));
+    EXPECT_TRUE(shown(start, "Left HUD"));
+    EXPECT_FALSE(shown(start, "Right HUD"));
+    std::vector<float> first = camera_in_use(start);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_LT(first[2], 0) << "Player 1 looks from the near long edge";
+
+    EXPECT_EQ(tagged(snaps[1], "Player 1 unit"), 1) << "Player 1 deployed with a tap in deploy mode";
+    EXPECT_EQ(tagged(snaps[1], "Player 2 unit"), 0);
+
+    const json& swapped = snaps[2];
+    std::vector<float> second = camera_in_use(swapped);
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_GT(second[2], 0) << "the swap key brought Player 2's camera into use";
+    EXPECT_TRUE(shown(swapped, "Right HUD"));
+    EXPECT_FALSE(shown(swapped, "Left HUD"));
+
+    const json& after = snaps[3];
+    EXPECT_EQ(tagged(after, "Player 1 unit"), 1);
+    ASSERT_EQ(tagged(after, "Player 2 unit"), 1) << "the same tap now deploys for Player 2";
+    for (const auto& o : after["objects"]) {
+        if (o["tag"] != "Player 2 unit") continue;
+        EXPECT_GT(o["position"][0].get<float>(), 2) << "on Player 2's own half";
+    }
+
+    EXPECT_EQ(camera_in_use(snaps[4]), first) << "the button hands back";
+    EXPECT_EQ((*behaviour(*named(snaps[4], "Versus match")[0], "VersusMatch"))["swaps"], 2);
+}
+
+TEST_F(VersusScenario, AgainstTheComputerTheFallenHostReadsDefeatWithTheBattlesNumbers) {
+    std::string steps = R"({"at": 0, "set": {"static": "VersusMatch.opponent", "value": "computer"}},
+                           {"at": 0.5, "dump": true},)";
+    // Player 1's castle pieces fall at 3 seconds.
+    for (int i = 1; i <= 8; ++i)
+        steps += R"({"at": 3, "set": {"object": "GameManagerMultiplayer/)" + std::to_string(i) +
+                 R"(", "behaviour": "Castle", "field": "lives", "value": 0}},)";
+    steps += R"({"at": 3.2, "dump": true}, {"at": 5, "dump": true}, {"at": 5.4, "dump": true},
+               {"at": 5.5, "quit": true})";
+    auto snaps = play(steps);
+    ASSERT_EQ(snaps.size(), 5u);
+    EXPECT_FALSE(shown(snaps[0], "Swap side button")) << "no handing over against the computer";
+    int playing = 0;
+    for (const json* side : named(snaps[0], "GameManagerMultiplayer"))
+        playing += (*behaviour(*side, "ComputerOpponent"))["enabled"].get<bool>();
+    EXPECT_EQ(playing, 1) << "the computer plays the side not in play";
+
+    const json& end = snaps[1];
+    EXPECT_TRUE(end["statics"]["GameManagerMultiplayer.battleEnded"]);
+    EXPECT_TRUE(shown(end, "Battle result"));
+    const json* title = named(end, "result title")[0];
+    EXPECT_EQ((*behaviour(*title, "UiLabel"))["text"], "DEFEAT");
+    const json* duration = named(end, "duration")[0];
+    std::string d = (*behaviour(*duration, "UiLabel"))["text"];
+    EXPECT_EQ(d.back(), 's');
+    EXPECT_NEAR(std::stof(d), 3.0f, 0.15f);
+    EXPECT_FALSE(shown(end, "Buttons")) << "the on-screen controls go with the end";
+
+    const json& stopped = snaps[2];
+    EXPECT_GE((*behaviour(*named(stopped, "Battle result")[0], "UiPanel"))["alpha"].get<float>(), 1);
+    EXPECT_EQ(stopped["time"], snaps[3]["time"]) << "game time stops once the panel is opaque";
+}
+
+TEST_F(VersusScenario, PlayAgainRestartsTheBattleAndTheModesOfTheControlsCarryOver) {
+    auto snaps = play(R"(
+        {"at": 1.0, "click": "Deploy units button"},
+        {"at": 1.5, "call": {"object": "GameManagerMultiplayer", "behaviour": "GameManagerMultiplayer",
+                             "operation": "backToMenu"}},
+        {"at": 1.7, "dump": true},
+        {"at": 1.8, "quit": true})");
+    ASSERT_EQ(snaps.size(), 2u);  // the run's closing snapshot follows
+    const json& again = snaps[0];
+    EXPECT_EQ(again["scene"], "Versus");
+    EXPECT_TRUE(again["statics"]["MobileMultiplayer.deployMode"]) << "deploy mode survives the reload";
+    const json* deploy = named(again, "Deploy units button")[0];
+    EXPECT_EQ((*behaviour(*deploy, "UiImage"))["color"], json::parse("[1.0, 1.0, 1.0, 1.0]"))
+        << "while the button starts with the scene's colour";
+    const json* side = named(again, "GameManagerMultiplayer")[0];
+    EXPECT_LT((*behaviour(*side, "GameManagerMultiplayer"))["battleDuration"].get<float>(), 0.3f) << "a new battle";
+}
+
+TEST_F(VersusScenario, TheMenusChoiceLoadsTheBattleInTheChosenMode) {
+    // The choice panel the main menu includes, shown over another scene.
+    auto snaps = play_in("Demo", R"(
+        {"at": 0.1, "spawn": {"template": "VersusChoice", "name": "Versus choice", "position": [0, 0, 0]}},
+        {"at": 0.3, "click": "With a friend"},
+        {"at": 1.0, "dump": true},
+        {"at": 1.1, "quit": true})");
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0]["scene"], "Versus");
+    EXPECT_EQ(snaps[0]["statics"]["VersusMatch.opponent"], "friend");
+    EXPECT_TRUE(shown(snaps[0], "Swap side button"));
+}
+
+}  // namespace
+}  // namespace cs::test

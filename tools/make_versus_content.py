@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""Writes the two-player battle's content: the scene content/scenes/Versus.json and its templates.
+
+The two sides mirror each other, so they are made from one description here and written out as
+plain data; edit this file and run it again rather than editing the two halves by hand:
+    python3 tools/make_versus_content.py
+Unit and castle looks are taken from the single-player templates and recoloured per side.
+"""
+import copy
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), '..', 'content')
+TEMPLATES = os.path.join(ROOT, 'templates')
+
+RED = [0.85, 0.16, 0.12]
+BLUE = [0.16, 0.32, 0.88]
+PLAYER_ACCENT = [0.16, 0.32, 0.88]   # the single-player side's accent colour
+BRUTE_CLOTH = [0.78, 0.12, 0.1]
+
+SIDE_X = 40          # each side object stands this far from the centre line
+FIELD = (124, 70)    # ground size along x (the field) and z
+PIECE_LIVES = {'gate': 300, 'keep': 600, 'tower': 300, 'wall': 300}
+
+
+def load(name):
+    with open(os.path.join(TEMPLATES, name + '.json')) as f:
+        return json.load(f)
+
+
+def save(path, obj):
+    with open(path, 'w') as f:
+        json.dump(obj, f, indent=1)
+        f.write('\n')
+
+
+def recolour(node, old, new):
+    for c in node.get('components', []):
+        if c.get('type') == 'MeshShape' and c.get('color', [])[:3] == old:
+            c['color'] = new + c['color'][3:]
+    for ch in node.get('children', []):
+        recolour(ch, old, new)
+
+
+def layout(anchor, pivot, size, offset, anchor_high=None):
+    return {'type': 'UiLayout', 'anchorLow': anchor, 'anchorHigh': anchor_high or anchor, 'pivot': pivot,
+            'size': size, 'offset': offset}
+
+
+def label(text, size, color, align='center'):
+    return {'type': 'UiLabel', 'text': text, 'textSize': size, 'color': color, 'align': align}
+
+
+def fill_layout():
+    return layout([0, 0], [0.5, 0.5], [0, 0], [0, 0], [1, 1])
+
+
+# ---------------------------------------------------------------- units
+
+UNITS = {
+    # name: (single-player template, unitType, settings, accent to recolour)
+    'Knight': ('Knight', 'knight', {'lives': 120, 'damage': 16, 'minAttackDistance': 12,
+                                    'castleStoppingDistance': 1.5}, PLAYER_ACCENT),
+    'Archer': ('Archer', 'archer', {'lives': 70, 'damage': 10, 'minAttackDistance': 14,
+                                    'castleStoppingDistance': 1.5}, PLAYER_ACCENT),
+    'Brute': ('Brute', 'brute', {'lives': 240, 'damage': 20, 'minAttackDistance': 11,
+                                 'castleStoppingDistance': 1.5}, BRUTE_CLOTH),
+}
+
+
+def unit_template(kind, colour_name, colour):
+    base, unit_type, stats, accent = UNITS[kind]
+    t = copy.deepcopy(load(base))
+    t['name'] = colour_name.title() + ' ' + kind.lower()
+    t['tag'] = 'Untagged'
+    comps = []
+    for c in t['components']:
+        if c['type'] == 'Character':
+            c = dict({'type': 'CharacterMultiplayer'}, **stats)
+            c.update({'dieParticles': 'DeathEffect', 'unitType': unit_type, 'healthBarFill': 'Health/Healthbar'})
+        elif c['type'] == 'archer':
+            c = dict(c, type='ArcherMultiplayer')
+        comps.append(c)
+    t['components'] = comps
+    # No dust in the two-player battle; the health bar always shows, in the side's colour.
+    t['children'] = [ch for ch in t['children'] if ch['name'] != 'dust']
+    for ch in t['children']:
+        if ch['name'] == 'Health':
+            ch.pop('active', None)
+            bar = ch['children'][0]
+            for c in bar['components']:
+                if c['type'] == 'UiSlider':
+                    c.update({'max': stats['lives'], 'value': stats['lives']})
+            bar['components'].append({'type': 'UiImage', 'color': colour + [1]})
+    recolour(t, accent, colour)
+    return t
+
+
+# ---------------------------------------------------------------- castle pieces
+
+PIECES = [  # number, kind, side-local position (the front faces local -x, towards the centre)
+    ('1', 'gate', [-6, 0, 0]),
+    ('2', 'keep', [2, 0, 0]),
+    ('3', 'tower', [-6, 0, -5]),
+    ('4', 'tower', [-6, 0, 5]),
+    ('5', 'wall', [-6, 0, -10]),
+    ('6', 'wall', [-6, 0, 10]),
+    ('7', 'tower', [-6, 0, -15]),
+    ('8', 'tower', [-6, 0, 15]),
+]
+PIECE_TEMPLATES = {'gate': 'PlayerGate', 'keep': 'PlayerKeep', 'tower': 'PlayerTower', 'wall': 'PlayerWall'}
+
+
+def piece_template(kind, colour_name, colour):
+    t = copy.deepcopy(load(PIECE_TEMPLATES[kind]))
+    t['name'] = colour_name.title() + ' ' + kind
+    t['tag'] = 'Untagged'  # a side claims its pieces at start-up
+    for c in t['components']:
+        if c['type'] == 'Castle':
+            c['lives'] = PIECE_LIVES[kind]
+    recolour(t, PLAYER_ACCENT, colour)
+    return t
+
+
+# ---------------------------------------------------------------- interface
+
+def hud():
+    """One side's own interface; both sides have the same layout, only one is shown at a time."""
+    gold_label = [1, 0.85, 0.2, 1]
+    return {
+        'name': 'HUD',
+        'components': [fill_layout()],
+        'children': [
+            {'name': 'Gold bar back', 'components': [
+                layout([1, 1], [1, 1], [240, 22], [-20, -96]),
+                {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [0.1, 0.1, 0.1, 0.7], 'pointerTarget': False}]},
+            {'name': 'Gold bar', 'components': [
+                layout([1, 1], [1, 1], [240, 22], [-20, -96]),
+                {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [1, 0.8, 0.15, 1], 'fill': 0,
+                 'pointerTarget': False}]},
+            {'name': 'Gold text', 'components': [
+                layout([1, 1], [1, 1], [240, 40], [-20, -122]), label('0', 30, gold_label, 'right')]},
+            {'name': 'Left castle strength bar back', 'components': [
+                layout([0, 1], [0, 1], [300, 22], [20, -20]),
+                {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [0.1, 0.1, 0.1, 0.7], 'pointerTarget': False}]},
+            {'name': 'Left castle strength bar', 'components': [
+                layout([0, 1], [0, 1], [300, 22], [20, -20]),
+                {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [1, 0, 0, 1], 'pointerTarget': False}]},
+            {'name': 'Left castle strength text', 'components': [
+                layout([0, 1], [0, 1], [300, 30], [20, -44]), label('0', 22, [1, 1, 1, 1], 'left')]},
+            {'name': 'Right castle strength bar back', 'components': [
+                layout([1, 1], [1, 1], [300, 22], [-20, -20]),
+                {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [0.1, 0.1, 0.1, 0.7], 'pointerTarget': False}]},
+            {'name': 'Right castle strength bar', 'components': [
+                layout([1, 1], [1, 1], [300, 22], [-20, -20]),
+                {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [0, 0, 1, 1], 'pointerTarget': False}]},
+            {'name': 'Right castle strength text', 'components': [
+                layout([1, 1], [1, 1], [300, 30], [-20, -44]), label('0', 22, [1, 1, 1, 1], 'right')]},
+            {'name': 'Character buttons', 'components': [layout([0, 0], [0, 0], [400, 110], [250, 20])]},
+            {'name': 'gold warning', 'components': [
+                layout([0.5, 1], [0.5, 1], [420, 50], [0, -90]), label('Not enough gold', 30, [1, 0.2, 0.2, 1])]},
+            {'name': 'Unit deploy warning 1', 'components': [
+                layout([0.5, 1], [0.5, 1], [560, 50], [0, -140]),
+                label('Deploy on your own half (right of the middle)', 26, [1, 0.35, 0.2, 1])]},
+            {'name': 'Unit deploy warning 2', 'components': [
+                layout([0.5, 1], [0.5, 1], [560, 50], [0, -140]),
+                label('Deploy on your own half (left of the middle)', 26, [1, 0.35, 0.2, 1])]},
+            {'name': 'Kills list', 'components': [layout([0, 1], [0, 1], [320, 30], [20, -80])]},
+            {'name': 'Bomb button', 'components': [
+                layout([1, 0], [1, 0], [110, 110], [-20, 44]),
+                {'type': 'UiImage', 'sprite': 'bomb_button', 'color': [1, 1, 1, 1]},
+                {'type': 'UiButton', 'clickable': False}]},
+            {'name': 'Loading bar', 'components': [
+                layout([1, 0], [1, 0], [110, 16], [-20, 20]),
+                {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [1, 0, 0, 1], 'fill': 0, 'pointerTarget': False}]},
+            {'name': 'Character selection button', 'components': [
+                layout([1, 0], [1, 0], [110, 60], [-150, 20]),
+                {'type': 'UiImage', 'sprite': 'select_button', 'color': [1, 1, 1, 1]},
+                {'type': 'UiButton'}]},
+            # The aiming light of this side's bomb.
+            {'name': 'Bomb range', 'position': [0, 75, 0], 'rotation': [90, 0, 0], 'components': [
+                {'type': 'ConeLight', 'coneAngle': 20, 'range': 120, 'color': [1, 0.3, 0.1, 1], 'intensity': 2}]},
+        ],
+    }
+
+
+def unit_button():
+    return {
+        'name': 'Versus unit button',
+        'components': [
+            layout([0, 0], [0, 0], [120, 110], [0, 0]),
+            {'type': 'UiImage', 'sprite': 'unit_button', 'color': [1, 1, 1, 1]},
+            {'type': 'UiOutline', 'color': [1, 1, 1, 1], 'distance': [3, -3]},
+            {'type': 'UiButton'}],
+        'children': [
+            # Price, damage and lives, on a dark plate just above the button.
+            {'name': 'Stats label', 'components': [
+                layout([0, 1], [0.5, 0], [0, 58], [0, 4], [1, 1]),
+                {'type': 'UiImage', 'sprite': 'stats_panel', 'color': [1, 1, 1, 0.9], 'pointerTarget': False},
+                label('', 14, [1, 1, 1, 1])]}],
+    }
+
+
+def kill_notice():
+    return {
+        'name': 'Kill notice',
+        'components': [layout([0, 1], [0, 1], [320, 26], [0, 0]), label('', 18, [1, 0.95, 0.6, 1], 'left'),
+                       {'type': 'DeleteParticles', 'lifetime': 4}],
+    }
+
+
+def flag():
+    return {
+        'name': 'Flag', 'tag': 'Flag',
+        'components': [{'type': 'MeshShape', 'shape': 'box', 'size': [0.08, 1.4, 2.2], 'color': [0.9, 0.9, 0.9],
+                        'offset': [0, 5.2, 1.1]}],
+        'children': [{'name': 'Pole', 'components': [
+            {'type': 'MeshShape', 'shape': 'cylinder', 'size': [0.18, 6, 0.18], 'color': [0.35, 0.25, 0.15],
+             'offset': [0, 3, 0]}]}],
+    }
+
+
+def versus_choice():
+    """The computer-or-friend choice, for the main menu to include and show from its Versus button."""
+    def choice_button(name, text, op, y):
+        return {'name': name, 'components': [
+            layout([0.5, 0.5], [0.5, 0.5], [300, 70], [0, y]),
+            {'type': 'UiImage', 'sprite': 'unit_button', 'color': [1, 1, 1, 1]},
+            {'type': 'UiButton', 'click': [{'object': 'Versus choice', 'behaviour': 'VersusChoice', 'operation': op}]}],
+            'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, 26, [0.12, 0.14, 0.2, 1])]}]}
+    return {
+        'name': 'Versus choice',
+        'components': [fill_layout(), {'type': 'UiImage', 'color': [0, 0, 0, 0.6]},
+                       {'type': 'VersusChoice', 'versusScene': 'Versus'}],
+        'children': [
+            {'name': 'Versus choice title', 'components': [
+                layout([0.5, 0.5], [0.5, 0.5], [500, 60], [0, 120]), label('Versus', 40, [1, 1, 1, 1])]},
+            choice_button('Against the computer', 'Against the computer', 'playComputer', 30),
+            choice_button('With a friend', 'With a friend', 'playFriend', -60),
+        ],
+    }
+
+
+# ---------------------------------------------------------------- the scene
+
+def side(colour_name, colour, host):
+    """A side object: its army command and battle manager, its castle pieces and its camera rig. A
+    template of its own, so its references (the camera rig) resolve inside it."""
+    pieces = [{'template': 'Versus' + colour_name.title() + kind.title(), 'name': number, 'position': pos,
+               'rotation': [0, -90, 0]} for number, kind, pos in PIECES]
+    rig = {
+        # The rig's local z runs along the field and the camera's right axis along the rig's -z,
+        # which is how the arrow buttons' bounds read: "left" raises local z up to 90, "right"
+        # lowers it down to -90. Each side looks from its own long edge, its castle on the left.
+        'name': 'Camera rig', 'position': [-SIDE_X, 14, 0], 'rotation': [0, 90, 0],
+        'active': host,
+        'children': [{'name': 'Main Camera', 'position': [-60, 8, 0], 'rotation': [20, 90, 0], 'components': [
+            {'type': 'CameraView', 'fieldOfView': 55, 'nearPlane': 0.5, 'farPlane': 400},
+            {'type': 'CamController', 'multiplayer': True, 'turnInParent': True, 'zoomSpeed': 20,
+             'mouseSensitivity': 10, 'clampAngle': 60}]}],
+    }
+    troops = [{'deployableTroops': 'Versus' + colour_name.title() + k, 'troopCosts': cost,
+               'buttonImage': icon}
+              for k, cost, icon in [('Knight', 50, 'knight_icon'), ('Archer', 60, 'archer_icon'),
+                                    ('Brute', 100, 'brute_icon')]]
+    return {
+        'name': 'GameManagerMultiplayer',
+        'components': [
+            {'type': 'GameManagerMultiplayer', 'fadespeed': 2, 'cam': 'Camera rig', 'menuScene': 'MainMenu'},
+            {'type': 'CharacterManagerMultiplayer',
+             'rectangleStyle': {'color': colour + [0.2], 'borderColor': colour + [1], 'border': 2},
+             'newUnitEffect': 'DeployEffect', 'cursorTexture': 'cursor', 'cursorTexture1': 'cursor_select',
+             'highlightSelectedButton': True, 'buttonHighlight': [1, 0.85, 0.2, 1],
+             'button': 'VersusUnitButton', 'buttonSpacing': 130,
+             'bombLoadingSpeed': 0.04, 'BombRange': 18, 'bombExplosion': 'BombExplosion',
+             'killLabel': 'KillNotice', 'killLabelSpacing': 26,
+             'ownHalfOnly': True, 'maxGold': 300, 'addGoldTime': 1, 'addGold': 15,
+             'troops': troops, 'gold': 100, 'host': host},
+            {'type': 'ComputerOpponent', 'enabled': False, 'thinkInterval': 0.5, 'groupSize': 3,
+             'groupSpread': 2.5, 'deployDistance': 20, 'laneWidth': 18, 'bombMinTargets': 3,
+             'counters': [{'faced': 'knight', 'answer': 'brute'}, {'faced': 'archer', 'answer': 'knight'},
+                          {'faced': 'brute', 'answer': 'archer'}]},
+        ],
+        'children': pieces + [rig],
+    }
+
+
+def binding(operation, arg=None, obj='Mobile multiplayer', behaviour='MobileMultiplayer'):
+    b = {'object': obj, 'behaviour': behaviour, 'operation': operation}
+    if arg is not None:
+        b['arg'] = arg
+    return b
+
+
+def arrow(name, direction, offset):
+    return {'name': name, 'components': [
+        layout([0, 0.5], [0.5, 0.5], [70, 70], offset),
+        {'type': 'UiImage', 'sprite': 'arrow_' + direction, 'color': [1, 1, 1, 0.8]},
+        {'type': 'UiButton', 'press': [binding('moveCameraButtonDown', direction)],
+         'release': [binding('moveCameraButtonUp', direction)]}]}
+
+
+def text_button(name, text, offset, click, sprite='deploy_button', anchor=(1, 0), size=(110, 60)):
+    return {'name': name, 'components': [
+        layout(list(anchor), list(anchor), list(size), offset),
+        {'type': 'UiImage', 'sprite': sprite, 'color': [1, 1, 1, 1]},
+        {'type': 'UiButton', 'click': click}],
+        'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, 18, [0.12, 0.14, 0.2, 1])]}]}
+
+
+def scene():
+    w, d = FIELD
+    ground = {'name': 'Ground', 'tag': 'Battle ground', 'components': [
+        {'type': 'CollisionBox', 'size': [w, 1, d], 'center': [0, -0.5, 0]},
+        {'type': 'NavWalkable'},
+        {'type': 'MeshShape', 'shape': 'box', 'size': [w, 1, d], 'color': [0.4, 0.62, 0.3], 'offset': [0, -0.5, 0]},
+        # The centre strip belongs to neither side.
+        {'type': 'MeshShape', 'shape': 'box', 'size': [4, 0.04, d], 'color': [0.62, 0.52, 0.36], 'offset': [0, 0, 0]}]}
+    meadow = {'name': 'Meadow', 'position': [0, -1.02, 0], 'components': [
+        {'type': 'MeshShape', 'shape': 'plane', 'size': [600, 1, 600], 'color': [0.3, 0.5, 0.24]}]}
+    flags = [{'template': 'Flag', 'name': 'Flag ' + n, 'position': p}
+             for n, p in [('1', [-22, 0, -26]), ('2', [-22, 0, 26]), ('3', [22, 0, -26]), ('4', [22, 0, 26])]]
+
+    result = {
+        'name': 'Battle result', 'active': False,
+        'components': [layout([0.5, 0.5], [0.5, 0.5], [520, 360], [0, 0]),
+                       {'type': 'UiImage', 'color': [0.1, 0.1, 0.1, 0.95]},
+                       {'type': 'UiPanel', 'alpha': 0}],
+        'children': [
+            {'name': 'result title', 'components': [layout([0.5, 1], [0.5, 1], [480, 70], [0, -20]),
+                                                    label('', 48, [1, 1, 1, 1])]},
+            {'name': 'duration caption', 'components': [layout([0.5, 1], [1, 1], [220, 36], [-10, -110]),
+                                                        label('Duration', 24, [1, 1, 1, 1], 'right')]},
+            {'name': 'duration', 'components': [layout([0.5, 1], [0, 1], [220, 36], [10, -110]),
+                                                label('', 24, [1, 1, 1, 1], 'left')]},
+            {'name': 'killed enemies caption', 'components': [layout([0.5, 1], [1, 1], [220, 36], [-10, -150]),
+                                                              label('Enemies killed', 24, [1, 1, 1, 1], 'right')]},
+            {'name': 'killed enemies', 'components': [layout([0.5, 1], [0, 1], [220, 36], [10, -150]),
+                                                      label('', 24, [1, 1, 1, 1], 'left')]},
+            {'name': 'killed allies caption', 'components': [layout([0.5, 1], [1, 1], [220, 36], [-10, -190]),
+                                                             label('Units lost', 24, [1, 1, 1, 1], 'right')]},
+            {'name': 'killed allies', 'components': [layout([0.5, 1], [0, 1], [220, 36], [10, -190]),
+                                                     label('', 24, [1, 1, 1, 1], 'left')]},
+            text_button('Play again button', 'Play again', [-90, 30],
+                        [binding('backToMenu', obj='GameManagerMultiplayer', behaviour='GameManagerMultiplayer')],
+                        anchor=(0.5, 0), size=(160, 60)),
+            text_button('Main menu button', 'Main menu', [90, 30],
+                        [binding('mainMenu', obj='GameManagerMultiplayer', behaviour='GameManagerMultiplayer')],
+                        anchor=(0.5, 0), size=(160, 60)),
+        ],
+    }
+    connection = {
+        'name': 'Connection',
+        'components': [fill_layout(), {'type': 'UiImage', 'color': [0.05, 0.05, 0.08, 0.85]},
+                       {'type': 'UiPanel', 'alpha': 1}],
+        'children': [{'name': 'Connection text', 'components': [
+            layout([0.5, 0.5], [0.5, 0.5], [600, 60], [0, 0]), label('Waiting for both sides...', 34, [1, 1, 1, 1])]}],
+    }
+    canvas = {
+        'name': 'Canvas', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5}],
+        'children': [
+            {'template': 'VersusHud', 'name': 'Left HUD'},
+            {'template': 'VersusHud', 'name': 'Right HUD', 'active': False},
+        ],
+    }
+    panels = {
+        'name': 'Panels', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5,
+                                           'order': 2}],
+        'children': [result, connection],
+    }
+    mobile = {
+        'name': 'Mobile multiplayer',
+        'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5, 'order': 1},
+                       {'type': 'MobileMultiplayer', 'moveUnits': 'move_units', 'selectUnits': 'select_units',
+                        'MoveSpeed': 20}],
+        'children': [{'name': 'Buttons', 'children': [
+            arrow('Right arrow', 'right', [190, 0]),
+            arrow('Left arrow', 'left', [50, 0]),
+            arrow('Up arrow', 'up', [120, 70]),
+            arrow('Down arrow', 'down', [120, -70]),
+            text_button('Deploy units button', 'Deploy', [-150, 90], [binding('toggleDeployMode')]),
+            {'name': 'Switch selection mode button', 'components': [
+                layout([1, 0], [1, 0], [110, 60], [-270, 20]),
+                {'type': 'UiImage', 'sprite': 'select_units', 'color': [1, 1, 1, 1]},
+                {'type': 'UiButton', 'click': [binding('switchSelectionMode')]}]},
+            text_button('Swap side button', 'Hand over', [-20, 170],
+                        [binding('swapSides', obj='Versus match', behaviour='VersusMatch')], size=(110, 60)),
+        ]}],
+    }
+    return {
+        'main_camera': 'Main Camera',
+        'settings': {'navigation': {'cell_size': 0.3, 'agent_radius': 0.5}},
+        'objects': [
+            {'name': 'Sun', 'rotation': [50, 30, 0], 'components': [{'type': 'SunLight', 'intensity': 1.0}]},
+            ground, meadow] + flags + [
+            # The first side to start is Player 1: the red side on the left, listed first.
+            {'template': 'VersusRedSide', 'position': [-SIDE_X, 0, 0],
+             'set': {'CharacterManagerMultiplayer': {'hud': 'Canvas/Left HUD'}}},
+            {'template': 'VersusBlueSide', 'position': [SIDE_X, 0, 0],
+             'set': {'CharacterManagerMultiplayer': {'hud': 'Canvas/Right HUD'}}},
+            {'name': 'target', 'position': [0, 0.05, 0], 'components': [
+                {'type': 'MeshShape', 'shape': 'ring', 'size': [2.4, 0.02, 2.4], 'color': [1.0, 0.85, 0.2],
+                 'lit': False},
+                {'type': 'MeshShape', 'shape': 'cone', 'size': [0.4, 0.6, 0.4], 'color': [1.0, 0.85, 0.2],
+                 'offset': [0, 1.2, 0], 'rotation': [180, 0, 0], 'lit': False}]},
+            {'name': 'Versus match', 'components': [{'type': 'VersusMatch', 'computerOpponent': True,
+                                                     'swapKey': 'tab'}]},
+            canvas, mobile, panels,
+        ],
+    }
+
+
+def main():
+    for colour_name, colour in [('red', RED), ('blue', BLUE)]:
+        for kind in UNITS:
+            save(os.path.join(TEMPLATES, 'Versus%s%s.json' % (colour_name.title(), kind)),
+                 unit_template(kind, colour_name, colour))
+        for kind in PIECE_TEMPLATES:
+            save(os.path.join(TEMPLATES, 'Versus%s%s.json' % (colour_name.title(), kind.title())),
+                 piece_template(kind, colour_name, colour))
+    save(os.path.join(TEMPLATES, 'VersusRedSide.json'), side('red', RED, True))
+    save(os.path.join(TEMPLATES, 'VersusBlueSide.json'), side('blue', BLUE, False))
+    save(os.path.join(TEMPLATES, 'VersusHud.json'), hud())
+    save(os.path.join(TEMPLATES, 'VersusUnitButton.json'), unit_button())
+    save(os.path.join(TEMPLATES, 'KillNotice.json'), kill_notice())
+    save(os.path.join(TEMPLATES, 'Flag.json'), flag())
+    save(os.path.join(TEMPLATES, 'VersusChoice.json'), versus_choice())
+    save(os.path.join(ROOT, 'scenes', 'Versus.json'), scene())
+
+
+if __name__ == '__main__':
+    main()
