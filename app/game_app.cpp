@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "engine/platform/application.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/content_library.h"
+#include "engine/scene/json_reader.h"
 #include "engine/scene/snapshot.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_events.h"
@@ -48,8 +51,16 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     app.add_option("--dump", o.dump, "Write state snapshots to this file, one JSON line each");
     app.add_option("--dump-every", o.dump_every, "Also write a snapshot every this many seconds")
         ->check(positive);
-    app.add_option("--seed", o.seed, "Seed of the random source");
-    app.add_option("--data-dir", o.data_dir, "Where saved data lives (default: the XDG data home)");
+    const CLI::Validator whole_number(
+        [](std::string& v) {
+            bool digits = !v.empty() && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+            return digits ? std::string() : std::string("must be a whole number from 0");
+        },
+        "0, 1, 2, ...");
+    app.add_option("--seed", o.seed, "Seed of the random source")->check(whole_number);
+    const CLI::Validator not_empty([](std::string& v) { return v.empty() ? std::string("must not be empty") : std::string(); },
+                                   "not empty");
+    app.add_option("--data-dir", o.data_dir, "Where saved data lives (default: the XDG data home)")->check(not_empty);
     app.add_option("--content", o.content_dir, "Content folder (default: the game's own)");
     app.add_flag("--verbose", o.verbose, "Echo every log line to standard error");
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a window)");
@@ -97,6 +108,8 @@ void print_summary(const World& world, const std::string& scene, uint64_t errors
     for (auto& l : lines) std::printf("  %s\n", l.c_str());
     uint64_t errors = Log::errors_written() - errors_before;
     if (errors) std::printf("  %llu error line(s) in the log\n", static_cast<unsigned long long>(errors));
+    for (const auto& [kind, times] : Log::repeats())
+        if (times > 1) std::printf("  %s: %lld time(s)\n", kind.c_str(), times);
 }
 
 }  // namespace
@@ -112,8 +125,8 @@ int run_game(const RunOptions& o) {
     Scenario scenario;
     if (!o.script.empty()) {
         std::string text, error;
-        if (!read_file(o.script, text)) {
-            std::fprintf(stderr, "castle-siege: cannot read the script %s\n", o.script.c_str());
+        if (!read_file(o.script, text, &error)) {
+            std::fprintf(stderr, "castle-siege: the script %s: %s\n", o.script.c_str(), error.c_str());
             return 2;
         }
         if (!Scenario::parse(text, scenario, error)) {
@@ -175,7 +188,9 @@ int run_game(const RunOptions& o) {
         }
     }
     auto write_snapshot = [&] {
-        if (dump) dump << snap.take(world).dump() << '\n';
+        // Built only when asked for; text that is not UTF-8 (a folder name, a library's message)
+        // is written with replacement characters rather than stopping the run.
+        if (dump.is_open()) dump << snap.take(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     };
 
     const float dt = scenario.frame_time.value_or(1.0f / 60.0f);
@@ -226,6 +241,10 @@ int run_game(const RunOptions& o) {
         }
     }
     write_snapshot();
+    if (dump.is_open() && !dump.flush()) {
+        std::fprintf(stderr, "castle-siege: cannot write the dump %s\n", o.dump.c_str());
+        return 2;
+    }
     if (!o.screenshot.empty()) {
         // The last frame once more, drawn into the file: world state and GUI boxes are as shown.
         renderer->request_screenshot(o.screenshot);

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
+#include "engine/scene/json_reader.h"
 #include "engine/scene/data_json.h"
 
 namespace cs {
@@ -40,12 +41,7 @@ std::string str(const nlohmann::json& j, const char* key) {
 
 bool Scenario::parse(const std::string& text, Scenario& out, std::string& error) {
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("malformed JSON: ") + e.what();
-        return false;
-    }
+    if (!read_json(text, j, error)) return false;
     if (!j.is_object()) {
         error = "a scenario must be a JSON object";
         return false;
@@ -61,9 +57,12 @@ bool Scenario::parse(const std::string& text, Scenario& out, std::string& error)
             if (!v.is_number_integer() && !v.is_number_unsigned()) return error = "\"seed\" must be an integer", false;
             out.seed = v.get<uint64_t>();
         } else if (k == "frame_time") {
-            if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1)
-                return error = "\"frame_time\" must be a number of seconds in (0, 1]", false;
-            out.frame_time = v.get<float>();
+            // Checked as the float the frame loop steps by: a value that rounds to 0 never ends.
+            constexpr float kShortestFrame = 1e-4f;
+            float f = v.is_number() ? v.get<float>() : 0;
+            if (!(f >= kShortestFrame && f <= 1))
+                return error = "\"frame_time\" must be a number of seconds from 0.0001 to 1", false;
+            out.frame_time = f;
         } else if (k == "screen") {
             Vec2 s;
             if (!point(v, s) || s.x < 1 || s.y < 1) return error = "\"screen\" must be [width, height]", false;
@@ -220,12 +219,16 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         op->call(*c, v);
     } else if (k == "set") {
         if (!a.is_object() || !a.contains("value")) return bad("{\"object\", \"behaviour\", \"field\", \"value\"}");
+        LoadContext ctx;
+        ctx.world = &world_;
+        ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
+        ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
         if (a.contains("static")) {
             std::string name = str(a, "static");
             for (const auto& s : TypeRegistry::global().statics())
                 if (s.name == name) {
                     try {
-                        s.write(to_data(a["value"]));
+                        s.write(to_data(a["value"]), ctx);
                     } catch (const FieldError& e) {
                         Log::errorf("scenario: set {}: {}", name, e.what());
                     }
@@ -243,15 +246,24 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
             Log::errorf("scenario: \"{}\" has no field \"{}\"", c->type()->name, str(a, "field"));
             return;
         }
-        LoadContext ctx;
-        ctx.world = &world_;
-        ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
-        ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
+        // Read into a spare component of the same type, so that a value failing part-way (a list
+        // entry, a record field, a reference) leaves the live one untouched.
+        std::unique_ptr<Component> spare = c->type()->make();
+        f->copy(*spare, *c);
         try {
-            f->read(*c, to_data(a["value"]), ctx);
+            f->read(*spare, to_data(a["value"]), ctx);
             for (auto& fix : ctx.fixups) fix.run();
         } catch (const FieldError& e) {
             Log::errorf("scenario: set {}.{}: {}", c->type()->name, f->name, e.what());
+            return;
+        }
+        // The same checks as loading: a value the behaviour cannot work with is put back.
+        std::unique_ptr<Component> old = c->type()->make();
+        f->copy(*old, *c);
+        f->copy(*c, *spare);
+        if (std::string why = c->validate(); !why.empty()) {
+            f->copy(*c, *old);
+            Log::errorf("scenario: set {}.{}: {}; not set", c->type()->name, f->name, why);
         }
     } else if (k == "spawn") {
         Vec3 pos;

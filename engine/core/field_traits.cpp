@@ -1,6 +1,7 @@
 #include "engine/core/field_traits.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace cs {
@@ -16,6 +17,17 @@ void FieldTraits<int>::read(const Data& j, int& v, LoadContext&) {
     throw FieldError("expected an integer, got " + data_kind(j));
 }
 
+float data_float(const Data& j) {
+    if (!j.is_number()) throw FieldError("expected a number, got " + data_kind(j));
+    double d = j.as_double();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", d);
+        throw FieldError(std::string("the number ") + text + " is beyond the float range");
+    }
+    return static_cast<float>(d);
+}
+
 namespace {
 void read_floats(const Data& j, float* out, size_t min_n, size_t max_n) {
     if (!j.is_list() || j.size() < min_n || j.size() > max_n) {
@@ -26,7 +38,7 @@ void read_floats(const Data& j, float* out, size_t min_n, size_t max_n) {
     }
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) throw FieldError("expected numbers in the list");
-        out[i] = j[i].as_float();
+        out[i] = data_float(j[i]);
     }
 }
 }  // namespace

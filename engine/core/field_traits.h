@@ -61,12 +61,12 @@ struct FieldTraits<int> {
     static void remap(int&, const RemapTable&) {}
 };
 
+// A float field takes numbers within the float range; beyond it they would read as infinity.
+float data_float(const Data& j);
+
 template <>
 struct FieldTraits<float> {
-    static void read(const Data& j, float& v, LoadContext&) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + data_kind(j));
-        v = j.as_float();
-    }
+    static void read(const Data& j, float& v, LoadContext&) { v = data_float(j); }
     static Data write(float v) { return v; }
     static void remap(float&, const RemapTable&) {}
 };

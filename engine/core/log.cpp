@@ -10,6 +10,7 @@ struct LogState {
     uint64_t written = 0;
     uint64_t trimmed_through = 0;
     uint64_t errors = 0;
+    std::map<std::string, long long> repeats;
     bool echo_errors = false;
     bool echo_info = false;
 };
@@ -41,7 +42,17 @@ const std::vector<LogLine>& Log::lines() { return state().lines; }
 uint64_t Log::written() { return state().written; }
 uint64_t Log::trimmed_through() { return state().trimmed_through; }
 uint64_t Log::errors_written() { return state().errors; }
-void Log::clear() { state().lines.clear(); }
+
+void Log::clear() {
+    state().lines.clear();
+    state().repeats.clear();
+}
+
+void Log::error_repeating(const std::string& kind, const std::string& text) {
+    if (state().repeats[kind]++ == 0) write(LogLevel::error, text + " (repeats are counted, not logged)");
+}
+
+const std::map<std::string, long long>& Log::repeats() { return state().repeats; }
 
 bool Log::contains(const std::string& needle) { return count(needle) > 0; }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ public:
     static void errorf(fmt::format_string<Args...> f, Args&&... args) {
         error(fmt::format(f, std::forward<Args>(args)...));
     }
+
+    // A fault that may repeat every frame: the first time of each `kind` writes `text` as an
+    // error line; later times are only counted.
+    static void error_repeating(const std::string& kind, const std::string& text);
+    // How often each kind of repeating fault happened since the last clear().
+    static const std::map<std::string, long long>& repeats();
 
     // The lines kept in memory (written since the last clear(), at most kMaxLines), oldest first.
     static const std::vector<LogLine>& lines();

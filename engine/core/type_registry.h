@@ -56,7 +56,8 @@ struct TypeInfo {
 struct StaticInfo {
     std::string name;  // "Class.member"
     std::function<Data()> read;
-    std::function<void(const Data&)> write;  // may throw FieldError
+    // Reads the value whole (references through `ctx`) and only then stores it; may throw FieldError.
+    std::function<void(const Data&, LoadContext& ctx)> write;
 };
 
 // Converts a Value to an operation's argument type; false when it cannot.
@@ -171,9 +172,12 @@ public:
         StaticInfo s;
         s.name = name;
         s.read = [member] { return FieldTraits<F>::write(*member); };
-        s.write = [member](const Data& j) {
-            LoadContext ctx;
-            FieldTraits<F>::read(j, *member, ctx);
+        s.write = [member](const Data& j, LoadContext& ctx) {
+            F value = *member;
+            FieldTraits<F>::read(j, value, ctx);
+            for (auto& fix : ctx.fixups) fix.run();
+            ctx.fixups.clear();
+            *member = value;
         };
         put_static(std::move(s));
     }
@@ -183,7 +187,7 @@ public:
         StaticInfo s;
         s.name = name;
         s.read = std::move(read);
-        s.write = [name](const Data&) { throw FieldError(name + " cannot be set"); };
+        s.write = [name](const Data&, LoadContext&) { throw FieldError(name + " cannot be set"); };
         put_static(std::move(s));
     }
 
@@ -191,7 +195,16 @@ public:
     // FieldError), so a scenario "set" goes through the property's own setter.
     void add_static_property(const std::string& name, std::function<Data()> read,
                              std::function<void(const Data&)> write) {
-        put_static({name, std::move(read), std::move(write)});
+        put_static({name, std::move(read), [write = std::move(write)](const Data& d, LoadContext&) { write(d); }});
+    }
+
+    // A section of a scene's "settings" and its check (a message for one line, or empty), run by
+    // the loader.
+    using SettingsCheck = std::function<std::string(const Data& scene_settings)>;
+    void add_settings_section(const std::string& name, SettingsCheck check) { settings_[name] = std::move(check); }
+    const SettingsCheck* settings_section(const std::string& name) const {
+        auto it = settings_.find(name);
+        return it == settings_.end() ? nullptr : &it->second;
     }
 
     const TypeInfo* find(const std::string& name) const;
@@ -207,6 +220,7 @@ private:
     std::unordered_map<std::string, TypeInfo*> by_name_;
     std::unordered_map<std::type_index, TypeInfo*> by_type_;
     std::vector<StaticInfo> statics_;
+    std::unordered_map<std::string, SettingsCheck> settings_;
 };
 
 }  // namespace cs

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 
 namespace cs {
+
+namespace {
+// However fast the rate or long the frame, one frame emits at most this many particles; what is
+// beyond it is dropped, not carried into later frames.
+constexpr double kMaxEmittedPerFrame = 10000;
+}  // namespace
 
 void ParticleEffect::play() {
     playing = true;
@@ -28,7 +35,8 @@ int ParticleEffect::alive() const {
     float end = emit_end_ < 0 ? elapsed : std::min(elapsed, emit_end_);
     float from = std::max(0.0f, elapsed - lifetime);
     if (end <= from) return 0;
-    return std::min(emitted, static_cast<int>(std::ceil((end - from) * rate - 1e-4f)));
+    double n = std::ceil(static_cast<double>(end - from) * rate - 1e-4);
+    return n >= emitted ? emitted : static_cast<int>(n);
 }
 
 void ParticleEffect::advance(float dt) {
@@ -37,10 +45,11 @@ void ParticleEffect::advance(float dt) {
     elapsed += dt;
     float end = emit_end_ < 0 ? elapsed : std::min(elapsed, emit_end_);
     if (end > before) {
-        emit_carry_ += (end - before) * rate;
-        int n = static_cast<int>(emit_carry_ + 1e-4f);
-        emitted += n;
-        emit_carry_ -= static_cast<float>(n);
+        double carry = std::min(static_cast<double>(emit_carry_) + static_cast<double>(end - before) * rate,
+                                kMaxEmittedPerFrame);
+        int n = static_cast<int>(carry + 1e-4);
+        emitted = n > std::numeric_limits<int>::max() - emitted ? std::numeric_limits<int>::max() : emitted + n;
+        emit_carry_ = static_cast<float>(std::max(0.0, carry - n));
     }
     if (emit_end_ >= 0 && elapsed >= emit_end_ + lifetime) playing = false;
 }

@@ -12,6 +12,7 @@
 #include <Recast.h>
 #include <fmt/format.h>
 
+#include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
@@ -62,22 +63,47 @@ struct Settings {
     float agent_climb = 0.4f;
     float max_slope = 45;
     CrowdTuning crowd;
+
+    static void describe(RecordFields<Settings>& f) {
+        f.field("cell_size", &Settings::cell_size, false)
+            .field("cell_height", &Settings::cell_height, false)
+            .field("agent_radius", &Settings::agent_radius, false)
+            .field("agent_height", &Settings::agent_height, false)
+            .field("agent_climb", &Settings::agent_climb, false)
+            .field("max_slope", &Settings::max_slope, false);
+    }
 };
 
-Settings read_settings(const Data& scene) {
+// What the mesh builder can work with; outside it Recast fails or runs out of memory.
+std::string out_of_range(const Settings& s) {
+    struct Bound {
+        const char* name;
+        float value, low, high;
+    };
+    const Bound bounds[] = {
+        {"cell_size", s.cell_size, 0.05f, 10},       {"cell_height", s.cell_height, 0.05f, 10},
+        {"agent_radius", s.agent_radius, 0, 50},     {"agent_height", s.agent_height, 0.1f, 100},
+        {"agent_climb", s.agent_climb, 0, 100},      {"max_slope", s.max_slope, 0, 90},
+    };
+    for (const Bound& b : bounds)
+        if (!(b.value >= b.low && b.value <= b.high))
+            return fmt::format("field \"{}\": {} is not from {} to {}", b.name, b.value, b.low, b.high);
+    return {};
+}
+
+// Throws FieldError for settings that are not numbers, not known or out of range.
+Settings parse_settings(const Data& scene) {
     Settings s;
     const Data* it = scene.find("navigation");
-    if (!it || !it->is_object()) return s;
-    auto get = [&](const char* key, float& v) {
-        const Data* f = it->find(key);
-        if (f && f->is_number()) v = f->as_float();
-    };
-    get("cell_size", s.cell_size);
-    get("cell_height", s.cell_height);
-    get("agent_radius", s.agent_radius);
-    get("agent_height", s.agent_height);
-    get("agent_climb", s.agent_climb);
-    get("max_slope", s.max_slope);
+    if (!it) return s;
+    // The record's fields first ("large_crowd" is a section of its own, read below).
+    Data plain = Data::object();
+    for (const auto& [key, value] : it->members())
+        if (key != "large_crowd") plain[key] = value;
+    if (!it->is_object()) plain = *it;  // the record refuses it with the reason
+    LoadContext ctx;
+    FieldTraits<Settings>::read(plain, s, ctx);
+    if (std::string why = out_of_range(s); !why.empty()) throw FieldError(why);
     // "large_crowd": cheaper steering once the crowd holds at least "from_agents" agents.
     if (const Data* lc = it->find("large_crowd"); lc && lc->is_object()) {
         CrowdTuning& c = s.crowd;
@@ -100,6 +126,16 @@ Settings read_settings(const Data& scene) {
         if (const Data* f = lc->find("optimize_visibility"); f && f->is_boolean()) c.optimize_visibility = f->as_bool();
     }
     return s;
+}
+
+Settings read_settings(const Data& scene) {
+    try {
+        return parse_settings(scene);
+    } catch (const FieldError& e) {
+        // Loading refuses such settings; a scene built in code falls back to the defaults.
+        Log::errorf("navigation settings: {}; the defaults are used", e.what());
+        return {};
+    }
 }
 
 struct Triangles {
@@ -185,6 +221,15 @@ void add_footprint(std::vector<Footprint>& out, const std::vector<Vec3>& corners
 Vec3 from(const float* p) { return {p[0], p[1], p[2]}; }
 
 }  // namespace
+
+std::string check_navigation_settings(const Data& scene_settings) {
+    try {
+        parse_settings(scene_settings);
+    } catch (const FieldError& e) {
+        return e.what();
+    }
+    return {};
+}
 
 // ---- markers ----
 
@@ -566,9 +611,12 @@ void Navigation::place(NavAgent& agent, Vec3 position) {
     dtCrowdAgentParams params = agent_params(agent, impl_->tuning, impl_->large, true);
     int idx = impl_->crowd->addAgent(p, &params);
     if (idx < 0 && grow_crowd()) return;  // every agent, this one too, joined the bigger crowd
+    agent.crowd_full_ = idx < 0;
     if (idx < 0) {
-        Log::errorf("navigation agent \"{}\" cannot join: the crowd is full ({} agents)", agent.object().path(),
-                    impl_->capacity);
+        // Tried again every frame until a place frees up: one line, then a count.
+        Log::error_repeating("navigation agents that could not join the full crowd",
+                             fmt::format("navigation agent \"{}\" cannot join: the crowd is full ({} agents)",
+                                         agent.object().path(), impl_->capacity));
         return;
     }
     agent.large_ = impl_->large;
@@ -697,6 +745,26 @@ void Navigation::frame_update(float dt) {
     for (NavAgent* a : list) sync(*a);
     impl_->crowd->update(dt, nullptr);
     for (NavAgent* a : list) follow(*a, dt);
+    for (NavAgent* a : list)
+        if (a->crowd_index_ < 0 && a->crowd_full_) walk_outside_crowd(*a, dt);
+}
+
+void Navigation::walk_outside_crowd(NavAgent& a, float dt) {
+    SceneObject& o = a.object();
+    Vec3 pos = o.position();
+    Vec3 to{a.destination_.x - pos.x, 0, a.destination_.z - pos.z};
+    float left = to.length() - std::max(a.stopping_distance, kArrival);
+    a.remaining_ = a.has_destination_ ? to.length() : 0;
+    if (!a.has_destination_ || a.stopped_ || left <= 0) {
+        a.velocity_ = {};
+        return;
+    }
+    Vec3 dir = to * (1.0f / to.length());
+    float step = std::min(left, a.speed * dt);
+    a.velocity_ = dir * a.speed;
+    o.set_position(pos + dir * step);
+    a.last_written_ = o.position();
+    o.set_rotation(rotate_towards(o.rotation(), Quat::look_rotation(dir), a.angular_speed * dt));
 }
 
 }  // namespace cs

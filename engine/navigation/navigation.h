@@ -97,8 +97,14 @@ private:
     Vec3 snap_target_, snap_result_;
     bool snap_on_mesh_ = false;
     bool avoiding_ = true;  // searching for a velocity around its neighbours
+    bool crowd_full_ = false;  // on the mesh, but the crowd had no place for it
     float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
 };
+
+// Checks the "navigation" section of a scene's settings (cell_size, cell_height, agent_radius,
+// agent_height, agent_climb, max_slope: numbers within what the mesh builder can use); the
+// message for one line, or empty.
+std::string check_navigation_settings(const Data& scene_settings);
 
 class Navigation : public Service {
 public:
@@ -134,6 +140,8 @@ private:
     // Makes the crowd anew with room for `capacity` agents, every agent in it where it stands.
     bool remake_crowd(int capacity);
     void follow(NavAgent& agent, float dt);
+    // An agent the full crowd could not take walks straight at its destination meanwhile.
+    void walk_outside_crowd(NavAgent& agent, float dt);
 
     World& world_;
     std::unique_ptr<Impl> impl_;

@@ -16,6 +16,7 @@ void register_navigation_types() {
         .option("stoppingDistance", &NavAgent::stopping_distance)
         .option("radius", &NavAgent::radius)
         .option("height", &NavAgent::height);
+    r.add_settings_section("navigation", check_navigation_settings);
 }
 
 }  // namespace cs

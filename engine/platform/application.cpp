@@ -20,7 +20,9 @@ namespace cs {
 
 std::string default_data_directory() {
     namespace fs = std::filesystem;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "castle-siege").string();
+    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+        return (fs::path(xdg) / "castle-siege").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "castle-siege").string();
     return ".castle-siege";

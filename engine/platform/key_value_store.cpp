@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -36,52 +39,140 @@ bool exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
     return true;
 }
 
-// WAL keeps a committed transaction whole when the process dies mid-write; FULL also syncs
-// the log on every commit, so a commit survives a power cut.
+// A store held by another program is waited for this long before the run gives up on it.
+constexpr int kBusyWaitMs = 1000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+
+// Progress is written rarely, so each commit goes straight into the main file: a rollback journal
+// with full syncs means the file itself always holds the last commit, and a journal left by a
+// killed run only ever undoes an unfinished save. (An older file kept in WAL mode is checkpointed
+// into the main file by the switch.)
 bool configure(sqlite3* db, std::string& error) {
-    sqlite3_busy_timeout(db, 2000);
-    return exec(db, "PRAGMA journal_mode=WAL", &error) && exec(db, "PRAGMA synchronous=FULL", &error) &&
-           exec(db,
-                "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
-                &error);
+    return exec(db, "PRAGMA journal_mode=DELETE", &error) && exec(db, "PRAGMA synchronous=FULL", &error) &&
+           exec(db, kCreateTable, &error);
 }
 
-bool integrity_ok(sqlite3* db, std::string& error) {
+// How reading a file went: damaged means it opened and is not a store we can use.
+enum class Check { ok, damaged, unreadable };
+
+Check check_of(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Check::damaged : Check::unreadable;
+}
+
+Check integrity(sqlite3* db, std::string& error) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+    // The full check: the quick one misses an index that disagrees with its table, and then a
+    // look-up by key can find an older value.
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
         error = sqlite3_errmsg(db);
-        return false;
+        return check_of(sqlite3_extended_errcode(db));
     }
-    bool ok = false;
-    int rc = sqlite3_step(st);
+    Check out = Check::ok;
+    rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        ok = text && std::string(text) == "ok";
-        if (!ok) error = text ? text : "integrity check failed";
+        if (!text || std::string(text) != "ok") {
+            error = text ? text : "integrity check failed";
+            out = Check::damaged;
+        }
     } else {
         error = sqlite3_errmsg(db);
+        out = check_of(sqlite3_extended_errcode(db));
     }
     sqlite3_finalize(st);
-    return ok;
+    return out;
 }
 
-// An entries table, when there is one, must have the two columns we read.
-bool shape_ok(sqlite3* db, std::string& error) {
+// An entries table, when there is one, must be ours: exactly a "key" column that is the primary
+// key and a "value" column. Any other layout (say, keys that are not unique) would take saves
+// and read back older ones; as far as this store goes it is damaged.
+Check shape(sqlite3* db, std::string& error) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entries'", -1, &st,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(entries)", -1, &st, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db);
-        return false;
+        return check_of(sqlite3_extended_errcode(db));
     }
-    bool exists = sqlite3_step(st) == SQLITE_ROW;
+    int columns = 0;
+    bool key = false, value = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++columns;
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        std::string n = name ? name : "";
+        if (n == "key" && sqlite3_column_int(st, 5) == 1) key = true;
+        if (n == "value" && sqlite3_column_int(st, 5) == 0) value = true;
+    }
     sqlite3_finalize(st);
-    if (!exists) return true;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM entries LIMIT 1", -1, &st, nullptr) != SQLITE_OK) {
+    if (rc != SQLITE_DONE) {
         error = sqlite3_errmsg(db);
-        return false;
+        return check_of(sqlite3_extended_errcode(db));
     }
-    sqlite3_finalize(st);
-    return true;
+    if (columns == 0 || (columns == 2 && key && value)) return Check::ok;
+    error = "its entries table has another layout";
+    return Check::damaged;
+}
+
+std::string read_head(const std::string& path, size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+uint32_t big_endian(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// A rollback journal starts with its magic; one that starts with zeros is finished and inert.
+enum class Journal { none, unfinished_save, damaged };
+
+Journal rollback_journal(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) return Journal::none;
+    static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    std::string head = read_head(path, 8);
+    if (head.size() == 8 && std::equal(head.begin(), head.end(), std::begin(kMagic),
+                                       [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }))
+        return Journal::unfinished_save;
+    bool zeros = std::all_of(head.begin(), head.end(), [](char c) { return c == 0; });
+    return zeros ? Journal::none : Journal::damaged;
+}
+
+// The header of a write-ahead log (left by older builds, which kept the store in WAL mode): its
+// magic, version and checksum must hold, or the database ignores the log and its saves with it.
+bool wal_header_ok(const std::string& path) {
+    std::string h = read_head(path, 32);
+    if (h.size() < 32) return false;
+    uint32_t magic = big_endian(h, 0);
+    if ((magic & 0xfffffffe) != 0x377f0682 || big_endian(h, 4) != 3007000) return false;
+    const bool big = magic & 1;
+    uint32_t s0 = 0, s1 = 0;
+    for (size_t i = 0; i < 24; i += 8) {
+        auto word = [&](size_t at) {
+            uint32_t v = big_endian(h, at);
+            return big ? v : (v >> 24) | ((v >> 8) & 0xff00) | ((v << 8) & 0xff0000) | (v << 24);
+        };
+        s0 += word(i) + s1;
+        s1 += word(i + 4) + s0;
+    }
+    return s0 == big_endian(h, 24) && s1 == big_endian(h, 28);
+}
+
+// The first free "<path><suffix>-<n>".
+std::string free_name(const std::string& path, const std::string& suffix) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        std::string name = path + suffix + "-" + std::to_string(n);
+        if (!fs::exists(name, ec)) return name;
+    }
 }
 
 struct Statement {
@@ -112,42 +203,118 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
 
 KeyValueStore::~KeyValueStore() = default;
 
+void KeyValueStore::check_journals() {
+    std::error_code ec;
+    const std::string journal = path_ + "-journal";
+    switch (rollback_journal(journal)) {
+        case Journal::none: break;
+        case Journal::unfinished_save:
+            // Opening rolls it back: the file keeps the last completed save.
+            Log::infof("saved data \"{}\": a save cut short by the last run is undone; the last completed save "
+                       "is kept",
+                       path_);
+            break;
+        case Journal::damaged: {
+            // Kept for inspection rather than handed to the database, which would drop it.
+            std::string target = free_name(journal, ".damaged");
+            fs::rename(journal, target, ec);
+            Log::errorf("saved data \"{}\": the journal of a save cut short is damaged; moved it aside to \"{}\"; "
+                        "that save may be incomplete",
+                        path_, target);
+            break;
+        }
+    }
+    const std::string wal = path_ + "-wal";
+    if (fs::exists(wal, ec) && fs::file_size(wal, ec) > 0 && !wal_header_ok(wal)) {
+        std::string target = free_name(wal, ".damaged");
+        fs::copy_file(wal, target, ec);
+        Log::errorf("saved data \"{}\": its write-ahead log is damaged and the saves kept only in it are lost; "
+                    "copied it aside to \"{}\"",
+                    path_, target);
+    }
+}
+
 bool KeyValueStore::open_existing() {
+    check_journals();
     auto db = std::make_unique<Db>();
     std::string error;
     int rc = sqlite3_open_v2(path_.c_str(), &db->handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        error = db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc);
-    } else if (integrity_ok(db->handle, error) && shape_ok(db->handle, error) && configure(db->handle, error)) {
-        // Checked before anything is written, so a file that is not ours is moved aside untouched.
-        db_ = std::move(db);
-        return true;
+        // A file we may not write to can still be read.
+        db = std::make_unique<Db>();
+        rc = sqlite3_open_v2(path_.c_str(), &db->handle, SQLITE_OPEN_READONLY, nullptr);
     }
-    db.reset();  // closed before the file is moved
-    move_aside(error);
-    return false;
+    if (rc != SQLITE_OK) {
+        error = db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc);
+        db.reset();
+        keep_in_memory(fmt::format("saved data \"{}\" cannot be opened ({})", path_, error), {});
+        return false;
+    }
+    // Another program's write is waited out for a while before the run gives up on the file.
+    sqlite3_busy_timeout(db->handle, kBusyWaitMs);
+    Check check = integrity(db->handle, error);
+    if (check == Check::ok) check = shape(db->handle, error);
+    if (check == Check::damaged) {
+        db.reset();  // closed before the file is moved
+        move_aside(error);
+        return false;
+    }
+    if (check == Check::unreadable) {
+        db.reset();
+        keep_in_memory(fmt::format("saved data \"{}\" cannot be read ({}); it is left as it is", path_, error), {});
+        return false;
+    }
+    // Readable: whatever stops writing it, its values are loaded and the file stays where it is.
+    bool writable = !sqlite3_db_readonly(db->handle, "main") && configure(db->handle, error);
+    if (!writable) {
+        if (error.empty()) error = "the file is read-only";
+        std::vector<std::pair<std::string, int>> entries;
+        {
+            Statement s(db->handle, "SELECT key, value FROM entries");
+            while (s && sqlite3_step(s.st) == SQLITE_ROW)
+                entries.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
+                                     static_cast<int>(sqlite3_column_int64(s.st, 1)));
+        }
+        db.reset();
+        keep_in_memory(fmt::format("saved data \"{}\" cannot be written ({}); its values are loaded", path_, error),
+                       entries);
+        return false;
+    }
+    db_ = std::move(db);
+    return true;
+}
+
+void KeyValueStore::keep_in_memory(const std::string& why, const std::vector<std::pair<std::string, int>>& entries) {
+    // Never write over a file we could not use: this run keeps its values in memory.
+    Log::errorf("{}; progress made in this run is not saved", why);
+    db_ = std::make_unique<Db>();
+    std::string error;
+    if (sqlite3_open(":memory:", &db_->handle) != SQLITE_OK || !exec(db_->handle, kCreateTable, &error)) {
+        db_.reset();
+        return;
+    }
+    Statement s(db_->handle, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)");
+    for (const auto& [key, value] : entries) {
+        if (!s) break;
+        sqlite3_bind_text(s.st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s.st, 2, value);
+        sqlite3_step(s.st);
+        sqlite3_reset(s.st);
+    }
 }
 
 void KeyValueStore::move_aside(const std::string& why) {
     std::error_code ec;
-    std::string target;
-    for (int n = 1;; ++n) {
-        target = path_ + ".corrupt-" + std::to_string(n);
-        if (!fs::exists(target, ec)) break;
-    }
+    std::string target = free_name(path_, ".corrupt");
     fs::rename(path_, target, ec);
     if (ec) {
-        // Never write over a file we could not move: this run keeps its values in memory.
-        Log::errorf("saved data \"{}\" is not a readable store ({}) and cannot be moved aside ({}); "
-                    "this run starts from the defaults and saves nothing",
-                    path_, why, ec.message());
-        db_ = std::make_unique<Db>();
-        std::string error;
-        if (sqlite3_open(":memory:", &db_->handle) != SQLITE_OK || !configure(db_->handle, error)) db_.reset();
+        keep_in_memory(fmt::format("saved data \"{}\" is not a readable store ({}) and cannot be moved aside ({})",
+                                   path_, why, ec.message()),
+                       {});
         return;
     }
-    // The log files belong to the moved database and go with it.
-    for (const char* suffix : {"-wal", "-shm"})
+    // The journal and log files belong to the moved database and go with it.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (fs::exists(path_ + suffix, ec)) fs::rename(path_ + suffix, target + suffix, ec);
     Log::errorf("saved data \"{}\" is not a readable store ({}); moved it aside to \"{}\" and starting "
                 "from the defaults",

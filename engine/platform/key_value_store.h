@@ -2,14 +2,21 @@
 // The device's key-value store of integer values: one database file, written in transactions.
 //
 // Writes collect in an open transaction; flush() commits it, which is what "written to the
-// device" means: a process killed at any point leaves either the last committed values or the
-// ones before. The file is created (with its folder) by the first write, so reading a fresh
-// store leaves nothing behind. A file that is not a readable store is moved aside as
-// "<name>.corrupt-<n>" with one error line, and the store starts empty.
+// device" means: the commit goes through a rollback journal with full syncs, so the file itself
+// holds the last commit and a process killed at any point leaves either it or the one before.
+// The file is created (with its folder) by the first write, so reading a fresh store leaves
+// nothing behind.
+//
+// Opening is careful with what is there: a file held by another program is waited for a short
+// while; a file that cannot be written (read-only, or its folder) is loaded and kept in memory
+// for the run; only a file that opens and fails its checks is moved aside as
+// "<name>.corrupt-<n>", and the store starts empty. A damaged journal or write-ahead log is kept
+// aside and reported, as is a save cut short by a killed run. Each of these is one log line.
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cs {
@@ -43,8 +50,11 @@ public:
 private:
     struct Db;
     bool open_existing();
+    void check_journals();
     bool create();
     void move_aside(const std::string& why);
+    // Logs `why` and holds `entries` in memory for the rest of the run; the file is not touched.
+    void keep_in_memory(const std::string& why, const std::vector<std::pair<std::string, int>>& entries);
     bool begin_if_needed();
 
     std::string path_;

@@ -23,6 +23,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/render/application_focus.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
@@ -309,6 +310,7 @@ public:
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) closed_ = true;
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_size();
+            focus_.feed(e, world_);
             feed_sdl_event(e, in, metrics_);
         }
         return !closed_;
@@ -372,6 +374,7 @@ private:
     Gl gl_;
     bool vsync_;
     bool closed_ = false;
+    ApplicationFocus focus_;  // minimise, restore and focus events reach the behaviours' pause hook
     bool cursor_hidden_ = false;
     ScreenMetrics metrics_;
     DrawList list_;

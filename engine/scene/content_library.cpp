@@ -8,6 +8,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/scene/json_reader.h"
 #include "engine/scene/data_json.h"
 
 namespace cs {
@@ -28,14 +29,10 @@ struct ContentError {
 };
 
 Json parse(const std::string& text, const std::string& file) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " prefix.
-        auto pos = what.find("] ");
-        throw ContentError{file, "", "", "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2))};
-    }
+    Json j;
+    std::string error;
+    if (!read_json(text, j, error)) throw ContentError{file, "", "", error};
+    return j;
 }
 
 // Builds objects of one file.
@@ -278,8 +275,9 @@ void ContentLibrary::fail(std::string line) {
 bool ContentLibrary::open() {
     std::string text;
     auto file = root_ / "build.json";
-    if (!read_file(file, text)) {
-        fail("content error: " + file.string() + ": cannot read the build list");
+    std::string error;
+    if (!read_file(file, text, &error)) {
+        fail("content error: " + file.string() + ": cannot read the build list (" + error + ")");
         return false;
     }
     try {
@@ -313,9 +311,10 @@ int ContentLibrary::scene_index(const std::string& name) const {
 bool ContentLibrary::load_scene(World& world, const std::string& name) {
     std::string text;
     std::string file = "scenes/" + name + ".json";
+    std::string error = "not a plain scene name";
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-        !read_file(root_ / file, text)) {
-        fail("content error: " + file + ": cannot read the scene");
+        !read_file(root_ / file, text, &error)) {
+        fail("content error: " + file + ": cannot read the scene (" + error + ")");
         return false;
     }
     return load_scene_json(world, text, file);
@@ -339,7 +338,15 @@ bool ContentLibrary::load_scene_json(World& world, const std::string& text, cons
             if (!it->is_string()) throw ContentError{file, "", "main_camera", "expected an object name"};
             world.set_main_camera_name(it->get<std::string>());
         }
-        world.set_scene_settings(to_data(j.value("settings", Json::object())));
+        Data settings = to_data(j.value("settings", Json::object()));
+        if (!settings.is_object()) throw ContentError{file, "", "settings", "expected an object"};
+        for (const auto& [section, value] : settings.members()) {
+            const auto* check = TypeRegistry::global().settings_section(section);
+            if (!check) continue;  // read by a service of its own
+            if (std::string why = (*check)(settings); !why.empty())
+                throw ContentError{file, "", "settings." + section, why};
+        }
+        world.set_scene_settings(std::move(settings));
         auto objs = j.find("objects");
         if (objs == j.end() || !objs->is_array()) throw ContentError{file, "", "objects", "expected a list of objects"};
         for (const Json& o : *objs) b.build(o, nullptr, "");
@@ -384,11 +391,17 @@ ObjectRef ContentLibrary::load_template(World& world, const std::string& name, c
     std::string body;
     if (text) {
         body = *text;
-    } else if (name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-               !read_file(root_ / file, body)) {
+    } else if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         return {};  // the referring field reports it
+    } else if (std::string error; !read_file(root_ / file, body, &error)) {
+        if (error == "cannot read it") return {};  // missing: the referring field reports it
+        throw ContentError{file, "", "", error};
     }
     if (loading_.count(name)) throw ContentError{file, "", "", "template \"" + name + "\" contains itself"};
+    // Templates made of templates made of templates: far deeper than any real content nests.
+    constexpr size_t kMaxTemplateNesting = 32;
+    if (loading_.size() >= kMaxTemplateNesting)
+        throw ContentError{file, "", "", "templates nested more than " + std::to_string(kMaxTemplateNesting) + " deep"};
     loading_.insert(name);
     Builder b(world, file, [this, &world](const std::string& n) { return load_template(world, n, nullptr); });
     try {

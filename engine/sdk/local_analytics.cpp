@@ -67,7 +67,7 @@ void LocalAnalytics::log_event(const std::string& name, const std::vector<EventP
         Log::errorf("analytics: cannot write to {}", path);
         return;
     }
-    out << line.dump() << '\n';
+    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 }  // namespace cs

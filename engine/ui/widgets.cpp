@@ -64,6 +64,23 @@ bool UiBinding::fire(World& world) const {
     return false;
 }
 
+std::string UiButton::validate() const {
+    const std::pair<const char*, const std::vector<UiBinding>*> lists[] = {
+        {"click", &click_bindings}, {"press", &press_bindings}, {"release", &release_bindings}};
+    for (const auto& [event, bindings] : lists) {
+        for (const UiBinding& b : *bindings) {
+            const TypeInfo* type = TypeRegistry::global().find(b.behaviour);
+            if (!type) return fmt::format("{} binding: no behaviour type \"{}\"", event, b.behaviour);
+            const OperationInfo* op = type->operation(b.operation);
+            if (!op) return fmt::format("{} binding: \"{}\" has no operation \"{}\"", event, b.behaviour, b.operation);
+            Value v;
+            if (!value_to_arg(b.arg.value, op->arg, v))
+                return fmt::format("{} binding: {}.{} takes {}", event, b.behaviour, b.operation, arg_kind_name(op->arg));
+        }
+    }
+    return {};
+}
+
 Data FieldTraits<std::shared_ptr<const Texture>>::write(const std::shared_ptr<const Texture>& t) {
     if (!t) return nullptr;
     return Data{{"width", t->width}, {"height", t->height}};

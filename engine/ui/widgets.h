@@ -105,6 +105,10 @@ public:
     Color box_color{0.85f, 0.85f, 0.85f, 1};
     void describe(const WidgetLook& look, ScreenItems& out) const;
 
+    // Each binding must name a registered behaviour, one of its operations, and an argument that
+    // operation takes (the object itself is looked up when the event fires).
+    std::string validate() const override;
+
     // Called by the event system: handlers added in code first, then the bindings of the data.
     void fire_click();
     void fire_press();

@@ -235,6 +235,11 @@ Routine Character::spawnSkeletons() {
         co_await wait(0.5);
         wizardSpawns = false;
         if (!animators.empty()) animators.front()->set_flag("Spawning", false);
+        // A walk to a tapped point that the summoning held up goes on: only arrival ends it.
+        if (goingToClickedPos && agent) {
+            agent->resume();
+            agent->set_destination(targetPosition);
+        }
         co_await wait(newSkeletonsWaitTime);
     }
 }

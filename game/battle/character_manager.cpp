@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -130,12 +131,16 @@ void CharacterManager::addCharacterButtons() {
 void CharacterManager::load_bomb() {
     auto* bar = component_on<UiImage>(bombLoadingBar);
     auto* bomb = component_on<UiButton>(bombButton);
+    // The load adds up in double: 600 float steps of 1/600 end just short of 1, a frame late.
+    if (bombProgress != static_cast<float>(bombLoad)) bombLoad = bombProgress;  // set from outside
     if (bombProgress < 1) {
-        bombProgress += delta_time() * bombLoadingSpeed;
+        bombLoad += static_cast<double>(delta_time()) * static_cast<double>(bombLoadingSpeed);
+        bombProgress = static_cast<float>(bombLoad);
         if (bar) bar->color = kLoadingTint;
         if (bomb) bomb->clickable = false;
     } else {
         bombProgress = 1;
+        bombLoad = 1;
         if (bar) bar->color = kLoadedTint;
         if (bomb) bomb->clickable = true;
     }
@@ -225,6 +230,7 @@ void CharacterManager::deploy(const RayHit& hit) {
 void CharacterManager::detonate(const RayHit& hit) {
     if (bombExplosion) world().spawn(bombExplosion.object, hit.point, Quat::identity());
     bombProgress = 0;
+    bombLoad = 0;
     isPlacingBomb = false;
     if (SceneObject* r = bombRange.get()) r->set_active(false);
     // Only enemy units are hit; the player's units and the castles are spared.
@@ -296,9 +302,17 @@ Routine CharacterManager::GoldWarning() {
     if (SceneObject* again = goldWarning.get()) again->set_active(false);
 }
 
+namespace {
+// The purse and its tally stop at the ends of the int range instead of wrapping round.
+int saturating_add(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void CharacterManager::AddGold(int qty) {
-    gold += qty;
-    goldEarned += qty;
+    gold = saturating_add(gold, qty);
+    goldEarned = saturating_add(goldEarned, qty);
     if (SceneObject* t = addedGoldText.get())
         if (auto* label = t->get_component_in_children<UiLabel>()) label->text = fmt::format("+{}", qty);
     start_routine(AddedGoldText(qty));

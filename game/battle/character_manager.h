@@ -86,6 +86,8 @@ public:
     int deployed = 0;    // units deployed in this battle
 
 private:
+    double bombLoad = 0;  // bombProgress as it adds up, in double precision
+
     void load_bomb();
     void handle_press(bool over_ui, const RayHit& hit);
     void deploy(const RayHit& hit);

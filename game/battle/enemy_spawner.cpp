@@ -13,6 +13,10 @@ std::string EnemySpawner::validate() const {
         if (!t) return "an entry of \"enemies\" is empty";
     if (!object().is_template() && world().find_all_with_tag("Enemy spawn position").empty())
         return "no object tagged \"Enemy spawn position\" in the scene";
+    if (!spawnObjects.empty() &&
+        (currentSpawnPosition < 0 || currentSpawnPosition >= static_cast<int>(spawnObjects.size())))
+        return fmt::format("currentSpawnPosition {} is not one of the {} spawn positions", currentSpawnPosition,
+                           spawnObjects.size());
     return {};
 }
 
@@ -36,6 +40,14 @@ Routine EnemySpawner::SpawnWaves() {
     co_await wait(startWait);
     for (;;) {
         for (int i = 0; i < startEnemyCount; ++i) {
+            if (enemies.empty()) {
+                // Emptied at run time: nothing to pick from, said once until the list fills again.
+                if (!reportedEmpty) Log::errorf("{}: \"enemies\" is empty; no enemy is spawned", object().path());
+                reportedEmpty = true;
+                co_await wait(spawnWait);
+                continue;
+            }
+            reportedEmpty = false;
             int pick = world().random().range(0, static_cast<int>(enemies.size()));
             SceneObject* at = spawnObjects[currentSpawnPosition].get();
             if (at && enemies[pick]) {

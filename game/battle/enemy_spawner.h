@@ -32,6 +32,9 @@ public:
     int currentSpawnPosition = 0;
     int spawned = 0;
     int wave = 0;
+
+private:
+    bool reportedEmpty = false;  // the empty list was logged
 };
 
 }  // namespace cs

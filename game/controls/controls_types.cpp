@@ -19,6 +19,7 @@ void register_controls_types() {
         .state("moveDown", &Mobile::moveDown)
         .state("buttons", &Mobile::buttons)
         .state("cam", &Mobile::cam)
+        .state("switchSelectionModeButton", &Mobile::switchSelectionModeButton)
         .op("moveCameraButtonDown", &Mobile::moveCameraButtonDown)
         .op("moveCameraButtonUp", &Mobile::moveCameraButtonUp)
         .op("toggleDeployMode", &Mobile::toggleDeployMode)

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/ui/widgets.h"
 #include "game/shared/battle_state.h"
 
 namespace cs {
@@ -18,6 +19,9 @@ void Mobile::start() {
     cam = world().main_camera();
     buttons = world().find("Buttons");
     if (!buttons) Log::error("Mobile: no scene object \"Buttons\"");
+    switchSelectionModeButton = world().find("Switch selection mode button");
+    // The flag outlives the battle: the button starts out showing the mode in force.
+    show_selection_mode_sprite();
 }
 
 void Mobile::update() {
@@ -33,6 +37,18 @@ void Mobile::update() {
         }
     }
     if (SceneObject* b = buttons.get()) b->set_active(!BattleFlags::victory && !BattleFlags::gameOver);
+    // Box or move is a choice within selection mode, so its switch is offered only there.
+    if (SceneObject* s = switchSelectionModeButton.get()) s->set_active(ArmyCommandFlags::selectionMode);
+}
+
+void Mobile::switchSelectionMode() {
+    selectionModeMove = !selectionModeMove;
+    show_selection_mode_sprite();
+}
+
+void Mobile::show_selection_mode_sprite() {
+    SceneObject* s = switchSelectionModeButton.get();
+    if (auto* image = s ? s->get_component<UiImage>() : nullptr) image->sprite = selectionModeMove ? moveUnits : selectUnits;
 }
 
 void Mobile::set_direction(const std::string& direction, bool held) {

@@ -63,7 +63,7 @@ void MaxMediation::start() {
         if (status == DependencyStatus::available)
             an.set_collection_enabled(true);
         else
-            Log::errorf("Could not resolve all analytics dependencies: {}", dependency_status_name(status));
+            Log::errorf("Could not resolve all Firebase dependencies: {}", dependency_status_name(status));
     });
 }
 
@@ -257,7 +257,7 @@ void register_ad_service_types() {
         .setting("RectangleID", &MaxMediation::RectangleID)
         .setting("AppOpenID", &MaxMediation::AppOpenID)
         .setting("storeHost", &MaxMediation::storeHost)
-        .setting("adPlatform", &MaxMediation::adPlatform)
+        .option("adPlatform", &MaxMediation::adPlatform)
         .op("ShowBanner", &MaxMediation::ShowBanner)
         .op("HideBanner", &MaxMediation::HideBanner)
         .op("ShowRectangleBanner", &MaxMediation::ShowRectangleBanner)

@@ -33,7 +33,7 @@ public:
     std::string RectangleID;
     std::string AppOpenID;
     std::string storeHost;  // host of the store's details page, e.g. "store.example.com"
-    std::string adPlatform;  // the mediation platform's name, reported with every impression
+    std::string adPlatform = "AppLovin";  // the mediation platform, reported with every impression
 
     // ---- class-level members ----
     // The registered service; finds the first one in `world` when none is registered.

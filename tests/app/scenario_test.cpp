@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/game_app.h"
 #include "app/scenario.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "support/recorder.h"
@@ -53,6 +56,92 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
     }
 }
 
+// A "set" whose value fails part-way (a bad list entry, a record missing a field), or that the
+// behaviour's checks refuse, changes nothing.
+TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
+    const struct {
+        const char* object;
+        const char* behaviour;
+        const char* field;
+        const char* value;
+    } cases[] = {
+        {"EnemyManager", "EnemySpawner", "enemies", R"(["Orc", "NoSuchTemplate"])"},
+        {"Manager", "CharacterManager", "troops",
+         R"([{"deployableTroops": "Knight", "troopCosts": 1, "buttonImage": "knight"}, {"troopCosts": 2}])"},
+        // Values that read but that the behaviour's own checks refuse, as loading would.
+        {"Manager", "CharacterManager", "troops", R"([{"deployableTroops": null, "troopCosts": 1, "buttonImage": "x"}])"},
+        {"Manager", "CharacterManager", "button", "null"},
+        {"EnemyManager", "EnemySpawner", "currentSpawnPosition", "99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto script = scenario.write("s.json", std::string(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+            {"at": 0.1, "dump": true},
+            {"at": 0.2, "set": {"object": ")") + c.object + R"(", "behaviour": ")" + c.behaviour +
+                                          R"(", "field": ")" + c.field + R"(", "value": )" + c.value + R"(}},
+            {"at": 0.3, "dump": true},
+            {"at": 0.4, "quit": true}]})");
+        std::vector<nlohmann::json> snaps = scenario.play_file(script);
+        ASSERT_GE(snaps.size(), 2u);
+        auto field = [&](const nlohmann::json& snap) {
+            for (const auto& o : snap["objects"])
+                if (o["name"] == c.object)
+                    for (const auto& b : o["behaviours"])
+                        if (b["type"] == c.behaviour) return b[c.field];
+            return nlohmann::json();
+        };
+        EXPECT_FALSE(field(snaps[0]).is_null());
+        EXPECT_EQ(field(snaps[1]), field(snaps[0]));
+        EXPECT_NE(snaps[1]["log"].dump().find(std::string("scenario: set ") + c.behaviour + "." + c.field),
+                  std::string::npos);
+    }
+}
+
+// A log line that is not UTF-8 (here the path of a data folder named in another encoding) ends
+// the run normally: with a dump it is written with replacement characters, without one no
+// snapshot is made at all.
+TEST_F(ScenarioRunTest, LogLinesThatAreNotUtf8EndTheRunNormally) {
+    // A file where the folder should be, so that writing analytics fails with the path in the line.
+    std::filesystem::path data = scenario.dir() / "data-\xff\xfe";
+    scenario.write(data.filename().string(), "not a folder");
+    auto script = scenario.write("s.json", R"({"scene": "AdServiceCheck", "steps": [
+        {"at": 0.5, "call": {"object": "Ad service", "behaviour": "MaxMediation", "operation": "ShowAdIfReady"}},
+        {"at": 1.0, "quit": true}]})");
+    for (bool with_dump : {true, false}) {
+        SCOPED_TRACE(with_dump);
+        RunOptions o;
+        o.headless = true;
+        o.script = script.string();
+        if (with_dump) o.dump = (scenario.dir() / "d.jsonl").string();
+        o.content_dir = CS_CONTENT_DIR;
+        o.data_dir = (data / "inner").string();
+        EXPECT_EQ(run_game(o), 0);
+        if (!with_dump) continue;
+        std::string text;
+        ASSERT_TRUE(read_file(scenario.dir() / "d.jsonl", text));
+        EXPECT_NE(text.find("analytics: cannot write"), std::string::npos);
+        EXPECT_NE(text.find("\xef\xbf\xbd"), std::string::npos) << "the bad bytes as U+FFFD";
+    }
+}
+
+// A class-level reference is set by path like any other reference; a bad path changes nothing.
+TEST_F(ScenarioRunTest, SettingAClassLevelReferenceSetsItOrSaysWhyNot) {
+    auto script = scenario.write("s.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+        {"at": 0.1, "set": {"static": "CharacterManager.target", "value": "Manager"}},
+        {"at": 0.2, "dump": true},
+        {"at": 0.3, "set": {"static": "CharacterManager.target", "value": "Nobody here"}},
+        {"at": 0.4, "dump": true},
+        {"at": 0.5, "quit": true}]})");
+    std::vector<nlohmann::json> snaps = scenario.play_file(script);
+    ASSERT_GE(snaps.size(), 2u);
+    int manager = -1;
+    for (const auto& o : snaps[0]["objects"])
+        if (o["name"] == "Manager") manager = o["id"].get<int>();
+    EXPECT_EQ(snaps[0]["statics"]["CharacterManager.target"], manager);
+    EXPECT_EQ(snaps[1]["statics"]["CharacterManager.target"], manager) << "the bad path changed nothing";
+    EXPECT_NE(snaps[1]["log"].dump().find("scenario: set CharacterManager.target"), std::string::npos);
+}
+
 TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     auto bad_script = scenario.write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
     EXPECT_EQ(scenario.run(bad_script), 2);
@@ -62,6 +151,24 @@ TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     const char* argv[] = {"castle-siege", "--frames", "-3"};
     RunOptions p;
     EXPECT_EQ(parse_command_line(3, const_cast<char**>(argv), p), std::optional<int>(2));
+    for (std::vector<const char*> bad : {std::vector<const char*>{"castle-siege", "--seed", "-1"},
+                                          std::vector<const char*>{"castle-siege", "--data-dir", ""}}) {
+        RunOptions q;
+        EXPECT_EQ(parse_command_line(static_cast<int>(bad.size()), const_cast<char**>(bad.data()), q), std::optional<int>(2))
+            << bad[1];
+    }
+    // An endless script is read only up to the size limit.
+    if (std::filesystem::exists("/dev/zero")) {
+        EXPECT_EQ(scenario.run("/dev/zero"), 2);
+    }
+    // A dump that cannot be written is a failed run, not a normal end.
+    if (std::filesystem::exists("/dev/full")) {
+        // Straight to the runner: the helper's run clears its dump file first, and this one is a device.
+        RunOptions full = scenario.options;
+        full.script = scenario.write("quick.json", R"({"scene": "Demo", "steps": [{"at": 0.1, "quit": true}]})").string();
+        full.dump = "/dev/full";
+        EXPECT_EQ(run_game(full), 2);
+    }
     const char* ok[] = {"castle-siege", "--headless", "--frames", "3", "--seed", "9"};
     EXPECT_EQ(parse_command_line(6, const_cast<char**>(ok), p), std::nullopt);
     EXPECT_EQ(p.frames, std::optional<uint64_t>(3));
@@ -75,7 +182,10 @@ TEST(ScenarioParse, RejectsMalformedScripts) {
         {R"({"steps": [{"at": 1, "tap": [1, 2], "quit": true}]})", "one action"},
         {R"({"steps": [{"at": 1, "fly": true}]})", "unknown action \"fly\""},
         {R"({"frame_time": 0})", "frame_time"},
+        {R"({"frame_time": 1e-46})", "frame_time"},  // 0 as a float: the run would never end
         {R"({"screen": [10]})", "screen"},
+        {R"({"steps": [{"at": 1e400, "quit": true}]})", "malformed JSON"},
+        {R"({"seed": 1, "seed": 2})", "given twice"},
         {R"({"colour": 1})", "unknown scenario field"},
     };
     for (auto& [text, expected] : cases) {

@@ -157,12 +157,13 @@ TEST(TypeRegistry, ClassLevelMembersAreReadAndSetThroughData) {
         return nullptr;
     };
     ASSERT_NE(find("Test.level"), nullptr);
-    test::must(find("Test.level")).write(Data(4));
+    LoadContext ctx;
+    test::must(find("Test.level")).write(Data(4), ctx);
     EXPECT_EQ(g_level, 4);
     EXPECT_EQ(test::must(find("Test.level")).read(), Data(4));
     EXPECT_EQ(test::must(find("Test.ready")).read(), Data(true));
-    EXPECT_THROW(test::must(find("Test.level")).write(Data("high")), FieldError);
-    EXPECT_THROW(test::must(find("Test.ready")).write(Data(false)), FieldError);
+    EXPECT_THROW(test::must(find("Test.level")).write(Data("high"), ctx), FieldError);
+    EXPECT_THROW(test::must(find("Test.ready")).write(Data(false), ctx), FieldError);
     EXPECT_EQ(g_level, 4);
     // Registering a member of the same name replaces it.
     size_t n = r.statics().size();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/effects/particle_effect.h"
 #include "engine/engine_types.h"
 #include "engine/scene/content_library.h"
@@ -37,6 +39,24 @@ TEST(ParticleEffect, PlayStopAndEmission) {
     EXPECT_EQ(fx->alive(), 0);
     w.step(kDt);
     EXPECT_EQ(fx->emitted, 0);
+}
+
+// A huge rate, or a huge frame from a time scale of 1e10, emits a bounded number of particles a
+// frame, and the count never wraps.
+TEST(ParticleEffect, EmissionIsBoundedPerFrame) {
+    World w;
+    ContentLibrary lib("/nonexistent");
+    ParticleEffect* fx = load(w, lib, R"("rate": 1e30, "lifetime": 1e30)");
+    ASSERT_NE(fx, nullptr);
+    w.set_time_scale(1e10f);
+    for (int i = 0; i < 3; ++i) w.step(kDt);
+    EXPECT_GT(fx->emitted, 0);
+    EXPECT_LE(fx->emitted, 30000);
+    EXPECT_EQ(fx->alive(), fx->emitted);
+    fx->emitted = std::numeric_limits<int>::max() - 5;  // a very long run
+    w.step(kDt);
+    EXPECT_EQ(fx->emitted, std::numeric_limits<int>::max());
+    EXPECT_EQ(fx->alive(), fx->emitted);
 }
 
 TEST(ParticleEffect, OneShotEndsAfterDurationAndLastParticle) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "engine/core/log.h"
 
 namespace cs {
@@ -25,6 +29,32 @@ struct WindowedApplication {
         });
     }
 };
+
+// The data folder follows XDG_DATA_HOME only when it is an absolute path.
+TEST(Application, DataDirectoryIgnoresAnEmptyOrRelativeXdgDataHome) {
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto xdg = keep("XDG_DATA_HOME"), home = keep("HOME");
+    ::setenv("HOME", "/home/player", 1);
+    const std::pair<const char*, const char*> cases[] = {
+        {"/srv/data", "/srv/data/castle-siege"},
+        {"", "/home/player/.local/share/castle-siege"},
+        {"relative/data", "/home/player/.local/share/castle-siege"},
+        {"./data", "/home/player/.local/share/castle-siege"},
+    };
+    for (auto [value, want] : cases) {
+        ::setenv("XDG_DATA_HOME", value, 1);
+        EXPECT_EQ(default_data_directory(), want) << value;
+    }
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v) ::setenv(name, v->c_str(), 1);
+        else ::unsetenv(name);
+    };
+    restore("XDG_DATA_HOME", xdg);
+    restore("HOME", home);
+}
 
 TEST(Application, OpensOnlyHttpAndHttpsAddressesWithTheDesktopOpenerAndNoShell) {
     const std::pair<const char*, bool> cases[] = {

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "support/temp_dir.h"
@@ -76,6 +84,31 @@ void write_damaged_database(const std::string& path) {
     write_file(path, bytes);
 }
 
+// A store whose key index disagrees with its table by one byte: only the full check sees it.
+void write_store_with_a_changed_index_key(const std::string& path) {
+    {
+        KeyValueStore store(path);
+        for (int i = 0; i < 20; ++i) store.set_int("key" + std::to_string(100 + i), i);
+        store.flush();
+    }
+    std::string bytes = read_file(path);
+    // Page 3 holds the index of the keys (page 2 the table): change a key there only.
+    size_t at = bytes.find("key110", 2 * 4096);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, 3 * 4096u);
+    bytes[at + 5] = '9';
+    write_file(path, bytes);
+}
+
+// A table of the right column names whose keys are not unique.
+void write_table_without_a_unique_key(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE entries(key TEXT, value INTEGER); INSERT INTO entries VALUES('level', 1)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 void write_foreign_database(const std::string& path) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -93,6 +126,8 @@ TEST(KeyValueStore, AFileThatIsNotAReadableStoreIsMovedAsideNeverOverwritten) {
         {"text", [](const std::string& p) { write_file(p, "level=3\nthis is not a database, just some text\n"); }},
         {"damaged database", write_damaged_database},
         {"table of another shape", write_foreign_database},
+        {"table without a unique key", write_table_without_a_unique_key},
+        {"index key changed", [](const std::string& p) { write_store_with_a_changed_index_key(p); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +167,184 @@ TEST(KeyValueStore, AnEmptyFileIsAnEmptyStoreAndStaysInPlace) {
     store.set_int("tutorial", 1);
     EXPECT_TRUE(store.flush());
     EXPECT_EQ(KeyValueStore(path).get("tutorial"), 1);
+}
+
+// A store of level = 3 written by this store and closed.
+std::string saved_store(const TempDir& dir) {
+    std::string path = dir.file("store.db");
+    KeyValueStore store(path);
+    store.set_int("level", 3);
+    store.flush();
+    return path;
+}
+
+int raw_level(const std::string& path) {
+    sqlite3* db = nullptr;
+    int level = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = 'level'", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            level = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return level;
+}
+
+TEST(KeyValueStore, AFlushLeavesTheLastCommitInTheMainFileItself) {
+    TempDir dir, copy;
+    std::string path = dir.file("store.db");
+    KeyValueStore store(path);
+    store.set_int("level", 5);
+    ASSERT_TRUE(store.flush());
+    // Only the main file, as a copy or a backup would take it while the game runs.
+    fs::copy_file(path, copy.file("store.db"));
+    EXPECT_EQ(raw_level(copy.file("store.db")), 5);
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+}
+
+// Runs `body` in a child process without root's right to write any file, and returns what it
+// returned; nothing when no such process can be made here.
+std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::string out = body();
+        if (write(fds[1], out.data(), out.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+}
+
+TEST(KeyValueStore, AReadOnlyStoreIsLoadedAndLeftInPlace) {
+    TempDir dir;
+    std::string path = saved_store(dir);
+    std::string original = read_file(path);
+    chmod(path.c_str(), 0444);
+    chmod(dir.path().c_str(), 0555);
+    auto out = unprivileged([&] {
+        Log::clear();
+        KeyValueStore store(path);
+        int loaded = store.get_int("level", 0);
+        store.set_int("level", 4);  // kept for the run
+        bool flushed = store.flush();
+        return fmt::format("{} {} {} {}", loaded, store.get_int("level", 0), flushed, error_lines());
+    });
+    chmod(dir.path().c_str(), 0700);
+    if (!out) GTEST_SKIP() << "no unprivileged process here";
+    EXPECT_EQ(*out, "3 4 true 1") << "loaded, usable for the run, one line";
+    EXPECT_EQ(read_file(path), original);
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+}
+
+// Another program holds the store locked while writing it: a short hold is waited out and the
+// values load; a long one leaves the run on the defaults with one line; the file never moves.
+TEST(KeyValueStore, AStoreLockedByAnotherProgramIsWaitedForAndNeverMoved) {
+    const std::pair<int, int> cases[] = {{300, 3}, {2500, 0}};  // hold in ms, level loaded
+    for (auto [hold_ms, level] : cases) {
+        SCOPED_TRACE(hold_ms);
+        TempDir dir;
+        std::string path = saved_store(dir);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET value = value",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        std::thread writer([other, hold = hold_ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        Log::clear();
+        {
+            KeyValueStore store(path);
+            EXPECT_EQ(store.get_int("level", 0), level);
+            EXPECT_EQ(error_lines(), level == 3 ? 0 : 1);
+        }
+        writer.join();
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+        EXPECT_EQ(KeyValueStore(path).get("level"), 3);
+    }
+}
+
+// What a run killed during a save leaves: the files as they were in the middle of it.
+enum class Cut { wal_only, before_journal_sync, after_spill };
+
+void copy_mid_save(const std::string& from, const std::string& to, Cut cut, const char* log_suffix) {
+    const char* mode = cut == Cut::wal_only ? "WAL" : "DELETE";
+    sqlite3* db = nullptr;
+    sqlite3_open(from.c_str(), &db);
+    std::string setup = std::string("PRAGMA journal_mode=") + mode +
+                        "; PRAGMA wal_autocheckpoint=0;"
+                        " CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
+    sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
+    if (cut == Cut::wal_only) {
+        // An older build's file: the last save lives only in the log.
+        sqlite3_exec(db, "INSERT OR REPLACE INTO entries VALUES('level', 3)", nullptr, nullptr, nullptr);
+    } else if (cut == Cut::before_journal_sync) {
+        // A save that has begun its journal (header not yet synced) and not touched the file.
+        sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE entries SET value = 9", nullptr, nullptr, nullptr);
+    } else {
+        // A save too big for the cache: its journal is synced and part of it is in the file.
+        sqlite3_exec(db,
+                     "PRAGMA cache_size=2; BEGIN IMMEDIATE; UPDATE entries SET value = 9;"
+                     " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                     " INSERT INTO entries SELECT 'filler ' || i, i FROM n",
+                     nullptr, nullptr, nullptr);
+    }
+    fs::copy_file(from, to);
+    fs::copy_file(from + log_suffix, to + log_suffix);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+TEST(KeyValueStore, ASaveCutShortIsUndoneAndADamagedJournalOrLogIsKeptAndReported) {
+    struct Case {
+        const char* name;
+        Cut cut;
+        const char* log_suffix;
+        bool damaged;
+        int level;       // what the store then holds
+        int errors;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"partly written", Cut::after_spill, "-journal", false, 3, 0, "cut short by the last run is undone"},
+        {"journal damaged", Cut::before_journal_sync, "-journal", true, 3, 1, "journal of a save cut short is damaged"},
+        {"older log damaged", Cut::wal_only, "-wal", true, 0, 1, "write-ahead log is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, killed;
+        std::string source = c.cut == Cut::wal_only ? dir.file("store.db") : saved_store(dir);
+        std::string path = killed.file("store.db");
+        copy_mid_save(source, path, c.cut, c.log_suffix);
+        std::string log = read_file(path + c.log_suffix);
+        ASSERT_FALSE(log.empty());
+        if (c.damaged) write_file(path + c.log_suffix, "XXXX" + log.substr(4));
+        Log::clear();
+        KeyValueStore store(path);
+        EXPECT_EQ(store.get_int("level", 0), c.level);
+        EXPECT_EQ(error_lines(), c.errors);
+        EXPECT_TRUE(Log::contains(c.line));
+        if (c.damaged) {
+            EXPECT_EQ(read_file(path + c.log_suffix + ".damaged-1"), "XXXX" + log.substr(4));
+        }
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+        EXPECT_FALSE(store.has("filler 1"));
+    }
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(GameRun, BattleScreenshotShowsGroundBothCastlesBothSidesAndTheInterface) 
     // The castles: blue roofs and light stone at home, red roofs and dark stone across the field.
     EXPECT_GT(img.count(s({0, 13.5f, -45}), 4, blue), 40);
     EXPECT_GT(img.count(s({-15, 10.5f, -38}), 3, blue), 20);  // a corner tower's roof
-    EXPECT_GT(brightness(img.mean(s({-1.5f, 5, -48.6f}), 3)), 0.5f);
+    EXPECT_GT(brightness(img.mean(s({-15.5f, 5, -40}), 3)), 0.5f);  // the sunlit side of the near corner tower
     EXPECT_GT(img.count(s({0, 13.6f, 45}), 2, red), 8);
     EXPECT_GT(img.count(s({-5, 10.8f, 38}), 2, red), 8);
     EXPECT_LT(brightness(img.mean(s({-7, 2.5f, 37}), 2)), 0.45f);  // a wall of the enemy castle

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/log.h"
+#include "engine/core/type_registry.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
@@ -170,6 +171,40 @@ TEST(WindowInput, ResizingTheWindowResizesTheScreenAndRelaysTheInterface) {
     // The arrow button keeps its place at the bottom right corner.
     Rect arrow = w.scene.get("Arrow").get_component<UiLayout>()->screen_rect();
     EXPECT_EQ(arrow.x + arrow.width, 630);
+}
+
+// Records the application pause hook.
+class PauseProbe : public Behaviour {
+public:
+    std::vector<bool> calls;
+    void on_application_pause(bool paused) override { calls.push_back(paused); }
+};
+
+void push_window_event(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+}
+
+// Minimising and restoring the window reach the behaviours' pause hook through the renderer's
+// event poll, once each although the focus goes and comes back with them.
+TEST(WindowInput, MinimiseAndRestoreReachTheApplicationPauseHookOnceEach) {
+    CS_NEED_DISPLAY();
+    WindowScene w;
+    if (!w.open()) GTEST_SKIP() << w.error;
+    TypeRegistry::global().add<PauseProbe>("PauseProbe");
+    auto* probe = w.scene.world.create("Pause probe")->add_component<PauseProbe>();
+    w.frame();
+    probe->calls.clear();  // whatever the desktop said about the new window
+    push_window_event(SDL_WINDOWEVENT_MINIMIZED);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    w.frame();
+    EXPECT_EQ(probe->calls, std::vector<bool>{true});
+    push_window_event(SDL_WINDOWEVENT_RESTORED);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    w.frame();
+    EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

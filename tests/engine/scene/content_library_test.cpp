@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
+#include "engine/engine_types.h"
 #include "engine/scene/content_library.h"
 #include "support/recorder.h"
+#include "support/temp_dir.h"
 
 namespace cs {
 namespace {
@@ -11,6 +15,7 @@ namespace {
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        register_engine_types();
         test::register_test_types();
         Log::clear();
         ASSERT_TRUE(library.add_template_text(world, "Unit", R"({
@@ -76,8 +81,19 @@ TEST_F(ContentTest, BadDataStopsTheLoadWithOneLineNamingFileObjectAndField) {
         const char* scene;
         std::vector<const char*> expected;  // parts of the one error line
     };
+    // Children nested past the bound any real scene stays far below.
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 200; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 200; ++i) deep += "]}";
+    deep += "]}";
     const Case cases[] = {
         {"malformed JSON", R"({"objects": [ {"name": "A" ]})", {"scenes/Bad.json", "malformed JSON"}},
+        {"number beyond the double range", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+         {"scenes/Bad.json", "malformed JSON", "1e400"}},
+        {"number beyond the float range", R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "speed": 1e39}]}]})",
+         {"object \"A\"", "field \"speed\"", "beyond the float range"}},
+        {"a key given twice", R"({"objects": [{"name": "A", "name": "B"}]})", {"scenes/Bad.json", "\"name\" is given twice"}},
+        {"nesting too deep", deep.c_str(), {"scenes/Bad.json", "nested deeper than"}},
         {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          {"scenes/Bad.json", "object \"A\"", "field \"type\"", "unknown behaviour type \"Nope\""}},
         {"missing setting", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestHolder"}]}]}]})",
@@ -98,6 +114,20 @@ TEST_F(ContentTest, BadDataStopsTheLoadWithOneLineNamingFileObjectAndField) {
          {"field \"recorder\"", "has no component of the needed type"}},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 3}]})", {"field \"colour\"", "unknown field"}},
         {"object without a name", R"({"objects": [{"tag": "x"}]})", {"field \"name\"", "missing field"}},
+        {"navigation cell size of 0", R"({"settings": {"navigation": {"cell_size": 0}}, "objects": []})",
+         {"field \"settings.navigation\"", "\"cell_size\": 0 is not from"}},
+        {"navigation cell size of 1e30", R"({"settings": {"navigation": {"cell_size": 1e30}}, "objects": []})",
+         {"field \"settings.navigation\"", "cell_size"}},
+        {"navigation setting of the wrong type", R"({"settings": {"navigation": {"agent_radius": "wide"}}, "objects": []})",
+         {"field \"settings.navigation\"", "agent_radius", "expected a number"}},
+        {"unknown navigation setting", R"({"settings": {"navigation": {"cellsize": 0.3}}, "objects": []})",
+         {"field \"settings.navigation\"", "unknown field \"cellsize\""}},
+        {"button bound to no such operation",
+         R"({"objects": [{"name": "A", "components": [{"type": "UiButton", "click": [{"object": "A", "behaviour": "TestRecorder", "operation": "Jump"}]}]}]})",
+         {"object \"A\"", "\"TestRecorder\" has no operation \"Jump\""}},
+        {"button binding with the wrong argument",
+         R"({"objects": [{"name": "A", "components": [{"type": "UiButton", "press": [{"object": "A", "behaviour": "TestRecorder", "operation": "Add", "arg": "three"}]}]}]})",
+         {"object \"A\"", "TestRecorder.Add takes"}},
     };
     for (const Case& c : cases) {
         Log::clear();
@@ -122,6 +152,29 @@ TEST_F(ContentTest, ValidateMessageStopsTheLoad) {
                                          "scenes/P.json"));
     ASSERT_EQ(error_lines(), 1);
     EXPECT_NE(Log::lines().back().text.find("TestPicky: radius must not be negative"), std::string::npos);
+}
+
+// Templates made of templates load to a depth far beyond real content, and past it the load
+// stops with one line instead of running out of stack.
+TEST_F(ContentTest, TemplatesNestedPastTheBoundStopTheLoad) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(std::filesystem::path(dir.path()) / "templates");
+    for (int i = 0; i < 40; ++i) {
+        std::string child = i + 1 < 40 ? R"(, "children": [{"template": "T)" + std::to_string(i + 1) + R"("}])" : "";
+        testing::write_file(dir.file("templates/T" + std::to_string(i) + ".json"),
+                            R"({"name": "T)" + std::to_string(i) + "\"" + child + "}");
+    }
+    for (auto [first, loads] : {std::pair{30, true}, std::pair{0, false}}) {
+        SCOPED_TRACE(first);
+        Log::clear();
+        World w;
+        ContentLibrary lib{dir.path()};
+        bool loaded = lib.load_scene_text(w, R"({"objects": [{"template": "T)" + std::to_string(first) + R"("}]})",
+                                          "scenes/Deep.json");
+        EXPECT_EQ(loaded, loads);
+        EXPECT_EQ(error_lines(), loads ? 0 : 1);
+        EXPECT_EQ(Log::contains("templates nested more than 32 deep"), !loads);
+    }
 }
 
 TEST_F(ContentTest, ReadsTheBuildListFromDisk) {

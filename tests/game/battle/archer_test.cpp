@@ -162,5 +162,39 @@ TEST_F(ArcherTest, ArrowFlyingIntoAUnitSticksThroughPhysicsAndLivesFiveSeconds) 
     EXPECT_FALSE(ref.exists());
 }
 
+// The shipped archers and arrows on level ground: an archer's arrows reach an enemy standing at
+// the archer's shooting range (its stopping distance), and nearer ones too.
+TEST_F(BattleTest, ShippedArrowsStickInAnEnemyAtShootingRange) {
+    for (const char* archer_name : {"Archer", "OrcArcher"}) {
+        for (float share : {1.0f, 0.6f}) {
+            SCOPED_TRACE(std::string(archer_name) + " at " + std::to_string(share) + " of its range");
+            fresh();
+            ContentLibrary content{CS_CONTENT_DIR};
+            ASSERT_TRUE(content.open());
+            world().set_scene_source(&content);
+            SceneObject* ground = world().create("Ground");
+            ground->set_tag("Battle ground");
+            auto* box = ground->add_component<CollisionBox>();
+            box->size = {80, 1, 80};
+            box->center = {0, -0.5f, 0};
+            const bool player = std::string(archer_name) == "Archer";
+            ObjectRef shooter_t = content.find_template(world(), archer_name);
+            ObjectRef target_t = content.find_template(world(), player ? "Orc" : "Knight");
+            ASSERT_TRUE(shooter_t.exists() && target_t.exists());
+            SceneObject* shooter = world().spawn(shooter_t, {0, 0, 0}, Quat::identity());
+            const float range = shooter->get_component<NavAgent>()->stopping_distance;
+            SceneObject* target = world().spawn(target_t, {0, 0, range * share}, Quat::identity());
+            target->get_component<Character>()->damage = 0;
+            // No walkable ground here: both stand where they are while the archer shoots.
+            bool stuck = false;
+            for (int i = 0; i < 250 && !stuck; ++i) {
+                frames(1);
+                for (SceneObject* c : target->children()) stuck = stuck || c->get_component<Arrow>() != nullptr;
+            }
+            EXPECT_TRUE(stuck);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cs::test

@@ -9,6 +9,7 @@
 
 #include "support/battle_content.h"
 #include "engine/core/math.h"
+#include "game/controls/mobile.h"
 #include "support/scenario_run.h"
 
 namespace cs {
@@ -22,6 +23,9 @@ constexpr const char* kGround = "[640, 450]";  // a screen point over the battle
 class BattleScenario : public ::testing::Test {
 protected:
     void SetUp() override { scenario.options.seed = 3; }
+    void TearDown() override {
+        Mobile::selectionModeMove = false;  // class-level: kept across runs in one process
+    }
 
     // Plays the steps on the battle scene (0.02 s frames, 1280 x 800) and returns the snapshots.
     std::vector<json> play(const std::string& steps) {
@@ -103,14 +107,15 @@ TEST_F(BattleScenario, DeployingNeedsTheWholePriceAndShortGoldShowsTheWarningFor
 }
 
 TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
-    // Select the three knights of the army with a box around them, then order a move with a tap.
+    // Select the three knights of the army with a box around them, then switch to move orders
+    // with the on-screen switch and order a move with a tap.
     auto snaps = play(std::string(R"(
         {"at": 0.1, "click": "Character selection button"},
         {"at": 0.3, "dump": true},
         {"at": 0.4, "drag": {"from": [100, 700], "to": [1180, 60], "seconds": 0.3}},
         {"at": 0.6, "dump": true},
         {"at": 0.9, "dump": true},
-        {"at": 1.0, "set": {"static": "Mobile.selectionModeMove", "value": true}},
+        {"at": 1.0, "click": "Switch selection mode button"},
         {"at": 1.1, "tap": )") + kGround + R"(},
         {"at": 1.2, "dump": true},
         {"at": 1.3, "key_down": "space"},
@@ -122,6 +127,8 @@ TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
     EXPECT_EQ(snaps[0]["statics"]["Mobile.camEnabled"], false);
     EXPECT_EQ(snaps[0]["input"]["cursor"]["image"], "cursor_select");
     EXPECT_EQ(behaviour(snaps[0], "Character selection button", "UiImage")["color"], json::array({1.0, 0.0, 0.0, 1.0}));
+    EXPECT_EQ(object(snaps[0], "Switch selection mode button")["shown"], true) << "offered in selection mode";
+    EXPECT_EQ(behaviour(snaps[0], "Switch selection mode button", "UiImage")["sprite"], "select_units");
 
     // During the drag the box is drawn between the press and the pointer, in GUI coordinates.
     ASSERT_EQ(snaps[1]["gui"]["boxes"].size(), 1u);
@@ -137,6 +144,8 @@ TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
 
     // The tap orders every selected unit to the same ground point and shows the marker there.
     const json& order = snaps[3];
+    EXPECT_EQ(order["statics"]["Mobile.selectionModeMove"], true);
+    EXPECT_EQ(behaviour(order, "Switch selection mode button", "UiImage")["sprite"], "move_units");
     json point = order["statics"]["CharacterManager.clickedPos"];
     EXPECT_NE(point, json::array({0.0, 0.0, 0.0}));
     for (const char* k : {"Knight 1", "Knight 2", "Knight 3"}) {
@@ -153,6 +162,7 @@ TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
     for (const char* k : {"Knight 1", "Knight 2", "Knight 3"})
         EXPECT_FALSE(behaviour(left, k, "Character")["selected"].get<bool>()) << k;
     EXPECT_EQ(object(left, "target")["shown"], false);
+    EXPECT_EQ(object(left, "Switch selection mode button")["shown"], false);
 }
 
 TEST_F(BattleScenario, DeployModeAndSelectionModeAreNeverOnTogether) {

@@ -238,6 +238,22 @@ TEST_F(Command, TheBombLoadsInGameTimeAndItsButtonWaitsForAFullLoad) {
     EXPECT_EQ(bar->fill_amount, 1);
 }
 
+// At 60 and 50 frames a second the load of 0.1 a second is full after exactly 10 s of frames, and
+// the button is ready on the frame after.
+TEST_F(Command, TheBombIsReadyOneFrameAfterTenSecondsAtCommonFrameRates) {
+    auto* bomb = w.find("Bomb button")->get_component<UiButton>();
+    for (int rate : {60, 50}) {
+        SCOPED_TRACE(rate);
+        cm->bombProgress = 0;  // a fresh load, as after a detonation
+        const float dt = 1.0f / static_cast<float>(rate);
+        for (int i = 0; i < 10 * rate; ++i) w.step(dt);
+        EXPECT_FALSE(bomb->clickable);
+        EXPECT_GE(cm->bombProgress, 1.0f);
+        w.step(dt);
+        EXPECT_TRUE(bomb->clickable);
+    }
+}
+
 TEST_F(Command, DeployingPlacesTheUnitAndItsEffectAndShortGoldOnlyWarns) {
     press(kCentre);
     release(kCentre);

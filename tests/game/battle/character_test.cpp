@@ -227,5 +227,36 @@ TEST_F(CharacterTest, WizardHoldsSummoningWhileAnEnemyIsInReach) {
     EXPECT_EQ(count_named("Skeleton"), 2u);
 }
 
+// A wizard walking to a tapped point that starts a summoning on the way walks on after it.
+TEST_F(CharacterTest, AWizardWalksOnToTheTappedPointAfterASummoning) {
+    Character* wiz = unit({.name = "wizard"});
+    wiz->wizard = true;
+    wiz->skeleton = marker_template("Skeleton", "Knight");
+    wiz->skeletonAmount = 0;
+    wiz->newSkeletonsWaitTime = 2;
+    frames(60);  // the first summoning (1.2 s) is over; the next begins 2 s after it
+    ASSERT_FALSE(wiz->wizardSpawns);
+    // The move order, as a tap gives it.
+    NavAgent* agent = wiz->object().get_component<NavAgent>();
+    const Vec3 point{30, 0, 0};
+    agent->resume();
+    agent->set_destination(point);
+    wiz->targetPosition = point;
+    wiz->goingToClickedPos = true;
+    bool summoned = false;
+    for (int i = 0; i < 150 && !(summoned && !wiz->wizardSpawns); ++i) {
+        frames(1);
+        summoned = summoned || wiz->wizardSpawns;
+        if (wiz->wizardSpawns) {
+            EXPECT_TRUE(agent->is_stopped());
+        }
+    }
+    ASSERT_TRUE(summoned);
+    EXPECT_FALSE(wiz->wizardSpawns);
+    EXPECT_TRUE(wiz->goingToClickedPos);
+    EXPECT_FALSE(agent->is_stopped()) << "the walk goes on";
+    EXPECT_EQ(agent->destination(), point);
+}
+
 }  // namespace
 }  // namespace cs::test

@@ -115,6 +115,17 @@ TEST(EnemySpawnerContent, WithoutTemplatesOrSpawnPositionsTheSceneDoesNotLoad) {
     }
 }
 
+TEST_F(EnemySpawnerTest, AnEnemyListEmptiedAtRunTimeSpawnsNothingAndSaysSoOnce) {
+    EnemySpawner* s = spawner(2, 0, 1, 0.5f, 1, false);
+    s->set_enabled(true);
+    std::vector<Template> kept = s->enemies;
+    s->enemies.clear();
+    EXPECT_TRUE(run(10).empty());
+    EXPECT_EQ(Log::count("\"enemies\" is empty"), 1);
+    s->enemies = kept;
+    EXPECT_FALSE(run(3).empty()) << "spawning resumes once the list is filled again";
+}
+
 TEST_F(EnemySpawnerTest, EffectsRemoveThemselvesAndDecorationsSpin) {
     SceneObject* fx = world().create("fx");
     fx->add_component<DeleteParticles>();  // the default lifetime: 1 s

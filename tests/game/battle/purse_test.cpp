@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "support/battle_fixture.h"
 #include "support/must.h"
 
@@ -31,6 +33,23 @@ TEST_F(PurseTest, AddGoldShowsItsNoticeForPointSevenSecondsAndOverlapsEndWithThe
     frames(3, 0.1f);  // the second routine ends too, hiding what is already hidden
     EXPECT_FALSE(notice->active_self());
     EXPECT_EQ(cm->gold, 170);
+}
+
+TEST_F(PurseTest, AddGoldStopsAtTheEndsOfTheIntRange) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    CharacterManager* cm = command(100);
+    frames(1);
+    cm->AddGold(kMax);
+    EXPECT_EQ(cm->gold, kMax);
+    EXPECT_EQ(cm->goldEarned, kMax);
+    cm->AddGold(30);
+    EXPECT_EQ(cm->gold, kMax);
+    EXPECT_EQ(cm->goldEarned, kMax);
+    EXPECT_EQ(cm->addedGoldText->get_component<UiLabel>()->text, "+30");
+    cm->gold = kMin + 5;
+    cm->AddGold(-10);
+    EXPECT_EQ(cm->gold, kMin);
+    EXPECT_EQ(cm->goldEarned, kMax - 10);
 }
 
 TEST_F(PurseTest, NoticeStaysUpWhilePaused) {

@@ -73,7 +73,7 @@ TEST_F(PreferencesTest, EachPropertyWriteCommitsAllThreeKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db_path() + suffix);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(db_path() + suffix);
         c.write(Preferences::Instance());
         EXPECT_EQ(on_disk(), c.stored);
     }

@@ -30,8 +30,9 @@ TEST(SavedProgressMembers, ADumpShowsThemAndASetSavesAtOnce) {
     // Before the first use nothing is read: the dump shows null.
     EXPECT_TRUE(unlock->read().is_null());
 
-    unlock->write(7);
-    tutorial->write(1);
+    LoadContext ctx;
+    unlock->write(7, ctx);
+    tutorial->write(1, ctx);
     EXPECT_EQ(unlock->read(), 7);
     EXPECT_EQ(level->read(), 0);
     EXPECT_EQ(tutorial->read(), 1);
@@ -41,7 +42,7 @@ TEST(SavedProgressMembers, ADumpShowsThemAndASetSavesAtOnce) {
     EXPECT_EQ(Preferences::Instance().LevelUnlock(), 7);
     EXPECT_EQ(Preferences::Instance().Tutorial(), 1);
     // A value that is not a whole number is refused and changes nothing.
-    EXPECT_THROW(level->write("two"), FieldError);
+    EXPECT_THROW(level->write("two", ctx), FieldError);
     EXPECT_EQ(Preferences::Instance().Level(), 0);
 
     reset_game_state();

@@ -29,6 +29,7 @@ TEST(AdServiceScenario, AHeadlessRunReportsImpressionsAndLevelStartsAndLogsTheSt
     for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
     // The banner shown by ShowAdIfReady, then the interstitial, then the level start.
     ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["parameters"][0], nlohmann::json::array({"ad_platform", "AppLovin"}));
     EXPECT_EQ(lines[0]["parameters"][3], nlohmann::json::array({"ad_format", "banner"}));
     EXPECT_EQ(lines[1]["parameters"][2], nlohmann::json::array({"ad_unit_name", "interstitial-main"}));
     EXPECT_EQ(lines[1]["parameters"][4], nlohmann::json::array({"value", 0.002}));

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/render/application_focus.h"
 #include "engine/sdk/local_ad_network.h"
 #include "engine/sdk/local_analytics.h"
 #include "game/game_types.h"
@@ -53,7 +56,6 @@ protected:
         m->maxSdkKey = kKey;
         m->moreFunURL = "https://example.com/more-games";
         m->storeHost = "store.example.com";
-        m->adPlatform = "Local mediation";
         m->bannerPosition = ScreenAnchor::bottom_center;
         m->rectanglePosition = ScreenAnchor::center;
         m->BannerID = "banner-unit";
@@ -223,6 +225,35 @@ TEST_F(AdServiceTest, ShowAdIfReadyShowsTheBannerAndRequestsAnAppOpenAdThatTheNe
     EXPECT_EQ(net->request_count(AdFormat::app_open, "app-open-unit"), 2);
 }
 
+// The window's and the phone's own events: the return to the game, and only the return, runs
+// ShowAdIfReady through the pause hook.
+TEST_F(AdServiceTest, ReturningToTheWindowOrTheAppRunsShowAdIfReady) {
+    make();
+    run(0.1);
+    ApplicationFocus focus;
+    auto event = [&](Uint32 type, Uint8 window_event = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = window_event;
+        focus.feed(e, world);
+    };
+    event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_FALSE(net->view_shown(AdFormat::banner, "banner-unit"));
+    EXPECT_EQ(net->request_count(AdFormat::app_open, "app-open-unit"), 0);
+    event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    event(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);  // the same return
+    EXPECT_TRUE(net->view_shown(AdFormat::banner, "banner-unit"));
+    EXPECT_EQ(net->request_count(AdFormat::app_open, "app-open-unit"), 1);
+    ASSERT_TRUE(run_until([&] { return net->is_ready(AdFormat::app_open, "app-open-unit"); }));
+
+    event(SDL_APP_WILLENTERBACKGROUND);
+    event(SDL_APP_DIDENTERBACKGROUND);
+    EXPECT_FALSE(net->card());
+    event(SDL_APP_DIDENTERFOREGROUND);
+    ASSERT_TRUE(net->card());
+    EXPECT_EQ(net->card()->format, AdFormat::app_open);
+}
+
 TEST_F(AdServiceTest, EveryPaidImpressionLogsAdImpressionWithItsSixParametersInOrder) {
     MaxMediation* ads = make();
     run(0.1);  // analytics collection is on from here
@@ -240,7 +271,7 @@ TEST_F(AdServiceTest, EveryPaidImpressionLogsAdImpressionWithItsSixParametersInO
         const auto& params = shown[i]->parameters;
         ASSERT_EQ(params.size(), 6u);
         const std::pair<const char*, P> want[] = {
-            {"ad_platform", P(std::string("Local mediation"))},  {"ad_source", P(std::string("Test network"))},
+            {"ad_platform", P(std::string("AppLovin"))},  {"ad_source", P(std::string("Test network"))},
             {"ad_unit_name", P(expected[i].first)},       {"ad_format", P(std::string(expected[i].second))},
             {"value", P(0.25)},                           {"currency", P(std::string("USD"))},
         };
@@ -276,7 +307,7 @@ TEST_F(AdServiceTest, EventLogNeedsTheDependencyCheckToHavePassed) {
         EXPECT_FALSE(an->collection_enabled());  // the check completes on a later frame
         w.step(kFrame);
         EXPECT_EQ(an->collection_enabled(), collects);
-        EXPECT_EQ(Log::count("Could not resolve all analytics dependencies: missing"), collects ? 0 : 1);
+        EXPECT_EQ(Log::count("Could not resolve all Firebase dependencies: missing"), collects ? 0 : 1);
         const int level = 3;  // the fourth level
         ads->EventLog("level_" + std::to_string(level) + "_start");
         ASSERT_EQ(an->events().size(), collects ? 1u : 0u);
