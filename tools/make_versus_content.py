@@ -341,6 +341,9 @@ def scene():
                                                              label('Units lost', 24, [1, 1, 1, 1], 'right')]},
             {'name': 'killed allies', 'components': [layout([0.5, 1], [0, 1], [220, 36], [10, -190]),
                                                      label('', 24, [1, 1, 1, 1], 'left')]},
+            # Why a battle between two games ended early (the other side left), else empty.
+            {'name': 'result reason', 'components': [layout([0.5, 1], [0.5, 1], [500, 32], [0, -230]),
+                                                     label('', 20, [1, 0.85, 0.4, 1])]},
             text_button('Play again button', 'Play again', [-90, 30],
                         [binding('backToMenu', obj='GameManagerMultiplayer', behaviour='GameManagerMultiplayer')],
                         anchor=(0.5, 0), size=(160, 60)),
@@ -405,6 +408,13 @@ def scene():
                  'offset': [0, 1.2, 0], 'rotation': [180, 0, 0], 'lit': False}]},
             {'name': 'Versus match', 'components': [{'type': 'VersusMatch', 'computerOpponent': True,
                                                      'swapKey': 'tab'}]},
+            # The battle between two games on a network: idle unless this game hosts or joins.
+            {'name': 'Network session', 'components': [{
+                'type': 'VersusSession', 'defaultPort': 27650, 'snapshotRate': 30, 'interpolationDelay': 0.1,
+                'rejoinSeconds': 60, 'reconnectInterval': 2, 'helloSeconds': 5, 'timeoutSeconds': 3,
+                'commandsPerSecond': 40, 'maxPacketBytes': 65536,
+                'fieldHalfLength': FIELD[0] / 2, 'fieldHalfWidth': FIELD[1] / 2,
+                'quitAfterEndSeconds': 3}]},
             canvas, mobile, panels,
         ],
     }

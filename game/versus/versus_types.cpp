@@ -9,6 +9,7 @@
 #include "game/versus/mobile_multiplayer.h"
 #include "game/versus/versus_choice.h"
 #include "game/versus/versus_match.h"
+#include "game/versus/versus_session.h"
 
 namespace cs {
 
@@ -155,6 +156,27 @@ void register_versus_types() {
         .state("swaps", &VersusMatch::swaps)
         .op("swapSides", &VersusMatch::swapSides);
 
+    r.add<VersusSession>("VersusSession")
+        .setting("defaultPort", &VersusSession::defaultPort)
+        .setting("snapshotRate", &VersusSession::snapshotRate)
+        .setting("interpolationDelay", &VersusSession::interpolationDelay)
+        .setting("rejoinSeconds", &VersusSession::rejoinSeconds)
+        .setting("reconnectInterval", &VersusSession::reconnectInterval)
+        .setting("helloSeconds", &VersusSession::helloSeconds)
+        .setting("timeoutSeconds", &VersusSession::timeoutSeconds)
+        .setting("commandsPerSecond", &VersusSession::commandsPerSecond)
+        .setting("maxPacketBytes", &VersusSession::maxPacketBytes)
+        .setting("fieldHalfLength", &VersusSession::fieldHalfLength)
+        .setting("fieldHalfWidth", &VersusSession::fieldHalfWidth)
+        .setting("quitAfterEndSeconds", &VersusSession::quitAfterEndSeconds)
+        .state("state", &VersusSession::state)
+        .state("snapshotsSent", &VersusSession::snapshotsSent)
+        .state("snapshotsReceived", &VersusSession::snapshotsReceived)
+        .state("ordersRun", &VersusSession::ordersRun)
+        .state("ordersSent", &VersusSession::ordersSent)
+        .state("peersDropped", &VersusSession::peersDropped)
+        .state("awaySeconds", &VersusSession::awaySeconds);
+
     r.add<VersusChoice>("VersusChoice")
         .setting("versusScene", &VersusChoice::versusScene)
         .op("playComputer", &VersusChoice::playComputer)
@@ -168,6 +190,10 @@ void register_versus_types() {
     r.add_static("GameManagerMultiplayer.battleEnded", &GameManagerMultiplayer::battleEnded);
     r.add_static("GameManagerMultiplayer.connectionPanel", &GameManagerMultiplayer::connectionPanel);
     r.add_static("VersusMatch.opponent", &VersusMatch::opponent);
+    r.add_static("VersusSession.role", &VersusSession::role);
+    r.add_static("VersusSession.address", &VersusSession::address);
+    r.add_static("VersusSession.port", &VersusSession::port);
+    r.add_static("VersusSession.localComputer", &VersusSession::localComputer);
 }
 
 }  // namespace cs
