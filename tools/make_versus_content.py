@@ -412,7 +412,7 @@ def scene():
             {'name': 'Network session', 'components': [{
                 'type': 'VersusSession', 'defaultPort': 27650, 'snapshotRate': 30, 'interpolationDelay': 0.1,
                 'rejoinSeconds': 60, 'reconnectInterval': 2, 'helloSeconds': 5, 'timeoutSeconds': 3,
-                'commandsPerSecond': 40, 'maxPacketBytes': 65536,
+                'commandsPerSecond': 40, 'maxPacketBytes': 262144, 'maxOrderBytes': 8192,
                 'fieldHalfLength': FIELD[0] / 2, 'fieldHalfWidth': FIELD[1] / 2,
                 'quitAfterEndSeconds': 3}]},
             canvas, mobile, panels,

@@ -25,6 +25,7 @@ constexpr size_t kChannels = 2;  // 0 reliable, 1 unreliable
 
 bool parse_net_address(const std::string& text, uint16_t default_port, NetAddress& out, std::string& error) {
     std::string host = text, port;
+    bool has_port = false;
     if (!text.empty() && text.front() == '[') {
         size_t close = text.find(']');
         if (close == std::string::npos) {
@@ -38,17 +39,19 @@ bool parse_net_address(const std::string& text, uint16_t default_port, NetAddres
                 return false;
             }
             port = text.substr(close + 2);
+            has_port = true;
         }
     } else if (size_t colon = text.find(':'); colon != std::string::npos) {
         host = text.substr(0, colon);
         port = text.substr(colon + 1);
+        has_port = true;
     }
     if (host.empty()) {
         error = "no host in the address";
         return false;
     }
     uint16_t p = default_port;
-    if (!port.empty() || text.find(':') != std::string::npos) {
+    if (has_port) {
         unsigned value = 0;
         auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
         if (port.empty() || ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535) {

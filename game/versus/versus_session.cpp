@@ -69,6 +69,7 @@ std::string VersusSession::validate() const {
         return "\"rejoinSeconds\", \"reconnectInterval\", \"helloSeconds\" and \"timeoutSeconds\" must be above 0";
     if (!(commandsPerSecond >= 1)) return "\"commandsPerSecond\" must be at least 1";
     if (maxPacketBytes < 1024) return "\"maxPacketBytes\" must be at least 1024";
+    if (maxOrderBytes < 64 || maxOrderBytes > maxPacketBytes) return "\"maxOrderBytes\" must be from 64 to maxPacketBytes";
     if (defaultPort < 1 || defaultPort > 65535) return "\"defaultPort\" must be from 1 to 65535";
     if (!(fieldHalfLength > 0) || !(fieldHalfWidth > 0)) return "the field's half sizes must be above 0";
     return {};
@@ -266,6 +267,10 @@ void VersusSession::host_update() {
                 break;
             }
             p.tokens -= 1;
+            if (e.data.size() > static_cast<size_t>(maxOrderBytes)) {
+                drop(e.peer, fmt::format("a message of {} bytes (at most {})", e.data.size(), maxOrderBytes));
+                break;
+            }
             vn::Message m;
             std::string why;
             if (!vn::decode(e.data, m, why)) {

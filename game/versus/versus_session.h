@@ -45,7 +45,8 @@ public:
     float helloSeconds = 0;         // a new peer must introduce itself within this
     float timeoutSeconds = 0;       // a silent peer counts as gone after this
     float commandsPerSecond = 0;    // the most messages a second a peer may send (also the burst)
-    int maxPacketBytes = 0;         // larger packets are refused
+    int maxPacketBytes = 0;         // larger packets are refused by the transport
+    int maxOrderBytes = 0;          // a joining game's message is never larger than this
     float fieldHalfLength = 0;      // orders must lie within |x| <= this
     float fieldHalfWidth = 0;       // and |z| <= this
     float quitAfterEndSeconds = 0;

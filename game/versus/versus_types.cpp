@@ -166,6 +166,7 @@ void register_versus_types() {
         .setting("timeoutSeconds", &VersusSession::timeoutSeconds)
         .setting("commandsPerSecond", &VersusSession::commandsPerSecond)
         .setting("maxPacketBytes", &VersusSession::maxPacketBytes)
+        .setting("maxOrderBytes", &VersusSession::maxOrderBytes)
         .setting("fieldHalfLength", &VersusSession::fieldHalfLength)
         .setting("fieldHalfWidth", &VersusSession::fieldHalfWidth)
         .setting("quitAfterEndSeconds", &VersusSession::quitAfterEndSeconds)
