@@ -178,6 +178,15 @@ void Network::drop(PeerId id) {
     if (impl_->host) enet_host_flush(impl_->host);
 }
 
+void Network::disconnect_after_sending(PeerId id) {
+    ENetPeer* p = impl_->peer(id);
+    if (!p) return;
+    impl_->peers.erase(id);
+    p->data = nullptr;
+    enet_peer_disconnect_later(p, 0);
+    if (impl_->host) enet_host_flush(impl_->host);
+}
+
 bool Network::connected(PeerId id) const {
     ENetPeer* p = impl_->peer(id);
     return p && p->state == ENET_PEER_STATE_CONNECTED;

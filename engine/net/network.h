@@ -56,6 +56,8 @@ public:
     bool send(PeerId peer, const std::vector<uint8_t>& bytes, bool reliable);
     // Drops a peer at once; no `disconnected` event follows for it.
     void drop(PeerId peer);
+    // Ends a peer once what was sent to it has arrived (a last word); no event follows for it.
+    void disconnect_after_sending(PeerId peer);
     bool connected(PeerId peer) const;
     std::string peer_address(PeerId peer) const;
 

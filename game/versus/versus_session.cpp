@@ -323,8 +323,7 @@ void VersusSession::host_message(PeerId peer, Peer& p, const vn::Message& m) {
             send(peer, vn::Refuse{fmt::format("The host speaks version {}; this game speaks version {}",
                                               vn::kProtocolVersion, hello->version)},
                  true);
-            net().poll();
-            net().drop(peer);
+            net().disconnect_after_sending(peer);
             peers_.erase(peer);
             ++peersDropped;
             return;
@@ -333,8 +332,7 @@ void VersusSession::host_message(PeerId peer, Peer& p, const vn::Message& m) {
             Log::errorf("Network: refused {}: the battle {}", net().peer_address(peer),
                         player_ ? "has both its players" : "is over");
             send(peer, vn::Refuse{player_ ? "The battle has both its players" : "The battle is over"}, true);
-            net().poll();
-            net().drop(peer);
+            net().disconnect_after_sending(peer);
             peers_.erase(peer);
             ++peersDropped;
             return;
