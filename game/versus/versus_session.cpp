@@ -1,6 +1,7 @@
 #include "game/versus/versus_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -681,6 +682,19 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
             cm->RpcAddTags(*o, unit_tag(u.side), unit_tag(3 - u.side), u.side == 1 ? "Player 2 castle" : "Player 1 castle",
                            u.side == 1 ? kPlayer1Color : kPlayer2Color);
             units_[u.id] = {o->ref(), u.side};
+            if (u.side == 2) {
+                // How long this side's order took to show: deployments the host refused (gold
+                // it no longer had) are forgotten after a while, so they skew nothing.
+                const double t = wall_seconds();
+                while (!deploys_sent_.empty() && t - deploys_sent_.front() > 2.0) deploys_sent_.pop_front();
+                if (!deploys_sent_.empty()) {
+                    const float ms = static_cast<float>((t - deploys_sent_.front()) * 1000.0);
+                    deploys_sent_.pop_front();
+                    orderDelayMean = (orderDelayMean * static_cast<float>(orderDelays) + ms) / static_cast<float>(orderDelays + 1);
+                    orderDelayMax = std::max(orderDelayMax, ms);
+                    ++orderDelays;
+                }
+            }
             it = units_.find(u.id);
         }
         SceneObject* o = it->second.object.get();
@@ -795,6 +809,7 @@ void VersusSession::send_deploy(Vec3 point, int unit) {
     if (!player_ || !welcomed_) return;
     send(player_, vn::Deploy{2, static_cast<uint8_t>(std::clamp(unit, 0, 255)), point.x, point.z}, true);
     ++ordersSent;
+    if (deploys_sent_.size() < 64) deploys_sent_.push_back(wall_seconds());
 }
 
 void VersusSession::send_bomb(Vec3 point) {
@@ -823,8 +838,15 @@ void VersusSession::send_modes() {
     ++ordersSent;
 }
 
+double VersusSession::wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void VersusSession::summarize(std::vector<std::string>& lines) const {
     if (!hosting_ && !joining_) return;
+    if (joining_ && orderDelays > 0)
+        lines.push_back(fmt::format("network: order to unit shown: mean {:.0f} ms, max {:.0f} ms over {} order(s)",
+                                    orderDelayMean, orderDelayMax, orderDelays));
     lines.push_back(fmt::format("network: {} ({}), {} state(s) sent, {} received, {} order(s) run, {} sent, {} peer(s) dropped",
                                 hosting_ ? "host" : "joining", state, snapshotsSent, snapshotsReceived, ordersRun,
                                 ordersSent, peersDropped));

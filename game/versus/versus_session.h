@@ -77,6 +77,10 @@ public:
     int ordersSent = 0;         // orders sent to the host (joining game)
     int peersDropped = 0;
     float awaySeconds = 0;      // how long the other side has been gone
+    // Joining game: from sending a deployment to seeing its unit, in wall-clock milliseconds.
+    int orderDelays = 0;
+    float orderDelayMean = 0;
+    float orderDelayMax = 0;
 
 private:
     struct Peer {
@@ -152,6 +156,8 @@ private:
     std::unordered_map<uint32_t, ObjectRef> arrows_;
     ObjectRef arrowTemplate_;
     uint32_t last_sequence_ = 0;
+    std::deque<double> deploys_sent_;  // wall-clock seconds of deployments not yet seen
+    static double wall_seconds();
 };
 
 }  // namespace cs

@@ -176,7 +176,10 @@ void register_versus_types() {
         .state("ordersRun", &VersusSession::ordersRun)
         .state("ordersSent", &VersusSession::ordersSent)
         .state("peersDropped", &VersusSession::peersDropped)
-        .state("awaySeconds", &VersusSession::awaySeconds);
+        .state("awaySeconds", &VersusSession::awaySeconds)
+        .state("orderDelays", &VersusSession::orderDelays)
+        .state("orderDelayMean", &VersusSession::orderDelayMean)
+        .state("orderDelayMax", &VersusSession::orderDelayMax);
 
     r.add<VersusChoice>("VersusChoice")
         .setting("versusScene", &VersusChoice::versusScene)

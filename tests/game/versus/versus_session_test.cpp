@@ -17,6 +17,7 @@
 #include "game/versus/versus_messages.h"
 #include "support/game_process.h"
 #include "support/scenario_run.h"
+#include "support/udp_relay.h"
 
 namespace cs {
 namespace {
@@ -68,16 +69,29 @@ std::vector<std::string> game_args(const test::ScenarioRun& run, const std::stri
     return a;
 }
 
-TEST(NetworkBattle, TheJoiningSideFightsOnTheHostAndBothGamesAgree) {
+// Plays a whole battle between a host and a joining game, the joining game reaching the host
+// directly or through a relay that delays and loses datagrams, and checks that both agree.
+void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
     test::ScenarioRun run;
     run.write("computer.json", kComputerPlays);
-    const std::string port = std::to_string(test::test_port(1));
+    const int host_port = test::test_port(port_offset);
+    const int join_port = delay_ms > 0 || loss > 0 ? test::test_port(port_offset + 8) : host_port;
+    std::unique_ptr<test::UdpRelay> relay;
+    if (join_port != host_port) {
+        relay = std::make_unique<test::UdpRelay>(join_port, host_port, delay_ms, loss, 11);
+        ASSERT_TRUE(relay->ok());
+    }
     GameProcess host, joiner;
-    if (!host.start(game_args(run, "host", {"--host", port, "--seed", "3"}), run.dir() / "host.txt"))
+    if (!host.start(game_args(run, "host", {"--host", std::to_string(host_port), "--seed", "3"}), run.dir() / "host.txt"))
         GTEST_SKIP() << "the game program is not known";
-    ASSERT_TRUE(joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + port, "--seed", "4"}),
+    ASSERT_TRUE(joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(join_port), "--seed", "4"}),
                              run.dir() / "join.txt"));
-    ASSERT_EQ(joiner.wait(240), 0) << joiner.output();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (joiner.running() && std::chrono::steady_clock::now() < until) {
+        if (relay) relay->pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_EQ(joiner.wait(1), 0) << joiner.output();
     ASSERT_EQ(host.wait(30), 0) << host.output();
     const std::string h = host.output(), j = joiner.output();
 
@@ -92,15 +106,24 @@ TEST(NetworkBattle, TheJoiningSideFightsOnTheHostAndBothGamesAgree) {
     EXPECT_EQ(h2.gold, j2.gold);
     EXPECT_EQ(h1.own_kills, j1.own_kills);
     EXPECT_EQ(h2.own_kills, j2.own_kills);
-    EXPECT_NE(h.find("order(s) run"), std::string::npos);
 
     std::vector<json> hd = read_dump(run.dir() / "host.jsonl"), jd = read_dump(run.dir() / "join.jsonl");
     ASSERT_FALSE(hd.empty());
     ASSERT_FALSE(jd.empty());
     std::string ht = result_title(hd.back()), jt = result_title(jd.back());
     EXPECT_TRUE((ht == "VICTORY" && jt == "DEFEAT") || (ht == "DEFEAT" && jt == "VICTORY")) << ht << " / " << jt;
-    // Each plays from its own side's camera: the host's bombs came from both sides' orders.
-    EXPECT_EQ(test::snapshot_behaviour(jd.back(), "Network session", "VersusSession")["state"], "ended");
+    json session = test::snapshot_behaviour(jd.back(), "Network session", "VersusSession");
+    EXPECT_EQ(session["state"], "ended");
+    EXPECT_GT(session["orderDelays"].get<int>(), 0);
+    // A row of the README's table: what the joining player waits from an order to its unit.
+    std::printf("| %s | %d | %.0f ms | %.0f ms | %s |\n", link, session["orderDelays"].get<int>(),
+                session["orderDelayMean"].get<double>(), session["orderDelayMax"].get<double>(), jt.c_str());
+}
+
+TEST(NetworkBattle, TheJoiningSideFightsOnTheHostAndBothGamesAgree) { play_battle("loopback", 1, 0, 0); }
+
+TEST(NetworkBattle, ThroughDelayAndLossTheBattleStillEndsWithBothAgreeing) {
+    play_battle("100 ms each way, 5 % loss", 4, 100, 0.05);
 }
 
 TEST(NetworkBattle, AJoiningGameKilledMidBattleLeavesTheHostWaitingUntilItRejoins) {
@@ -117,7 +140,8 @@ TEST(NetworkBattle, AJoiningGameKilledMidBattleLeavesTheHostWaitingUntilItRejoin
     first.kill();
     ASSERT_TRUE(host.wait_for_output("Player 2 has gone", 20)) << host.output();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(second.start(game_args(run, "second", {"--join", "127.0.0.1:" + port}), run.dir() / "second.txt"));
+    ASSERT_TRUE(second.start(game_args(run, "second", {"--join", "127.0.0.1:" + port, "--verbose"}),
+                             run.dir() / "second.txt"));
     ASSERT_TRUE(host.wait_for_output("Player 2 is back", 20)) << host.output();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     host.kill();  // its dump has what we need up to here
