@@ -231,12 +231,14 @@ def versus_choice():
     return {
         'name': 'Versus choice',
         'components': [fill_layout(), {'type': 'UiImage', 'color': [0, 0, 0, 0.6]},
-                       {'type': 'VersusChoice', 'versusScene': 'Versus'}],
+                       {'type': 'VersusChoice', 'versusScene': 'Versus', 'joinAddress': '127.0.0.1'}],
         'children': [
             {'name': 'Versus choice title', 'components': [
                 layout([0.5, 0.5], [0.5, 0.5], [500, 60], [0, 120]), label('Versus', 40, [1, 1, 1, 1])]},
             choice_button('Against the computer', 'Against the computer', 'playComputer', 30),
             choice_button('With a friend', 'With a friend', 'playFriend', -60),
+            choice_button('Host a network game', 'Host a network game', 'playHost', -150),
+            choice_button('Join a network game', 'Join a network game', 'playJoin', -240),
         ],
     }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The menu's way into the two-player battle: against the computer or with a friend on this
-// device. Each operation records the choice and loads the two-player scene.
+// The menu's way into the two-player battle: against the computer, with a friend on this device,
+// or between two games on a network (host, or join the address last joined in this run, else
+// `joinAddress`). Each operation records the choice and loads the two-player scene.
 
 #include <string>
 
@@ -11,9 +12,12 @@ namespace cs {
 class VersusChoice : public Behaviour {
 public:
     std::string versusScene;  // the two-player scene's name
+    std::string joinAddress;  // the address to join when none was joined before
 
     void playComputer();
     void playFriend();
+    void playHost();
+    void playJoin();
 
 private:
     void play(const char* opponent);

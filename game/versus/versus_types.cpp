@@ -183,8 +183,11 @@ void register_versus_types() {
 
     r.add<VersusChoice>("VersusChoice")
         .setting("versusScene", &VersusChoice::versusScene)
+        .option("joinAddress", &VersusChoice::joinAddress)
         .op("playComputer", &VersusChoice::playComputer)
-        .op("playFriend", &VersusChoice::playFriend);
+        .op("playFriend", &VersusChoice::playFriend)
+        .op("playHost", &VersusChoice::playHost)
+        .op("playJoin", &VersusChoice::playJoin);
 
     r.add_static("CharacterManagerMultiplayer.selectionMode", &CharacterManagerMultiplayer::selectionMode);
     r.add_static("CharacterManagerMultiplayer.target", &CharacterManagerMultiplayer::target);

@@ -60,9 +60,16 @@ std::string result_title(const json& snap) {
     return test::snapshot_behaviour(snap, "result title", "UiLabel").value("text", "");
 }
 
+// The host's side earns less, so that one of the two computers wins soon.
+constexpr const char* kComputerPlaysPoorer =
+    R"({"steps": [{"at": 0, "set": {"static": "VersusSession.localComputer", "value": true}},
+                  {"at": 0, "set": {"object": "GameManagerMultiplayer", "behaviour": "CharacterManagerMultiplayer",
+                                    "field": "addGold", "value": 8}}]})";
+
+// A headless game four times as fast as real time, with the computer playing its side.
 std::vector<std::string> game_args(const test::ScenarioRun& run, const std::string& name,
-                                   std::vector<std::string> more) {
-    std::vector<std::string> a{"--headless", "--script", (run.dir() / "computer.json").string(), "--max-fps", "240",
+                                   std::vector<std::string> more, const char* script = "computer.json") {
+    std::vector<std::string> a{"--headless", "--script", (run.dir() / script).string(), "--max-fps", "240",
                                "--data-dir", (run.dir() / name).string(), "--dump",
                                (run.dir() / (name + ".jsonl")).string()};
     a.insert(a.end(), more.begin(), more.end());
@@ -74,6 +81,7 @@ std::vector<std::string> game_args(const test::ScenarioRun& run, const std::stri
 void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
     test::ScenarioRun run;
     run.write("computer.json", kComputerPlays);
+    run.write("poorer.json", kComputerPlaysPoorer);
     const int host_port = test::test_port(port_offset);
     const int join_port = delay_ms > 0 || loss > 0 ? test::test_port(port_offset + 8) : host_port;
     std::unique_ptr<test::UdpRelay> relay;
@@ -82,7 +90,8 @@ void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
         ASSERT_TRUE(relay->ok());
     }
     GameProcess host, joiner;
-    if (!host.start(game_args(run, "host", {"--host", std::to_string(host_port), "--seed", "3"}), run.dir() / "host.txt"))
+    if (!host.start(game_args(run, "host", {"--host", std::to_string(host_port), "--seed", "3"}, "poorer.json"),
+                    run.dir() / "host.txt"))
         GTEST_SKIP() << "the game program is not known";
     ASSERT_TRUE(joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(join_port), "--seed", "4"}),
                              run.dir() / "join.txt"));
