@@ -32,7 +32,7 @@ void battle_frame(benchmark::State& state) {
         bool enemy = i % 2;
         cs::Vec3 at{r.range(-28.0f, 28.0f), 0, enemy ? r.range(0.0f, 30.0f) : r.range(-30.0f, 0.0f)};
         cs::SceneObject* u = world.spawn(enemy ? orc : knight, at, cs::Quat::identity());
-        u->get_component<cs::Character>()->damage = 0;
+        if (auto* c = u ? u->get_component<cs::Character>() : nullptr) c->damage = 0;
     }
     for (int i = 0; i < 3; ++i) world.step(1.0f / 60);
     for (auto _ : state) world.step(1.0f / 60);

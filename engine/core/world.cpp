@@ -199,7 +199,8 @@ void World::refresh_activation(SceneObject& o) {
 void World::activate_new(SceneObject& root) {
     ++components_version_;
     std::vector<ObjectRef> objects = subtree(root);
-    for (const ObjectRef& r : objects) r.get()->inert_ = false;
+    for (const ObjectRef& r : objects)
+        if (SceneObject* o = r.get()) o->inert_ = false;
     refresh_activation(objects);
 }
 

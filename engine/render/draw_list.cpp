@@ -5,7 +5,6 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/ui/interface_items.h"
 #include "engine/view/camera.h"
 #include "engine/view/lights.h"
@@ -68,15 +67,6 @@ void collect_interface(const World& world, const FrameOptions& options, DrawList
     float d = options.pixel_density > 0 ? options.pixel_density : 1;
     ScreenItems items;
     describe_interface(world, d, items);
-    if (const Input* in = world.find_service<Input>(); in && !in->cursor().image.empty()) {
-        // A drawn pointer in place of the system arrow: a ringed dot at the hot spot.
-        Vec2 p = in->pointer_position() - Vec2{in->cursor().hot_spot.x, -in->cursor().hot_spot.y} * d;
-        float s = 22 * d;
-        Rect r{p.x - s * 0.5f, p.y - s * 0.5f, s, s};
-        items.frame(r, 3 * d, {0.05f, 0.05f, 0.05f, 0.9f});
-        items.quad({r.x + 3 * d, r.y + 3 * d, s - 6 * d, s - 6 * d}, {1, 0.85f, 0.2f, 0.35f});
-        items.quad({p.x - 2 * d, p.y - 2 * d, 4 * d, 4 * d}, {1, 1, 1, 1});
-    }
     out.ui = std::move(items.items);
 }
 

@@ -57,8 +57,8 @@ struct FrameOptions {
 
 // Gathers the world's 3D scene (meshes, particles, world-space bars, lights).
 void collect_scene(const World& world, DrawList& out);
-// Gathers the interface: widget trees under each UiScreen by order, the GUI pass boxes, and the
-// input cursor image.
+// Gathers the interface as the ui module describes it: the widgets in their one order, the GUI
+// pass boxes and the cursor image.
 void collect_interface(const World& world, const FrameOptions& options, DrawList& out);
 
 }  // namespace cs

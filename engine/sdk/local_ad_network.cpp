@@ -115,12 +115,12 @@ void LocalAdNetwork::load(AdFormat format, const std::string& unit) {
     s.state = SlotState::loading;
     bool fill = settings_.fill && initialised_;
     later(settings_.load_delay, [this, format, unit, fill] {
-        Slot& s = slot(format, unit);
+        Slot& later_slot = slot(format, unit);
         if (fill) {
-            s.state = SlotState::loaded;
+            later_slot.state = SlotState::loaded;
             notices(format).loaded.raise(unit, info(format, unit));
         } else {
-            s.state = SlotState::empty;
+            later_slot.state = SlotState::empty;
             AdError e = initialised_ ? AdError{204, "no fill"} : AdError{-1, "the network is not initialised"};
             notices(format).load_failed.raise(unit, e);
         }

@@ -17,7 +17,8 @@ class World;
 std::vector<SceneObject*> interface_order(const World& world);
 
 // The widgets' items in drawing order, then the GUI pass boxes (flipped to screen points, their
-// borders and text scaled by `pixel_density`, drawable pixels per window point).
+// borders and text scaled by `pixel_density`, drawable pixels per window point), then the
+// pointer's cursor image when one is set.
 void describe_interface(const World& world, float pixel_density, ScreenItems& out);
 
 }  // namespace cs

@@ -149,8 +149,10 @@ void CharacterManagerMultiplayer::build_buttons() {
             selectUnit(unit);
         });
         if (auto* label = b->get_component_in_children<UiLabel>()) {
-            const CharacterMultiplayer* u = unit_behaviour(*troops[i].deployableTroops.get());
-            label->text = fmt::format("Price: {}\n Damage: {}\n Lives: {}", troops[i].troopCosts, u->damage, u->lives);
+            // validate() made sure that every unit template carries its unit behaviour.
+            const SceneObject* unit = troops[i].deployableTroops.get();
+            if (const CharacterMultiplayer* u = unit ? unit_behaviour(*unit) : nullptr)
+                label->text = fmt::format("Price: {}\n Damage: {}\n Lives: {}", troops[i].troopCosts, u->damage, u->lives);
         }
         troops[i].button = Ref<UiButton>(b->ref(), widget);
     }

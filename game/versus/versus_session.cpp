@@ -685,10 +685,10 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
             if (u.side == 2) {
                 // How long this side's order took to show: deployments the host refused (gold
                 // it no longer had) are forgotten after a while, so they skew nothing.
-                const double t = wall_seconds();
-                while (!deploys_sent_.empty() && t - deploys_sent_.front() > 2.0) deploys_sent_.pop_front();
+                const double shown_at = wall_seconds();
+                while (!deploys_sent_.empty() && shown_at - deploys_sent_.front() > 2.0) deploys_sent_.pop_front();
                 if (!deploys_sent_.empty()) {
-                    const float ms = static_cast<float>((t - deploys_sent_.front()) * 1000.0);
+                    const float ms = static_cast<float>((shown_at - deploys_sent_.front()) * 1000.0);
                     deploys_sent_.pop_front();
                     orderDelayMean = (orderDelayMean * static_cast<float>(orderDelays) + ms) / static_cast<float>(orderDelays + 1);
                     orderDelayMax = std::max(orderDelayMax, ms);

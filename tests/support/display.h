@@ -13,10 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
+
+#include "engine/core/files.h"
 
 namespace cs::displaytest {
 
@@ -35,10 +36,9 @@ inline std::string display_prefix() {
 }
 
 inline std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string out;
+    cs::read_file(p, out);
+    return out;
 }
 
 inline Display display_for_this_test(std::string& why) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/files.h"
+
 namespace cs::test {
 
 namespace fs = std::filesystem;
@@ -64,10 +66,9 @@ std::string ScenarioRun::script(const std::string& scene, float frame_time, int 
 }
 
 std::string ScenarioRun::dump_text() const {
-    std::ifstream in(options.dump, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    read_file(options.dump, text);
+    return text;
 }
 
 std::vector<json> ScenarioRun::snapshots() const {
@@ -84,10 +85,8 @@ int ScenarioRun::run_program(const std::string& args, std::string& output, const
     std::string cmd = prefix + "'" + game + "' " + args + " --data-dir '" + options.data_dir + "' > '" +
                       out.string() + "' 2>&1";
     int status = std::system(cmd.c_str());
-    std::ifstream in(out, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    output = ss.str();
+    output.clear();
+    read_file(out, output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 

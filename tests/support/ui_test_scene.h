@@ -15,6 +15,7 @@
 #include "engine/scene/content_library.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_events.h"
+#include "support/must.h"
 
 namespace cs::uitest {
 
@@ -92,10 +93,10 @@ struct UiScene {
         world.set_screen_size({800, 600});
         loaded = content.load_scene_text(world, text, "ui.json");
     }
-    SceneObject& get(const std::string& name) { return *world.find(name); }
+    SceneObject& get(const std::string& name) { return test::must(world.find(name).get(), name); }
     template <class T>
     T& component(const std::string& name) {
-        return *get(name).get_component<T>();
+        return test::must(get(name).get_component<T>(), name + "'s component");
     }
     Input& input() { return world.service<Input>(); }
     UiEvents& events() { return world.service<UiEvents>(); }

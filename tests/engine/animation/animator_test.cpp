@@ -47,7 +47,7 @@ TEST_F(AnimatorTest, LoopingTimeCrossesThresholdThenWraps) {
     for (int frame = 1; frame <= 60; ++frame) {
         world.step(kDt);
         float t = anim->normalized_time();
-        EXPECT_NEAR(t, frame * kDt / 0.5f, 1e-4f);
+        EXPECT_NEAR(t, static_cast<float>(frame) * kDt / 0.5f, 1e-4f);
         float f = t - std::floor(t);
         if (crossed_at < 0 && t < 1 && f >= 0.95f) crossed_at = frame;
         if (wrapped_at < 0 && std::floor(t) > std::floor(last)) wrapped_at = frame;

@@ -9,6 +9,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "support/must.h"
 
 namespace cs {
 namespace {
@@ -156,12 +157,12 @@ TEST(TypeRegistry, ClassLevelMembersAreReadAndSetThroughData) {
         return nullptr;
     };
     ASSERT_NE(find("Test.level"), nullptr);
-    find("Test.level")->write(Data(4));
+    test::must(find("Test.level")).write(Data(4));
     EXPECT_EQ(g_level, 4);
-    EXPECT_EQ(find("Test.level")->read(), Data(4));
-    EXPECT_EQ(find("Test.ready")->read(), Data(true));
-    EXPECT_THROW(find("Test.level")->write(Data("high")), FieldError);
-    EXPECT_THROW(find("Test.ready")->write(Data(false)), FieldError);
+    EXPECT_EQ(test::must(find("Test.level")).read(), Data(4));
+    EXPECT_EQ(test::must(find("Test.ready")).read(), Data(true));
+    EXPECT_THROW(test::must(find("Test.level")).write(Data("high")), FieldError);
+    EXPECT_THROW(test::must(find("Test.ready")).write(Data(false)), FieldError);
     EXPECT_EQ(g_level, 4);
     // Registering a member of the same name replaces it.
     size_t n = r.statics().size();

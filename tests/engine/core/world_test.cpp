@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "support/recorder.h"
+#include "support/must.h"
 
 namespace cs {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(WorldTest, SpawnCopiesTheTreeAndRepointsInnerReferences) {
     EXPECT_EQ(h->list[0].get(), outside) << "a reference outside the copy stays";
     EXPECT_EQ(h->list[1].get(), copy);
     EXPECT_FLOAT_EQ(h->speed, 4);
-    EXPECT_EQ(copied_health->get_component<Recorder>()->label, "bar");
+    EXPECT_EQ(test::must(copied_health->get_component<Recorder>()).label, "bar");
     EXPECT_NEAR(copied_health->position().x, 10, 1e-5);
     EXPECT_NEAR(copied_health->position().y, 2, 1e-5);
     EXPECT_EQ(hooks_of("bar"), (std::vector<std::string>{"awake", "enable"}));

@@ -41,7 +41,7 @@ std::vector<Frame> play(const std::string& script, int frames, float dt) {
     ScenarioPlayer player(w, sc);
     std::vector<Frame> out;
     for (int i = 0; i < frames; ++i) {
-        player.before_frame(i * dt, dt);
+        player.before_frame(static_cast<float>(i) * dt, dt);
         w.step(dt);
         out.push_back(read(w.service<Input>()));
     }

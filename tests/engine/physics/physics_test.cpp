@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TriggerCase{"grazing_an_edge", {0.6f, 0.6f, -5}, 1},
                       // Bounding boxes overlap here, the shapes never do.
                       TriggerCase{"past_a_corner", {0.9f, 0.9f, -5}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(Physics, TriggerFallingOnGroundReportsOnceAndBoxOnItDoesNot) {
     World w;
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenCentreRay,
                          ::testing::Values(ScreenRayCase{"straight_down", {3, 10, 4}, {90, 0, 0}, {3, 0, 4}},
                                            ScreenRayCase{"tilted", {0, 10, -10}, {45, 0, 0}, {0, 0, 0}},
                                            ScreenRayCase{"tilted_and_turned", {-10, 10, 0}, {45, 90, 0}, {0, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(Physics, RayStopsAtMaxDistanceAndMissesWithoutMainCamera) {
     World w;

@@ -61,7 +61,8 @@ struct Image {
             s.r += p.r, s.g += p.g, s.b += p.b, ++n;
             return true;
         });
-        return {s.r / n, s.g / n, s.b / n, 1};
+        float k = static_cast<float>(n);
+        return {s.r / k, s.g / k, s.b / k, 1};
     }
 };
 

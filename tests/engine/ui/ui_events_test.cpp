@@ -161,7 +161,7 @@ TEST_F(UiEventsTest, ScenarioClickGoesThroughInputAndTheEventSystem) {
     bool seen_down = false, seen_up = false;
     const float dt = 0.1f;
     for (int i = 0; i < 8; ++i) {
-        player.before_frame(i * dt, dt);
+        player.before_frame(static_cast<float>(i) * dt, dt);
         s.world.step(dt);
         seen_down |= s.input().pointer_down();
         seen_up |= s.input().pointer_up();

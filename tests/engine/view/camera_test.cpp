@@ -66,7 +66,7 @@ TEST_P(CameraProjection, ScreenEdgesMatchTheFieldOfView) {
 INSTANTIATE_TEST_SUITE_P(Poses, CameraProjection,
                          ::testing::Values(Pose{{0, 0, 0}, {0, 0, 0}}, Pose{{5, 20, -20}, {45, 0, 0}},
                                            Pose{{-3, 7, 2}, {30, 135, 10}}, Pose{{0, 50, 0}, {90, 0, 0}}),
-                         [](const auto& info) { return "pose" + std::to_string(info.index); });
+                         [](const auto& test_info) { return "pose" + std::to_string(test_info.index); });
 
 TEST(Camera, MainCameraIsTheObjectTheSceneNames) {
     World w;

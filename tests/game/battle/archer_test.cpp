@@ -2,6 +2,7 @@
 #include "engine/physics/physics.h"
 #include "game/battle/archer.h"
 #include "game/battle/arrow.h"
+#include "support/must.h"
 
 namespace cs::test {
 namespace {
@@ -29,8 +30,8 @@ protected:
         a->arrow = arrow_template();
         a->arrowSpawner = bow->ref();
         a->animationArrow = hand->ref();
-        auto* anim = o.get_component<Animator>();
-        anim->transitions = {{"walk", "Attacking", true, "attack"}, {"attack", "Attacking", false, "walk"}};
+        auto& anim = must(o.get_component<Animator>());
+        anim.transitions = {{"walk", "Attacking", true, "attack"}, {"attack", "Attacking", false, "walk"}};
         return a;
     }
     PhysicsBody* arrow_body(archer* a) { return a->newArrow->get_component<PhysicsBody>(); }
@@ -117,13 +118,13 @@ TEST_F(ArcherTest, ArrowSticksIntoUnitsOfEitherSideButNotItsOwnerAndGoesOnTheGro
         ObjectRef ref = arrow->ref();
         frames(1);
         Vec3 before = arrow->position();
-        arrow->get_component<Arrow>()->on_trigger_enter(*other);
+        must(arrow->get_component<Arrow>()).on_trigger_enter(*other);
         frames(1);
         switch (c.result) {
             case Case::sticks:
                 ASSERT_TRUE(ref.exists()) << c.tag;
                 EXPECT_EQ(arrow->parent(), other) << c.tag;
-                EXPECT_TRUE(arrow->get_component<PhysicsBody>()->kinematic);
+                EXPECT_TRUE(must(arrow->get_component<PhysicsBody>()).kinematic);
                 EXPECT_NEAR(distance(arrow->position(), before), 0, 1e-4) << "keeps its place";
                 other->translate({3, 0, 0});
                 EXPECT_NEAR(arrow->position().x, before.x + 3, 1e-4) << "moves with the unit";
@@ -149,7 +150,7 @@ TEST_F(ArcherTest, ArrowFlyingIntoAUnitSticksThroughPhysicsAndLivesFiveSeconds) 
     cap->height = 2;
     cap->center = {0, 1, 0};
     SceneObject* arrow = world().spawn(t.object, {0, 1, 0}, Quat::identity());
-    arrow->get_component<PhysicsBody>()->use_gravity = false;
+    must(arrow->get_component<PhysicsBody>()).use_gravity = false;
     arrow->get_component<PhysicsBody>()->set_velocity({0, 0, 10});
     ObjectRef ref = arrow->ref();
     frames(50);  // 1 s: it reaches the unit after about half a second

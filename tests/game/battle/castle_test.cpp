@@ -43,7 +43,7 @@ TEST_F(CastleTest, StandsAboveZeroAndReadsZeroForTheRestOfItsLastFrame) {
         Ref<Castle> watched;
         float seen = -1;
         void late_update() override {
-            if (watched) seen = watched->lives;
+            if (Castle* c = watched.get()) seen = c->lives;
         }
     };
     auto* r = world().create("reader")->add_component<Reader>();

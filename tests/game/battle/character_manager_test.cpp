@@ -23,6 +23,7 @@
 #include "game/battle/character_manager.h"
 #include "game/controls/mobile.h"
 #include "game/game_types.h"
+#include "support/must.h"
 
 namespace cs {
 namespace {
@@ -343,7 +344,7 @@ TEST_F(Command, TheButtonsShowTheirPricesAndTheOutlineFollowsTheChoice) {
         SceneObject* b = w.find(std::to_string(i)).get();
         ASSERT_TRUE(b) << i;
         EXPECT_EQ(b->parent()->name(), "Character buttons");
-        EXPECT_EQ(b->child("Price")->get_component<UiLabel>()->text, std::to_string(cm->troops[i].troopCosts) + " $");
+        EXPECT_EQ(test::must(test::must(b->child("Price")).get_component<UiLabel>()).text, std::to_string(cm->troops[i].troopCosts) + " $");
         EXPECT_EQ(b->get_component<UiOutline>()->color, (Color{1, 1, 0, 1}));
         EXPECT_EQ(b->get_component<UiOutline>()->enabled(), i == 0);
     }

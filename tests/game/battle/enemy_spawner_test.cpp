@@ -11,7 +11,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             SceneObject* p = world().create("spawn " + std::to_string(i));
             p->set_tag("Enemy spawn position");
-            p->set_position({i * 10.0f, 0, 0});
+            p->set_position({static_cast<float>(i) * 10.0f, 0, 0});
         }
         SceneObject* o = world().create_inert("EnemyManager");
         auto* s = o->add_component<EnemySpawner>();

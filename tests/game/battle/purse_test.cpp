@@ -1,4 +1,5 @@
 #include "support/battle_fixture.h"
+#include "support/must.h"
 
 namespace cs::test {
 namespace {
@@ -18,11 +19,11 @@ TEST_F(PurseTest, AddGoldShowsItsNoticeForPointSevenSecondsAndOverlapsEndWithThe
 
     cm->AddGold(50);  // at t = 0.1
     EXPECT_EQ(cm->gold, 150);
-    EXPECT_EQ(notice->get_component<UiLabel>()->text, "+50");
+    EXPECT_EQ(must(notice->get_component<UiLabel>()).text, "+50");
     frames(3, 0.1f);  // t = 0.4
     EXPECT_TRUE(notice->active_self());
     cm->AddGold(20);
-    EXPECT_EQ(notice->get_component<UiLabel>()->text, "+20");
+    EXPECT_EQ(must(notice->get_component<UiLabel>()).text, "+20");
     frames(3, 0.1f);  // t = 0.7: 0.6 after the first call
     EXPECT_TRUE(notice->active_self());
     frames(1, 0.1f);  // 0.7 after the first call: its routine hides the label

@@ -144,7 +144,7 @@ TEST_F(PreferencesTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewValues) {
         close(fds[1]);
         // Let it finish a few saves, then kill it while it is inside the next one.
         int reported = 0;
-        for (int n = 0; n < 3 + round % 7; ++n) ASSERT_EQ(read(fds[0], &reported, sizeof reported), (ssize_t)sizeof reported);
+        for (int n = 0; n < 3 + round % 7; ++n) ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
