@@ -121,10 +121,16 @@ void VersusSession::start() {
     if (role == "host") host_start();
     else if (role == "join") join_start();
     else Log::errorf("VersusSession: unknown role \"{}\"; this game plays alone", role);
+    // A rematch would need both games to start again together: only the main menu leads on.
+    if (hosting_ || joining_)
+        if (ObjectRef again = find_including_hidden(world(), "Play again button")) again->set_active(false);
 }
 
 void VersusSession::on_destroy() {
     if (VersusLink::active == this) VersusLink::active = nullptr;
+    // Leaving the battle (the main menu) ends the connection: the other game sees this side go.
+    if (hosting_ || joining_)
+        if (Network* n = world().find_service<Network>()) n->close();
 }
 
 bool VersusSession::both_sides_present() const { return present_; }
