@@ -612,6 +612,23 @@ void VersusSession::join_message(const vn::Message& m) {
     } else if (const auto* s = std::get_if<vn::Snapshot>(&m)) {
         if (!welcomed_) return;
         if (s->sequence <= last_sequence_ && !snaps_.empty()) return;  // late or repeated
+        // Whatever the host shows stands near the field (arrows fly a little beyond it).
+        auto near_field = [this](Vec3 p) {
+            return std::fabs(p.x) <= 2 * fieldHalfLength && std::fabs(p.z) <= 2 * fieldHalfWidth && std::fabs(p.y) <= 1000;
+        };
+        bool ok = true;
+        for (const vn::UnitState& u : s->units) ok = ok && near_field(u.position);
+        for (const vn::ArrowState& a : s->arrows) ok = ok && near_field(a.position);
+        for (const vn::EffectState& e : s->effects) ok = ok && near_field(e.position);
+        if (!ok) {
+            Log::error("Network: dropped the host: a state with something far outside the field");
+            ++peersDropped;
+            net().close();
+            player_ = 0;
+            welcomed_ = false;
+            if (present_) side_gone("The host");
+            return;
+        }
         last_sequence_ = s->sequence;
         ++snapshotsReceived;
         latest_received_ = now();

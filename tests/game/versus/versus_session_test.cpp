@@ -317,5 +317,49 @@ TEST(NetworkBattle, AHostilePeerIsDroppedWithOneLineEachAndTheHostPlaysOn) {
     EXPECT_TRUE(host.running());
 }
 
+TEST(NetworkBattle, AJoiningGameDropsAHostWhoseStateIsOutOfBounds) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    World world;
+    Network host(world);
+    std::string error;
+    ASSERT_TRUE(host.listen(0, {}, error)) << error;
+    GameProcess joiner;
+    if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
+                      run.dir() / "join.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    PeerId peer = 0;
+    bool introduced = false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!introduced && std::chrono::steady_clock::now() < until) {
+        host.poll();
+        for (NetEvent& e : host.take_events()) {
+            if (e.kind == NetEvent::Kind::connected) peer = e.peer;
+            vn::Message m;
+            std::string why;
+            if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m))
+                introduced = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(introduced) << joiner.output();
+    host.send(peer, vn::encode(vn::Welcome{}), true);
+    vn::Snapshot far;
+    far.sequence = 1;
+    far.units.push_back({1, 1, 0, {5000, 0, 0}, 0, 100, 0});
+    host.send(peer, vn::encode(far), true);
+    bool dropped = false;
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!dropped && std::chrono::steady_clock::now() < until) {
+        host.poll();
+        host.take_events();
+        dropped = joiner.output().find("Network: dropped the host: a state with something far outside the field") !=
+                  std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(dropped) << joiner.output();
+    EXPECT_TRUE(joiner.running()) << "and it goes on";
+}
+
 }  // namespace
 }  // namespace cs
