@@ -8,6 +8,10 @@
 namespace cs {
 
 void BattleReport::count(World& world, const std::string& tag, Side& side, int& seen, int& lost) {
+    // Nobody came or went since the last count.
+    const uint64_t version = world.tag_version(world.tag_id(tag));
+    if (version == side.version) return;
+    side.version = version;
     std::set<uint64_t> now;
     for (const ObjectRef& o : world.find_all_with_tag(tag)) {
         now.insert(o->serial());

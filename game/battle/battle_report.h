@@ -25,6 +25,7 @@ public:
 private:
     struct Side {
         std::set<uint64_t> alive;  // creation serials of last frame's members
+        uint64_t version = 0;      // the tag's shown-list version they were read at
     };
     static void count(World& world, const std::string& tag, Side& side, int& seen, int& lost);
     static float strength(World& world, const std::string& tag, Side& side, int& fallen);

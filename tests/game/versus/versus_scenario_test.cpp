@@ -211,9 +211,9 @@ TEST_F(VersusScenario, TheMenusNetworkChoicesHostOrJoinTheBattle) {
         reset_versus_statics();
         VersusSession::port = port;
         VersusSession::address = c.address;
-        auto snaps = play_in("Demo", R"(
-            {"at": 0.1, "spawn": {"template": "VersusChoice", "name": "Versus choice", "position": [0, 0, 0]}},
-            {"at": 0.3, "click": ")" + std::string(c.button) + R"("},
+        auto snaps = play_in("MainMenu", R"(
+            {"at": 0.2, "click": "Versus button"},
+            {"at": 0.4, "click": ")" + std::string(c.button) + R"("},
             {"at": 1.0, "dump": true},
             {"at": 1.5, "dump": true},
             {"at": 1.6, "quit": true})");
@@ -228,6 +228,25 @@ TEST_F(VersusScenario, TheMenusNetworkChoicesHostOrJoinTheBattle) {
         EXPECT_EQ((*behaviour(*text, "UiLabel"))["text"].get<std::string>().rfind(c.text, 0), 0u);
         EXPECT_EQ(snaps[0]["time"], snaps[1]["time"]) << "no game time passes while waiting";
     }
+}
+
+TEST_F(VersusScenario, TheMainMenusVersusButtonOffersTheChoiceAndBackClosesIt) {
+    auto snaps = play_in("MainMenu", R"(
+        {"at": 0.2, "dump": true},
+        {"at": 0.3, "click": "Versus button"},
+        {"at": 0.5, "dump": true},
+        {"at": 0.6, "click": "Versus back button"},
+        {"at": 0.8, "dump": true},
+        {"at": 0.9, "click": "Versus button"},
+        {"at": 1.1, "click": "Against the computer"},
+        {"at": 1.8, "dump": true},
+        {"at": 1.9, "quit": true})");
+    ASSERT_EQ(snaps.size(), 5u);
+    EXPECT_FALSE(shown(snaps[0], "Versus choice")) << "the choice starts closed";
+    EXPECT_TRUE(shown(snaps[1], "Versus choice"));
+    EXPECT_FALSE(shown(snaps[2], "Versus choice"));
+    EXPECT_EQ(snaps[3]["scene"], "Versus");
+    EXPECT_EQ(snaps[3]["statics"]["VersusMatch.opponent"], "computer");
 }
 
 }  // namespace
