@@ -20,6 +20,7 @@
 #include "engine/core/summary.h"
 #include "engine/engine_services.h"
 #include "engine/input/input.h"
+#include "engine/net/network.h"
 #include "engine/platform/application.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/content_library.h"
@@ -28,6 +29,8 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_events.h"
 #include "game/game_types.h"
+#include "game/versus/versus_match.h"
+#include "game/versus/versus_session.h"
 
 namespace cs {
 
@@ -67,6 +70,10 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     app.add_option("--max-fps", o.max_fps, "Frame cap of a window without vsync (0: none)")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--no-vsync", o.no_vsync, "Do not wait for the display's vertical sync");
+    std::vector<std::string> host_args;
+    auto* host = app.add_option("--host", host_args, "Host the two-player battle on this port (default: the scene's)")
+                     ->expected(0, 1);
+    app.add_option("--join", o.join, "Join the two-player battle hosted at ADDRESS[:PORT]")->excludes(host);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -75,6 +82,28 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "castle-siege: %s (see --help)\n", e.what());
         return 2;
+    }
+    if (host->count() > 0) {
+        o.host = true;
+        if (!host_args.empty()) {
+            try {
+                size_t used = 0;
+                int p = std::stoi(host_args.front(), &used);
+                if (used != host_args.front().size() || p < 1 || p > 65535) throw std::out_of_range("port");
+                o.host_port = p;
+            } catch (...) {
+                std::fprintf(stderr, "castle-siege: --host: the port must be a number from 1 to 65535 (see --help)\n");
+                return 2;
+            }
+        }
+    }
+    if (!o.join.empty()) {
+        NetAddress a;
+        std::string error;
+        if (!parse_net_address(o.join, 1, a, error)) {
+            std::fprintf(stderr, "castle-siege: --join: %s (see --help)\n", error.c_str());
+            return 2;
+        }
     }
     if (o.data_dir.empty()) o.data_dir = default_data_directory();
     if (o.content_dir.empty()) {
@@ -172,7 +201,19 @@ int run_game(const RunOptions& o) {
         return 2;
     }
 
-    std::string scene = !o.scene.empty() ? o.scene : !scenario.scene.empty() ? scenario.scene : content.scene_name(0);
+    // Hosting or joining plays the two-player battle, each game its own side.
+    const bool networked = o.host || !o.join.empty();
+    if (networked) {
+        VersusMatch::opponent = "network";
+        VersusSession::role = o.host ? "host" : "join";
+        VersusSession::port = o.host_port;
+        VersusSession::address = o.join;
+        VersusSession::quitAfterEnd = !windowed;
+    }
+    std::string scene = !o.scene.empty()             ? o.scene
+                        : networked                  ? std::string("Versus")
+                        : !scenario.scene.empty()    ? scenario.scene
+                                                     : content.scene_name(0);
     if (content.scene_index(scene) < 0) {
         std::fprintf(stderr, "castle-siege: no scene \"%s\" in the build list\n", scene.c_str());
         return 2;
@@ -204,7 +245,10 @@ int run_game(const RunOptions& o) {
     // second more), else a one-minute demo (headless) or until the window closes.
     const bool scripted = !o.script.empty();
     const bool open_ended = windowed && !o.seconds && !o.frames && !scripted;
-    double limit_seconds = o.seconds ? *o.seconds : scripted ? scenario.last_step_time() + 1.0 : 60.0;
+    // A networked run without a limit lasts until the battle is over.
+    double limit_seconds = o.seconds ? *o.seconds
+                           : networked && !o.frames ? 1e12
+                           : scripted ? scenario.last_step_time() + 1.0 : 60.0;
     // A window run by a person steps by the real frame time; scripted, counted and headless runs
     // by the fixed frame time, so they play the same in a window as without one.
     const bool fixed_steps = !open_ended;
@@ -229,7 +273,8 @@ int run_game(const RunOptions& o) {
         }
         world.step(step);
         ++frame;
-        if (windowed && !renderer->vsync() && o.max_fps > 0) {
+        // Two games keep the same clock: a networked run keeps to real time, headless too.
+        if ((windowed && !renderer->vsync() && o.max_fps > 0) || (networked && !windowed && o.max_fps > 0)) {
             // Frame cap: sleep out the rest of this frame's share of a second.
             auto due = frame_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.max_fps));
             if (due > Clock::now()) std::this_thread::sleep_until(due);

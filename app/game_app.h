@@ -24,6 +24,11 @@ struct RunOptions {
     std::string screenshot;  // PNG of the last frame (window runs)
     double max_fps = 60;     // frame cap of window runs without vsync; 0: none
     bool no_vsync = false;
+    // The two-player battle between two games: host on a port (0: the scene's default), or join
+    // an address. A networked run keeps to real time (--max-fps), headless too.
+    bool host = false;
+    int host_port = 0;
+    std::string join;
 };
 
 // Parses the command line. Returns nothing to go on, or the exit code to stop with (0 after

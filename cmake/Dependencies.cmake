@@ -11,6 +11,7 @@ find_package(OpenGL REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 
 # The tests' loopback HTTP server.
 if(CS_BUILD_TESTS)

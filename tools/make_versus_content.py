@@ -231,12 +231,14 @@ def versus_choice():
     return {
         'name': 'Versus choice',
         'components': [fill_layout(), {'type': 'UiImage', 'color': [0, 0, 0, 0.6]},
-                       {'type': 'VersusChoice', 'versusScene': 'Versus'}],
+                       {'type': 'VersusChoice', 'versusScene': 'Versus', 'joinAddress': '127.0.0.1'}],
         'children': [
             {'name': 'Versus choice title', 'components': [
                 layout([0.5, 0.5], [0.5, 0.5], [500, 60], [0, 120]), label('Versus', 40, [1, 1, 1, 1])]},
             choice_button('Against the computer', 'Against the computer', 'playComputer', 30),
             choice_button('With a friend', 'With a friend', 'playFriend', -60),
+            choice_button('Host a network game', 'Host a network game', 'playHost', -150),
+            choice_button('Join a network game', 'Join a network game', 'playJoin', -240),
         ],
     }
 
@@ -341,6 +343,9 @@ def scene():
                                                              label('Units lost', 24, [1, 1, 1, 1], 'right')]},
             {'name': 'killed allies', 'components': [layout([0.5, 1], [0, 1], [220, 36], [10, -190]),
                                                      label('', 24, [1, 1, 1, 1], 'left')]},
+            # Why a battle between two games ended early (the other side left), else empty.
+            {'name': 'result reason', 'components': [layout([0.5, 1], [0.5, 1], [500, 32], [0, -230]),
+                                                     label('', 20, [1, 0.85, 0.4, 1])]},
             text_button('Play again button', 'Play again', [-90, 30],
                         [binding('backToMenu', obj='GameManagerMultiplayer', behaviour='GameManagerMultiplayer')],
                         anchor=(0.5, 0), size=(160, 60)),
@@ -405,6 +410,13 @@ def scene():
                  'offset': [0, 1.2, 0], 'rotation': [180, 0, 0], 'lit': False}]},
             {'name': 'Versus match', 'components': [{'type': 'VersusMatch', 'computerOpponent': True,
                                                      'swapKey': 'tab'}]},
+            # The battle between two games on a network: idle unless this game hosts or joins.
+            {'name': 'Network session', 'components': [{
+                'type': 'VersusSession', 'defaultPort': 27650, 'snapshotRate': 30, 'interpolationDelay': 0.1,
+                'rejoinSeconds': 60, 'reconnectInterval': 2, 'helloSeconds': 5, 'timeoutSeconds': 3,
+                'commandsPerSecond': 40, 'maxPacketBytes': 262144, 'maxOrderBytes': 8192,
+                'fieldHalfLength': FIELD[0] / 2, 'fieldHalfWidth': FIELD[1] / 2,
+                'quitAfterEndSeconds': 3}]},
             canvas, mobile, panels,
         ],
     }

@@ -19,6 +19,7 @@
 #include "engine/ui/widgets.h"
 #include "game/versus/character_multiplayer.h"
 #include "game/versus/mobile_multiplayer.h"
+#include "game/versus/versus_link.h"
 #include "game/versus/versus_side.h"
 
 namespace cs {
@@ -270,9 +271,15 @@ void CharacterManagerMultiplayer::deploy(Vec3 p) {
     SceneObject* unit = world().spawn(chosen.deployableTroops.object, p, chosen.deployableTroops.get()->local_rotation());
     RpcAddTags(*unit, "Player 1 unit", "Player 2 unit", "Player 2 castle", kPlayer1Color);
     if (newUnitEffect) world().spawn(newUnitEffect.object, p, Quat::identity());
+    if (VersusLink* link = VersusLink::active) link->effect(VersusLink::Effect::new_unit, 1, selectedUnit, p);
 }
 
 void CharacterManagerMultiplayer::CmdSpawnUnit(Vec3 position, int unit) {
+    VersusLink* link = VersusLink::active;
+    if (link && link->remote()) {
+        link->send_deploy(position, unit);  // the host spawns it
+        return;
+    }
     if (unit < 0 || static_cast<size_t>(unit) >= troops.size()) {
         Log::errorf("CharacterManagerMultiplayer: no unit type {} to spawn", unit);
         return;
@@ -281,6 +288,7 @@ void CharacterManagerMultiplayer::CmdSpawnUnit(Vec3 position, int unit) {
     SceneObject* u = world().spawn(chosen.deployableTroops.object, position, chosen.deployableTroops.get()->local_rotation());
     RpcAddTags(*u, "Player 2 unit", "Player 1 unit", "Player 1 castle", kPlayer2Color);
     if (newUnitEffect) world().spawn(newUnitEffect.object, position, Quat::identity());
+    if (link) link->effect(VersusLink::Effect::new_unit, 2, unit, position);
 }
 
 void CharacterManagerMultiplayer::RpcAddTags(SceneObject& newTroop, const std::string& tag,
@@ -297,6 +305,7 @@ void CharacterManagerMultiplayer::RpcAddTags(SceneObject& newTroop, const std::s
 void CharacterManagerMultiplayer::detonate(Vec3 p) {
     if (host) {
         if (bombExplosion) world().spawn(bombExplosion.object, p, Quat::identity());
+        if (VersusLink* link = VersusLink::active) link->effect(VersusLink::Effect::explosion, 1, 0, p);
         const float reach = BombRange * 0.5f;
         for (const ObjectRef& e : world().find_all_with_tag("Player 2 unit"))
             if (distance(e->position(), p) <= reach)
@@ -310,6 +319,12 @@ void CharacterManagerMultiplayer::detonate(Vec3 p) {
 }
 
 void CharacterManagerMultiplayer::CmdSpawnExplosion(Vec3 position) {
+    VersusLink* link = VersusLink::active;
+    if (link && link->remote()) {
+        link->send_bomb(position);  // the host drops it
+        return;
+    }
+    if (link) link->effect(VersusLink::Effect::explosion, 2, 0, position);
     if (bombExplosion) world().spawn(bombExplosion.object, position, Quat::identity());
     const float reach = BombRange * 0.5f;
     for (const ObjectRef& e : world().find_all_with_tag("Player 1 unit"))
@@ -355,6 +370,7 @@ void CharacterManagerMultiplayer::selectCharacters() {
         if (SceneObject* t = target.get()) t->set_active(false);
         if (mobile) MobileMultiplayer::camEnabled = true;
     }
+    if (VersusLink* link = VersusLink::active; link && link->remote() && in_play()) link->send_modes();
 }
 
 void CharacterManagerMultiplayer::selectUnit(int unit) {

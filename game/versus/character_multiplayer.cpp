@@ -16,6 +16,7 @@
 #include "game/battle/castle.h"
 #include "game/controls/mobile.h"
 #include "game/versus/character_manager_multiplayer.h"
+#include "game/versus/versus_link.h"
 #include "game/versus/mobile_multiplayer.h"
 
 namespace cs {
@@ -204,6 +205,8 @@ void CharacterMultiplayer::die() {
     // losses show as notices.
     for (CharacterManagerMultiplayer* cm : world().find_all<CharacterManagerMultiplayer>())
         cm->enemyUnitKilled(object().tag(), unitType);
+    if (VersusLink* link = VersusLink::active; link && !link->remote())
+        link->unit_died(object().tag(), unitType, object().position());
     world().destroy(&object());
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/castle.h"
 #include "game/versus/character_manager_multiplayer.h"
+#include "game/versus/versus_link.h"
 #include "game/versus/versus_side.h"
 
 namespace cs {
@@ -112,6 +113,7 @@ void GameManagerMultiplayer::start() {
         Log::error("GameManagerMultiplayer: no scene object \"Battle result\"");
     }
     if (auto* p = component_on<UiPanel>(connectionPanel)) alpha = p->alpha;
+    panelAlphaStart_ = alpha;
     battleEnded = false;
     GetCastleStrength();
     player1CastleStrengthStart = player1CastleStrength;
@@ -132,7 +134,9 @@ void GameManagerMultiplayer::show_strengths(float own, float other, float own_st
 
 void GameManagerMultiplayer::update() {
     const float dt = delta_time();
-    if (world().find_all<GameManagerMultiplayer>().size() == 2) {
+    // Between two games a side is there only while its game is connected.
+    VersusLink* link = VersusLink::active;
+    if (world().find_all<GameManagerMultiplayer>().size() == 2 && (!link || link->both_sides_present())) {
         if (!battleEnded) battleDuration += dt;
         SceneObject* panel = connectionPanel.get();
         if (!panel && !started_battle_) {
@@ -159,7 +163,8 @@ void GameManagerMultiplayer::update() {
         if (host()) {
             show_strengths(player1CastleStrength, player2CastleStrength, player1CastleStrengthStart,
                            player2CastleStrengthStart, true);
-            if (!battleEnded && (player1CastleStrength <= 0 || player2CastleStrength <= 0))
+            // A game that only shows the battle leaves its end to the host's word.
+            if (!battleEnded && !(link && link->remote()) && (player1CastleStrength <= 0 || player2CastleStrength <= 0))
                 RpcEndBattle(player1CastleStrength, player2CastleStrength, battleDuration, cm->player1kills,
                              cm->player2kills);
         } else {
@@ -181,6 +186,8 @@ void GameManagerMultiplayer::update() {
 void GameManagerMultiplayer::RpcEndBattle(float player1Castle, float player2Castle, float duration, int player1kills,
                                           int player2kills) {
     // The side whose camera is in use reads the result from its own point of view.
+    if (VersusLink* link = VersusLink::active; link && !link->remote())
+        link->battle_ended(player1Castle, player2Castle, duration, player1kills, player2kills);
     GameManagerMultiplayer* reader = nullptr;
     if (SceneObject* side = side_in_play(world())) reader = side->get_component<GameManagerMultiplayer>();
     if (!reader) reader = this;
@@ -213,6 +220,15 @@ void GameManagerMultiplayer::OnStartLocalPlayer() {
     if (!second)
         if (CharacterManagerMultiplayer* cm = command()) cm->host = true;
     if (SceneObject* c = cam.get()) c->set_active(true);
+}
+
+void GameManagerMultiplayer::waitForSides() {
+    fading = false;
+    alpha = panelAlphaStart_;
+    if (SceneObject* panel = connectionPanel.get()) {
+        panel->set_active(true);
+        if (auto* p = panel->get_component<UiPanel>()) p->alpha = alpha;
+    }
 }
 
 void GameManagerMultiplayer::backToMenu() { world().load_scene(world().scene_index()); }

@@ -33,6 +33,9 @@ public:
     void RpcEndBattle(float player1Castle, float player2Castle, float duration, int player1kills, int player2kills);
     void endBattle(float player1Castle, float player2Castle, float duration, int player1kills, int player2kills);
     void OnStartLocalPlayer();
+    // A side has gone: the connection panel is shown again at its own transparency, to fade
+    // out once both sides are back.
+    void waitForSides();
     // Loads the running scene again by its build index: a fresh two-player battle.
     void backToMenu();
     // Leaves the battle for the main menu.
@@ -54,7 +57,8 @@ public:
     float battleDuration = 0;
 
 private:
-    bool started_battle_ = false;  // time let run in a scene without a connection panel
+    bool started_battle_ = false;
+    float panelAlphaStart_ = 0;  // time let run in a scene without a connection panel
     CharacterManagerMultiplayer* command() const;
     bool host() const;
     void claim(const std::string& castle_tag, bool red);

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
 #include "game/versus/character_manager_multiplayer.h"
+#include "game/versus/versus_link.h"
 #include "game/versus/game_manager_multiplayer.h"
 #include "game/versus/versus_side.h"
 
@@ -79,6 +80,7 @@ void MobileMultiplayer::toggleDeployMode() {
         if (image) image->color = Color::white();
         camEnabled = true;
     }
+    if (VersusLink* link = VersusLink::active; link && link->remote()) link->send_modes();
 }
 
 void MobileMultiplayer::switchSelectionMode() {

@@ -3,11 +3,13 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "game/versus/versus_match.h"
+#include "game/versus/versus_session.h"
 
 namespace cs {
 
 void VersusChoice::play(const char* opponent) {
     VersusMatch::opponent = opponent;
+    if (std::string(opponent) != "network") VersusSession::role.clear();
     world().load_scene(versusScene);
 }
 
@@ -21,5 +23,16 @@ void VersusChoice::closeChoice() {
 
 void VersusChoice::playComputer() { play("computer"); }
 void VersusChoice::playFriend() { play("friend"); }
+
+void VersusChoice::playHost() {
+    VersusSession::role = "host";
+    play("network");
+}
+
+void VersusChoice::playJoin() {
+    VersusSession::role = "join";
+    if (VersusSession::address.empty()) VersusSession::address = joinAddress;
+    play("network");
+}
 
 }  // namespace cs

@@ -21,8 +21,9 @@ void show_side(GameManagerMultiplayer& side, bool on) {
 }  // namespace
 
 void VersusMatch::start() {
+    overNetwork = opponent == "network";
     if (opponent == "computer") againstComputer = true;
-    else if (opponent == "friend") againstComputer = false;
+    else if (opponent == "friend" || overNetwork) againstComputer = false;
     else {
         if (!opponent.empty()) Log::errorf("VersusMatch: unknown opponent \"{}\"; the scene's choice holds", opponent);
         againstComputer = computerOpponent;
@@ -33,15 +34,17 @@ void VersusMatch::start() {
         show_side(*side, playing);
         if (auto* ai = side->object().get_component<ComputerOpponent>()) ai->set_enabled(againstComputer && !playing);
     }
-    if (ObjectRef swap = find_including_hidden(world(), "Swap side button")) swap->set_active(!againstComputer);
+    // Between two games each plays its own side on its own screen: no hand-over.
+    if (ObjectRef swap = find_including_hidden(world(), "Swap side button"))
+        swap->set_active(!againstComputer && !overNetwork);
 }
 
 void VersusMatch::update() {
-    if (!againstComputer && !swapKey.empty() && world().service<Input>().key_pressed(swapKey)) swapSides();
+    if (!againstComputer && !overNetwork && !swapKey.empty() && world().service<Input>().key_pressed(swapKey)) swapSides();
 }
 
 void VersusMatch::swapSides() {
-    if (againstComputer || GameManagerMultiplayer::battleEnded) return;
+    if (againstComputer || overNetwork || GameManagerMultiplayer::battleEnded) return;
     SceneObject* current = side_in_play(world());
     std::vector<GameManagerMultiplayer*> sides = world().find_all<GameManagerMultiplayer>();
     GameManagerMultiplayer* next = nullptr;

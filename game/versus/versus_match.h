@@ -11,8 +11,8 @@ namespace cs {
 
 class VersusMatch : public Behaviour {
 public:
-    // The choice made in the menu, kept across scene loads: "computer", "friend", or empty for
-    // the scene's own setting.
+    // The choice made in the menu, kept across scene loads: "computer", "friend", "network" (two
+    // games, see VersusSession), or empty for the scene's own setting.
     static std::string opponent;
 
     // ---- settings ----
@@ -27,6 +27,7 @@ public:
 
     // ---- run-time state (registered for inspection) ----
     bool againstComputer = false;
+    bool overNetwork = false;
     int swaps = 0;
 };
 

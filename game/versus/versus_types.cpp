@@ -9,6 +9,7 @@
 #include "game/versus/mobile_multiplayer.h"
 #include "game/versus/versus_choice.h"
 #include "game/versus/versus_match.h"
+#include "game/versus/versus_session.h"
 
 namespace cs {
 
@@ -155,13 +156,41 @@ void register_versus_types() {
         .state("swaps", &VersusMatch::swaps)
         .op("swapSides", &VersusMatch::swapSides);
 
+    r.add<VersusSession>("VersusSession")
+        .setting("defaultPort", &VersusSession::defaultPort)
+        .setting("snapshotRate", &VersusSession::snapshotRate)
+        .setting("interpolationDelay", &VersusSession::interpolationDelay)
+        .setting("rejoinSeconds", &VersusSession::rejoinSeconds)
+        .setting("reconnectInterval", &VersusSession::reconnectInterval)
+        .setting("helloSeconds", &VersusSession::helloSeconds)
+        .setting("timeoutSeconds", &VersusSession::timeoutSeconds)
+        .setting("commandsPerSecond", &VersusSession::commandsPerSecond)
+        .setting("maxPacketBytes", &VersusSession::maxPacketBytes)
+        .setting("maxOrderBytes", &VersusSession::maxOrderBytes)
+        .setting("fieldHalfLength", &VersusSession::fieldHalfLength)
+        .setting("fieldHalfWidth", &VersusSession::fieldHalfWidth)
+        .setting("quitAfterEndSeconds", &VersusSession::quitAfterEndSeconds)
+        .state("state", &VersusSession::state)
+        .state("snapshotsSent", &VersusSession::snapshotsSent)
+        .state("snapshotsReceived", &VersusSession::snapshotsReceived)
+        .state("ordersRun", &VersusSession::ordersRun)
+        .state("ordersSent", &VersusSession::ordersSent)
+        .state("peersDropped", &VersusSession::peersDropped)
+        .state("awaySeconds", &VersusSession::awaySeconds)
+        .state("orderDelays", &VersusSession::orderDelays)
+        .state("orderDelayMean", &VersusSession::orderDelayMean)
+        .state("orderDelayMax", &VersusSession::orderDelayMax);
+
     r.add<VersusChoice>("VersusChoice")
         .setting("versusScene", &VersusChoice::versusScene)
+        .option("joinAddress", &VersusChoice::joinAddress)
         .option("choicePanel", &VersusChoice::choicePanel)
         .op("openChoice", &VersusChoice::openChoice)
         .op("closeChoice", &VersusChoice::closeChoice)
         .op("playComputer", &VersusChoice::playComputer)
-        .op("playFriend", &VersusChoice::playFriend);
+        .op("playFriend", &VersusChoice::playFriend)
+        .op("playHost", &VersusChoice::playHost)
+        .op("playJoin", &VersusChoice::playJoin);
 
     r.add_static("CharacterManagerMultiplayer.selectionMode", &CharacterManagerMultiplayer::selectionMode);
     r.add_static("CharacterManagerMultiplayer.target", &CharacterManagerMultiplayer::target);
@@ -171,6 +200,10 @@ void register_versus_types() {
     r.add_static("GameManagerMultiplayer.battleEnded", &GameManagerMultiplayer::battleEnded);
     r.add_static("GameManagerMultiplayer.connectionPanel", &GameManagerMultiplayer::connectionPanel);
     r.add_static("VersusMatch.opponent", &VersusMatch::opponent);
+    r.add_static("VersusSession.role", &VersusSession::role);
+    r.add_static("VersusSession.address", &VersusSession::address);
+    r.add_static("VersusSession.port", &VersusSession::port);
+    r.add_static("VersusSession.localComputer", &VersusSession::localComputer);
 }
 
 }  // namespace cs

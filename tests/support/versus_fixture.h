@@ -26,6 +26,7 @@
 #include "game/versus/game_manager_multiplayer.h"
 #include "game/versus/mobile_multiplayer.h"
 #include "game/versus/versus_match.h"
+#include "game/versus/versus_session.h"
 
 namespace cs::test {
 
@@ -37,6 +38,10 @@ inline void reset_versus_statics() {
     GameManagerMultiplayer::battleEnded = false;
     GameManagerMultiplayer::connectionPanel.reset();
     VersusMatch::opponent.clear();
+    VersusSession::role.clear();
+    VersusSession::address.clear();
+    VersusSession::port = 0;
+    VersusSession::localComputer = VersusSession::quitAfterEnd = false;
 }
 
 struct SideSpec {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
+#include "support/game_process.h"
 #include "support/versus_fixture.h"
 
 namespace cs::test {
@@ -190,6 +191,43 @@ TEST_F(VersusScenario, TheMenusChoiceLoadsTheBattleInTheChosenMode) {
     EXPECT_EQ(snaps[0]["scene"], "Versus");
     EXPECT_EQ(snaps[0]["statics"]["VersusMatch.opponent"], "friend");
     EXPECT_TRUE(shown(snaps[0], "Swap side button"));
+}
+
+TEST_F(VersusScenario, TheMenusNetworkChoicesHostOrJoinTheBattle) {
+    const int port = test_port(6);
+    struct Case {
+        const char* button;
+        std::string address;
+        const char* role;
+        std::string text;
+    } cases[] = {
+        {"Host a network game", "", "host", "Hosting on port " + std::to_string(port)},
+        // The address joined before in this run is joined again; nobody answers there.
+        {"Join a network game", "127.0.0.1:" + std::to_string(port + 1), "join",
+         "Joining 127.0.0.1:" + std::to_string(port + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        reset_versus_statics();
+        VersusSession::port = port;
+        VersusSession::address = c.address;
+        auto snaps = play_in("MainMenu", R"(
+            {"at": 0.2, "click": "Versus button"},
+            {"at": 0.4, "click": ")" + std::string(c.button) + R"("},
+            {"at": 1.0, "dump": true},
+            {"at": 1.5, "dump": true},
+            {"at": 1.6, "quit": true})");
+        ASSERT_EQ(snaps.size(), 3u);
+        EXPECT_EQ(snaps[0]["scene"], "Versus");
+        EXPECT_EQ(snaps[0]["statics"]["VersusMatch.opponent"], "network");
+        EXPECT_EQ(snaps[0]["statics"]["VersusSession.role"], c.role);
+        // The battle waits behind the connection panel, which says what this game is doing.
+        EXPECT_TRUE(shown(snaps[0], "Connection"));
+        EXPECT_FALSE(shown(snaps[0], "Swap side button"));
+        const json* text = named(snaps[0], "Connection text")[0];
+        EXPECT_EQ((*behaviour(*text, "UiLabel"))["text"].get<std::string>().rfind(c.text, 0), 0u);
+        EXPECT_EQ(snaps[0]["time"], snaps[1]["time"]) << "no game time passes while waiting";
+    }
 }
 
 TEST_F(VersusScenario, TheMainMenusVersusButtonOffersTheChoiceAndBackClosesIt) {

@@ -1,0 +1,241 @@
+#include "engine/net/network.h"
+
+#include <enet/enet.h>
+
+#include <charconv>
+#include <map>
+
+#include "engine/core/log.h"
+
+namespace cs {
+
+namespace {
+// ENet keeps global state: initialised with the first endpoint, released with the last.
+int g_users = 0;
+bool acquire_enet() {
+    if (g_users == 0 && enet_initialize() != 0) return false;
+    ++g_users;
+    return true;
+}
+void release_enet() {
+    if (--g_users == 0) enet_deinitialize();
+}
+constexpr size_t kChannels = 2;  // 0 reliable, 1 unreliable
+}  // namespace
+
+bool parse_net_address(const std::string& text, uint16_t default_port, NetAddress& out, std::string& error) {
+    std::string host = text, port;
+    bool has_port = false;
+    if (!text.empty() && text.front() == '[') {
+        size_t close = text.find(']');
+        if (close == std::string::npos) {
+            error = "an address that opens \"[\" must close it";
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != ':') {
+                error = "expected \":PORT\" after the address";
+                return false;
+            }
+            port = text.substr(close + 2);
+            has_port = true;
+        }
+    } else if (size_t colon = text.find(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        has_port = true;
+    }
+    if (host.empty()) {
+        error = "no host in the address";
+        return false;
+    }
+    uint16_t p = default_port;
+    if (has_port) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+        if (port.empty() || ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535) {
+            error = "the port must be a number from 1 to 65535";
+            return false;
+        }
+        p = static_cast<uint16_t>(value);
+    }
+    out.host = host;
+    out.port = p;
+    return true;
+}
+
+struct Network::Impl {
+    ENetHost* host = nullptr;
+    bool have_enet = false;
+    PeerId next_id = 1;
+    std::map<PeerId, ENetPeer*> peers;
+    std::vector<NetEvent> events;
+
+    PeerId id_of(ENetPeer* p) const { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(p->data)); }
+    ENetPeer* peer(PeerId id) const {
+        auto it = peers.find(id);
+        return it == peers.end() ? nullptr : it->second;
+    }
+    bool start(const ENetAddress* bind, const NetLimits& limits, std::string& error) {
+        if (host) {
+            error = "the network is already open";
+            return false;
+        }
+        if (!have_enet) {
+            if (!acquire_enet()) {
+                error = "the network library could not start";
+                return false;
+            }
+            have_enet = true;
+        }
+        host = enet_host_create(bind, bind ? limits.max_peers : 1, kChannels, 0, 0);
+        if (!host) {
+            error = bind ? "cannot listen on that port (in use?)" : "cannot open a network endpoint";
+            return false;
+        }
+        host->maximumPacketSize = limits.max_packet_bytes;
+        timeout_ms = limits.timeout_ms;
+        return true;
+    }
+    uint32_t timeout_ms = 5000;
+    PeerId adopt(ENetPeer* p) {
+        PeerId id = next_id++;
+        p->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        peers[id] = p;
+        enet_peer_timeout(p, 0, timeout_ms, timeout_ms);
+        return id;
+    }
+};
+
+Network::Network(World&) : impl_(std::make_unique<Impl>()) {}
+
+Network::~Network() {
+    close();
+    if (impl_->have_enet) release_enet();
+}
+
+bool Network::listen(uint16_t port, const NetLimits& limits, std::string& error) {
+    ENetAddress a{};
+    a.host = ENET_HOST_ANY;
+    a.port = port;
+    return impl_->start(&a, limits, error);
+}
+
+bool Network::connect(const NetAddress& to, const NetLimits& limits, std::string& error) {
+    if (!impl_->start(nullptr, limits, error)) return false;
+    ENetAddress a{};
+    if (enet_address_set_host(&a, to.host.c_str()) != 0) {
+        error = "unknown host \"" + to.host + "\"";
+        close();
+        return false;
+    }
+    a.port = to.port;
+    ENetPeer* p = enet_host_connect(impl_->host, &a, kChannels, 0);
+    if (!p) {
+        error = "cannot start the connection";
+        close();
+        return false;
+    }
+    // Its id is given now; the `connected` event comes when the other side answers.
+    impl_->adopt(p);
+    return true;
+}
+
+void Network::close() {
+    if (!impl_->host) return;
+    for (auto& [id, p] : impl_->peers) enet_peer_disconnect_now(p, 0);
+    impl_->peers.clear();
+    enet_host_flush(impl_->host);
+    enet_host_destroy(impl_->host);
+    impl_->host = nullptr;
+    impl_->events.clear();
+}
+
+bool Network::open() const { return impl_->host != nullptr; }
+
+uint16_t Network::port() const { return impl_->host ? impl_->host->address.port : 0; }
+
+bool Network::send(PeerId id, const std::vector<uint8_t>& bytes, bool reliable) {
+    ENetPeer* p = impl_->peer(id);
+    if (!p || p->state != ENET_PEER_STATE_CONNECTED) return false;
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!packet) return false;
+    if (enet_peer_send(p, reliable ? 0 : 1, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+void Network::drop(PeerId id) {
+    ENetPeer* p = impl_->peer(id);
+    if (!p) return;
+    impl_->peers.erase(id);
+    p->data = nullptr;
+    enet_peer_disconnect_now(p, 0);
+    if (impl_->host) enet_host_flush(impl_->host);
+}
+
+void Network::disconnect_after_sending(PeerId id) {
+    ENetPeer* p = impl_->peer(id);
+    if (!p) return;
+    impl_->peers.erase(id);
+    p->data = nullptr;
+    enet_peer_disconnect_later(p, 0);
+    if (impl_->host) enet_host_flush(impl_->host);
+}
+
+bool Network::connected(PeerId id) const {
+    ENetPeer* p = impl_->peer(id);
+    return p && p->state == ENET_PEER_STATE_CONNECTED;
+}
+
+std::string Network::peer_address(PeerId id) const {
+    ENetPeer* p = impl_->peer(id);
+    if (!p) return {};
+    char ip[64] = {};
+    if (enet_address_get_host_ip(&p->address, ip, sizeof ip) != 0) return {};
+    return std::string(ip) + ":" + std::to_string(p->address.port);
+}
+
+std::vector<NetEvent> Network::take_events() {
+    std::vector<NetEvent> out;
+    out.swap(impl_->events);
+    return out;
+}
+
+void Network::poll() {
+    if (!impl_->host) return;
+    ENetEvent e;
+    // Never waits: whatever is there now, then back to the frame.
+    while (impl_->host && enet_host_service(impl_->host, &e, 0) > 0) {
+        switch (e.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            PeerId id = impl_->id_of(e.peer);
+            if (id == 0) id = impl_->adopt(e.peer);  // a peer that connected to us
+            impl_->events.push_back({NetEvent::Kind::connected, id, {}});
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            PeerId id = impl_->id_of(e.peer);
+            if (id != 0 && impl_->peers.count(id))
+                impl_->events.push_back(
+                    {NetEvent::Kind::received, id, std::vector<uint8_t>(e.packet->data, e.packet->data + e.packet->dataLength)});
+            enet_packet_destroy(e.packet);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            PeerId id = impl_->id_of(e.peer);
+            if (id != 0 && impl_->peers.erase(id)) impl_->events.push_back({NetEvent::Kind::disconnected, id, {}});
+            e.peer->data = nullptr;
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+    if (impl_->host) enet_host_flush(impl_->host);
+}
+
+}  // namespace cs

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/world.h"
+#include "engine/net/byte_stream.h"
+#include "engine/net/network.h"
+
+namespace cs {
+namespace {
+
+TEST(NetAddress, ParsesHostsAndPorts) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        uint16_t port;
+    } cases[] = {
+        {"127.0.0.1", true, "127.0.0.1", 7000},
+        {"127.0.0.1:9000", true, "127.0.0.1", 9000},
+        {"localhost:1", true, "localhost", 1},
+        {"[::1]:65535", true, "::1", 65535},
+        {"[::1]", true, "::1", 7000},
+        {"", false, "", 0},
+        {":9000", false, "", 0},
+        {"127.0.0.1:", false, "", 0},
+        {"127.0.0.1:0", false, "", 0},
+        {"127.0.0.1:65536", false, "", 0},
+        {"127.0.0.1:12x", false, "", 0},
+        {"[::1", false, "", 0},
+        {"[::1]9000", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        NetAddress a;
+        std::string error;
+        EXPECT_EQ(parse_net_address(c.text, 7000, a, error), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(a.host, c.host) << c.text;
+            EXPECT_EQ(a.port, c.port) << c.text;
+        } else {
+            EXPECT_FALSE(error.empty()) << c.text;
+        }
+    }
+}
+
+TEST(ByteStream, ReadsWhatWasWrittenAndTurnsBadPastTheEnd) {
+    ByteWriter w;
+    w.u8(7);
+    w.u16(0xBEEF);
+    w.u32(0xDEADBEEF);
+    w.i32(-5);
+    w.f32(2.5f);
+    w.text("knight");
+    ByteReader r(w.bytes());
+    EXPECT_EQ(r.u8(), 7);
+    EXPECT_EQ(r.u16(), 0xBEEF);
+    EXPECT_EQ(r.u32(), 0xDEADBEEFu);
+    EXPECT_EQ(r.i32(), -5);
+    EXPECT_EQ(r.f32(), 2.5f);
+    EXPECT_EQ(r.text(), "knight");
+    EXPECT_TRUE(r.done());
+    EXPECT_EQ(r.u8(), 0);
+    EXPECT_FALSE(r.ok());
+
+    ByteWriter nan;
+    nan.u32(0x7FC00000);  // a NaN
+    ByteReader rn(nan.bytes());
+    rn.f32();
+    EXPECT_FALSE(rn.ok());
+
+    const uint8_t long_text[] = {200, 'a', 'b'};  // says 200 bytes, has 2
+    ByteReader rt(long_text, sizeof long_text);
+    EXPECT_EQ(rt.text(), "");
+    EXPECT_FALSE(rt.ok());
+}
+
+// Polls both ends until `done` holds or two seconds pass.
+template <class F>
+bool pump(Network& a, Network& b, F done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        a.poll();
+        b.poll();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+TEST(Network, ConnectsSendsInOrderAndSeesADrop) {
+    World wa, wb;
+    Network host(wa), client(wb);
+    NetLimits limits;
+    limits.timeout_ms = 2000;
+    std::string error;
+    ASSERT_TRUE(host.listen(0, limits, error)) << error;
+    ASSERT_NE(host.port(), 0);
+    ASSERT_TRUE(client.connect({"127.0.0.1", host.port()}, limits, error)) << error;
+
+    std::vector<NetEvent> at_host, at_client;
+    auto take = [&] {
+        for (auto& e : host.take_events()) at_host.push_back(std::move(e));
+        for (auto& e : client.take_events()) at_client.push_back(std::move(e));
+    };
+    ASSERT_TRUE(pump(host, client, [&] {
+        take();
+        return !at_host.empty() && !at_client.empty();
+    }));
+    ASSERT_EQ(at_host[0].kind, NetEvent::Kind::connected);
+    ASSERT_EQ(at_client[0].kind, NetEvent::Kind::connected);
+    const PeerId to_host = at_client[0].peer, to_client = at_host[0].peer;
+    EXPECT_FALSE(host.peer_address(to_client).empty());
+
+    for (uint8_t i = 0; i < 20; ++i) ASSERT_TRUE(client.send(to_host, {i, 1, 2}, true));
+    at_host.clear();
+    ASSERT_TRUE(pump(host, client, [&] {
+        take();
+        return at_host.size() >= 20;
+    }));
+    for (uint8_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(at_host[i].kind, NetEvent::Kind::received);
+        EXPECT_EQ(at_host[i].data, (std::vector<uint8_t>{i, 1, 2}));
+    }
+
+    // A dropped peer is gone at once on this side and is told so on the other.
+    at_client.clear();
+    host.drop(to_client);
+    EXPECT_FALSE(host.connected(to_client));
+    EXPECT_FALSE(host.send(to_client, {1}, true));
+    ASSERT_TRUE(pump(host, client, [&] {
+        take();
+        return !at_client.empty();
+    }));
+    EXPECT_EQ(at_client.back().kind, NetEvent::Kind::disconnected);
+    EXPECT_FALSE(client.send(to_host, {1}, true));
+}
+
+TEST(Network, RefusesAPortInUseWithAReason) {
+    World wa, wb;
+    Network a(wa), b(wb);
+    std::string error;
+    ASSERT_TRUE(a.listen(0, {}, error)) << error;
+    EXPECT_FALSE(b.listen(a.port(), {}, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(b.open());
+}
+
+}  // namespace
+}  // namespace cs

@@ -1,0 +1,365 @@
+// Two games on loopback: a headless host and a headless joining game, each its own process, with
+// the computer playing each game's own side. Also a hostile peer against a host.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/world.h"
+#include "engine/net/byte_stream.h"
+#include "engine/net/network.h"
+#include "game/versus/versus_messages.h"
+#include "support/game_process.h"
+#include "support/scenario_run.h"
+#include "support/udp_relay.h"
+
+namespace cs {
+namespace {
+
+namespace vn = versus_net;
+using nlohmann::json;
+using test::GameProcess;
+
+constexpr const char* kComputerPlays =
+    R"({"steps": [{"at": 0, "set": {"static": "VersusSession.localComputer", "value": true}}]})";
+
+struct SideLine {
+    int deployed = -1, own_kills = -1, other_kills = -1;
+    std::string gold;
+};
+
+// "Player N: gold G, D unit(s) deployed, kills A : B" of a run's summary.
+SideLine side_line(const std::string& out, int side) {
+    std::regex re("Player " + std::to_string(side) + R"(: gold ([0-9.]+), (\d+) unit\(s\) deployed, kills (\d+) : (\d+))");
+    std::smatch m;
+    SideLine s;
+    if (std::regex_search(out, m, re)) {
+        s.gold = m[1];
+        s.deployed = std::stoi(m[2]);
+        s.own_kills = std::stoi(m[3]);
+        s.other_kills = std::stoi(m[4]);
+    }
+    return s;
+}
+
+std::vector<json> read_dump(const std::filesystem::path& p) {
+    std::vector<json> out;
+    std::ifstream in(p);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+}
+
+std::string result_title(const json& snap) {
+    return test::snapshot_behaviour(snap, "result title", "UiLabel").value("text", "");
+}
+
+// The host's side earns less, so that one of the two computers wins soon.
+constexpr const char* kComputerPlaysPoorer =
+    R"({"steps": [{"at": 0, "set": {"static": "VersusSession.localComputer", "value": true}},
+                  {"at": 0, "set": {"object": "GameManagerMultiplayer", "behaviour": "CharacterManagerMultiplayer",
+                                    "field": "addGold", "value": 8}}]})";
+
+// A headless game four times as fast as real time, with the computer playing its side.
+std::vector<std::string> game_args(const test::ScenarioRun& run, const std::string& name,
+                                   std::vector<std::string> more, const char* script = "computer.json") {
+    std::vector<std::string> a{"--headless", "--script", (run.dir() / script).string(), "--max-fps", "240",
+                               "--data-dir", (run.dir() / name).string(), "--dump",
+                               (run.dir() / (name + ".jsonl")).string()};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+// Plays a whole battle between a host and a joining game, the joining game reaching the host
+// directly or through a relay that delays and loses datagrams, and checks that both agree.
+void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    run.write("poorer.json", kComputerPlaysPoorer);
+    const int host_port = test::test_port(port_offset);
+    const int join_port = delay_ms > 0 || loss > 0 ? test::test_port(port_offset + 8) : host_port;
+    std::unique_ptr<test::UdpRelay> relay;
+    if (join_port != host_port) {
+        relay = std::make_unique<test::UdpRelay>(join_port, host_port, delay_ms, loss, 11);
+        ASSERT_TRUE(relay->ok());
+    }
+    GameProcess host, joiner;
+    if (!host.start(game_args(run, "host", {"--host", std::to_string(host_port), "--seed", "3"}, "poorer.json"),
+                    run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(join_port), "--seed", "4"}),
+                             run.dir() / "join.txt"));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (joiner.running() && std::chrono::steady_clock::now() < until) {
+        if (relay) relay->pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_EQ(joiner.wait(1), 0) << joiner.output();
+    ASSERT_EQ(host.wait(30), 0) << host.output();
+    const std::string h = host.output(), j = joiner.output();
+
+    // The joining side's units were deployed on the host and fought there: both sides killed.
+    SideLine h1 = side_line(h, 1), h2 = side_line(h, 2), j1 = side_line(j, 1), j2 = side_line(j, 2);
+    EXPECT_GT(h2.deployed, 0) << h;
+    EXPECT_GT(h1.own_kills, 0) << h;
+    EXPECT_GT(h2.own_kills, 0) << h;
+    EXPECT_EQ(j1.deployed, 0) << "the joining game spawns nothing itself\n" << j;
+    // Gold and kill counters agree.
+    EXPECT_EQ(h1.gold, j1.gold);
+    EXPECT_EQ(h2.gold, j2.gold);
+    EXPECT_EQ(h1.own_kills, j1.own_kills);
+    EXPECT_EQ(h2.own_kills, j2.own_kills);
+
+    std::vector<json> hd = read_dump(run.dir() / "host.jsonl"), jd = read_dump(run.dir() / "join.jsonl");
+    ASSERT_FALSE(hd.empty());
+    ASSERT_FALSE(jd.empty());
+    std::string ht = result_title(hd.back()), jt = result_title(jd.back());
+    EXPECT_TRUE((ht == "VICTORY" && jt == "DEFEAT") || (ht == "DEFEAT" && jt == "VICTORY")) << ht << " / " << jt;
+    json session = test::snapshot_behaviour(jd.back(), "Network session", "VersusSession");
+    EXPECT_EQ(session["state"], "ended");
+    EXPECT_GT(session["orderDelays"].get<int>(), 0);
+    // A row of the README's table: what the joining player waits from an order to its unit.
+    std::printf("| %s | %d | %.0f ms | %.0f ms | %s |\n", link, session["orderDelays"].get<int>(),
+                session["orderDelayMean"].get<double>(), session["orderDelayMax"].get<double>(), jt.c_str());
+}
+
+TEST(NetworkBattle, TheJoiningSideFightsOnTheHostAndBothGamesAgree) { play_battle("loopback", 1, 0, 0); }
+
+TEST(NetworkBattle, ThroughDelayAndLossTheBattleStillEndsWithBothAgreeing) {
+    play_battle("100 ms each way, 5 % loss", 4, 100, 0.05);
+}
+
+TEST(NetworkBattle, AJoiningGameKilledMidBattleLeavesTheHostWaitingUntilItRejoins) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    const std::string port = std::to_string(test::test_port(2));
+    GameProcess host, first, second;
+    if (!host.start(game_args(run, "host", {"--host", port, "--verbose", "--seconds", "150", "--dump-every", "1"}),
+                    run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(first.start(game_args(run, "first", {"--join", "127.0.0.1:" + port}), run.dir() / "first.txt"));
+    ASSERT_TRUE(host.wait_for_output("Player 2 joined", 20)) << host.output();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    first.kill();
+    ASSERT_TRUE(host.wait_for_output("Player 2 has gone", 20)) << host.output();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(second.start(game_args(run, "second", {"--join", "127.0.0.1:" + port, "--verbose"}),
+                             run.dir() / "second.txt"));
+    ASSERT_TRUE(host.wait_for_output("Player 2 is back", 20)) << host.output();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    host.kill();  // its dump has what we need up to here
+    second.kill();
+
+    // While the side was gone, game time stood still; after its return it ran on.
+    std::vector<json> snaps = read_dump(run.dir() / "host.jsonl");
+    std::vector<double> away_times;
+    double after = -1;
+    for (const json& s : snaps) {
+        json session = test::snapshot_behaviour(s, "Network session", "VersusSession");
+        if (session["state"] == "away") away_times.push_back(s["time"].get<double>());
+        else if (!away_times.empty()) after = s["time"].get<double>();
+    }
+    ASSERT_GE(away_times.size(), 2u) << host.output();
+    for (double t : away_times) EXPECT_DOUBLE_EQ(t, away_times.front());
+    EXPECT_GT(after, away_times.front());
+    // The returning game was shown the battle as it stood.
+    EXPECT_NE(second.output().find("joined the battle"), std::string::npos);
+}
+
+// A peer of our own making, polled by hand with bounded waits.
+struct Peer {
+    World world;
+    Network net{world};
+    PeerId host = 0;
+    std::vector<vn::Message> got;
+    bool gone = false;
+
+    bool connect(int port) {
+        std::string error;
+        NetLimits limits;
+        limits.max_packet_bytes = 1 << 20;
+        if (!net.connect({"127.0.0.1", static_cast<uint16_t>(port)}, limits, error)) return false;
+        return pump([&] { return host != 0; }, 5);
+    }
+    template <class F>
+    bool pump(F done, double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            net.poll();
+            for (NetEvent& e : net.take_events()) {
+                if (e.kind == NetEvent::Kind::connected) host = e.peer;
+                if (e.kind == NetEvent::Kind::disconnected) gone = true;
+                vn::Message m;
+                std::string why;
+                if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why)) got.push_back(m);
+            }
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    void send(const std::vector<uint8_t>& bytes) { net.send(host, bytes, true); }
+    bool welcomed() {
+        for (const vn::Message& m : got)
+            if (std::holds_alternative<vn::Welcome>(m)) return true;
+        return false;
+    }
+    bool join(int port) {
+        if (!connect(port)) return false;
+        send(vn::encode(vn::Hello{}));
+        return pump([&] { return welcomed(); }, 5);
+    }
+};
+
+TEST(NetworkBattle, AHostilePeerIsDroppedWithOneLineEachAndTheHostPlaysOn) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    const int port = test::test_port(3);
+    GameProcess host;
+    if (!host.start(game_args(run, "host", {"--host", std::to_string(port), "--verbose", "--seconds", "2000"}),
+                    run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(host.wait_for_output("waiting for Player 2", 20)) << host.output();
+
+    std::mt19937 random(5);
+    std::vector<uint8_t> noise(300);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+    noise[0] = 0xC7;  // no message type
+    ByteWriter flood_byte;
+    struct Case {
+        const char* name;
+        bool join_first;
+        std::vector<std::vector<uint8_t>> send;
+        const char* line;
+    } cases[] = {
+        {"random bytes", false, {noise}, "unknown message type 199"},
+        {"an order before the introduction", false, {vn::encode(vn::Deploy{2, 0, 30, 0})}, "before its introduction"},
+        {"an oversized packet", true, {std::vector<uint8_t>(20000, static_cast<uint8_t>(vn::Type::deploy))}, "20000 bytes"},
+        {"an order for the other side", true, {vn::encode(vn::Deploy{1, 0, -30, 0})}, "for side 1, not its own"},
+        {"an unknown unit type", true, {vn::encode(vn::Deploy{2, 77, 30, 0})}, "unit type 77 of"},
+        {"a point outside the field", true, {vn::encode(vn::Bomb{2, 30, 900})}, "outside the field"},
+        {"a number that is not finite", true,
+         {vn::encode(vn::Deploy{2, 0, std::numeric_limits<float>::quiet_NaN(), 0})}, "not finite"},
+        {"a message only the host sends", true, {vn::encode(vn::End{})}, "which only the host sends"},
+        {"a flood", true, std::vector<std::vector<uint8_t>>(200, vn::encode(vn::Mode{2, 0})), "messages a second"},
+    };
+    int drops = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer p;
+        if (c.join_first) ASSERT_TRUE(p.join(port)) << host.output();
+        else ASSERT_TRUE(p.connect(port));
+        for (const auto& bytes : c.send) p.send(bytes);
+        EXPECT_TRUE(p.pump([&] { return p.gone; }, 10)) << "still connected";
+        EXPECT_TRUE(host.wait_for_output(c.line, 10)) << host.output();
+        ++drops;
+    }
+
+    // An order for the other side's units, by an id the host itself sent.
+    {
+        Peer p;
+        ASSERT_TRUE(p.join(port));
+        uint32_t theirs = 0;
+        ASSERT_TRUE(p.pump(
+            [&] {
+                for (const vn::Message& m : p.got)
+                    if (const auto* s = std::get_if<vn::Snapshot>(&m))
+                        for (const vn::UnitState& u : s->units)
+                            if (u.side == 1) theirs = u.id;
+                return theirs != 0;
+            },
+            60))
+            << "the host's side deployed nothing";
+        p.send(vn::encode(vn::Move{2, 20, 0, {theirs}}));
+        EXPECT_TRUE(p.pump([&] { return p.gone; }, 10));
+        EXPECT_TRUE(host.wait_for_output("which is not its own", 10)) << host.output();
+        ++drops;
+    }
+    // A peer that never introduces itself.
+    {
+        Peer p;
+        ASSERT_TRUE(p.connect(port));
+        EXPECT_TRUE(p.pump([&] { return p.gone; }, 15));
+        EXPECT_TRUE(host.wait_for_output("no introduction within", 5));
+        ++drops;
+    }
+    // Another version of the game is refused with its reason.
+    {
+        Peer p;
+        ASSERT_TRUE(p.connect(port));
+        vn::Hello other;
+        other.version = vn::kProtocolVersion + 1;
+        p.send(vn::encode(other));
+        bool refused = p.pump(
+            [&] {
+                for (const vn::Message& m : p.got)
+                    if (std::holds_alternative<vn::Refuse>(m)) return true;
+                return false;
+            },
+            10);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(host.wait_for_output("refused", 10)) << host.output();
+    }
+
+    // One line per dropped peer, and the host still takes a well-behaved game.
+    const std::string out = host.output();
+    size_t lines = 0;
+    for (size_t at = out.find("Network: dropped"); at != std::string::npos; at = out.find("Network: dropped", at + 1)) ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(drops)) << out;
+    Peer good;
+    EXPECT_TRUE(good.join(port)) << host.output();
+    EXPECT_TRUE(host.running());
+}
+
+TEST(NetworkBattle, AJoiningGameDropsAHostWhoseStateIsOutOfBounds) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    World world;
+    Network host(world);
+    std::string error;
+    ASSERT_TRUE(host.listen(0, {}, error)) << error;
+    GameProcess joiner;
+    if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
+                      run.dir() / "join.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    PeerId peer = 0;
+    bool introduced = false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!introduced && std::chrono::steady_clock::now() < until) {
+        host.poll();
+        for (NetEvent& e : host.take_events()) {
+            if (e.kind == NetEvent::Kind::connected) peer = e.peer;
+            vn::Message m;
+            std::string why;
+            if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m))
+                introduced = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(introduced) << joiner.output();
+    host.send(peer, vn::encode(vn::Welcome{}), true);
+    vn::Snapshot far;
+    far.sequence = 1;
+    far.units.push_back({1, 1, 0, {5000, 0, 0}, 0, 100, 0});
+    host.send(peer, vn::encode(far), true);
+    bool dropped = false;
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!dropped && std::chrono::steady_clock::now() < until) {
+        host.poll();
+        host.take_events();
+        dropped = joiner.output().find("Network: dropped the host: a state with something far outside the field") !=
+                  std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(dropped) << joiner.output();
+    EXPECT_TRUE(joiner.running()) << "and it goes on";
+}
+
+}  // namespace
+}  // namespace cs
