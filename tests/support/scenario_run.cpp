@@ -44,7 +44,10 @@ fs::path ScenarioRun::write(const std::string& name, const std::string& text) co
 int ScenarioRun::run(const fs::path& script) {
     RunOptions o = options;
     o.script = script.string();
-    if (!o.dump.empty()) fs::remove(o.dump);
+    // A stale dump from an earlier run of this test goes; only a plain file, never a device or
+    // anything outside what a dump can be.
+    std::error_code ec;
+    if (!o.dump.empty() && fs::is_regular_file(fs::symlink_status(o.dump, ec))) fs::remove(o.dump, ec);
     return run_game(o);
 }
 
