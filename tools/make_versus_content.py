@@ -255,7 +255,7 @@ def side(colour_name, colour, host):
         'name': 'Camera rig', 'position': [-SIDE_X, 14, 0], 'rotation': [0, 90, 0],
         'active': host,
         'children': [{'name': 'Main Camera', 'position': [-60, 8, 0], 'rotation': [20, 90, 0], 'components': [
-            {'type': 'CameraView', 'fieldOfView': 55, 'nearPlane': 0.5, 'farPlane': 400},
+            {'type': 'CameraView', 'fieldOfView': 55, 'fitAspect': 1.7778, 'nearPlane': 0.5, 'farPlane': 400},
             {'type': 'CamController', 'multiplayer': True, 'turnInParent': True, 'zoomSpeed': 20,
              'mouseSensitivity': 10, 'clampAngle': 60}]}],
     }
@@ -392,6 +392,7 @@ def scene():
         'settings': {'navigation': {'cell_size': 0.3, 'agent_radius': 0.5}},
         'objects': [
             {'name': 'Sun', 'rotation': [50, 30, 0], 'components': [{'type': 'SunLight', 'intensity': 1.0}]},
+            {'name': 'Music', 'components': [{'type': 'MusicLoop', 'track': 'music_battle'}]},
             ground, meadow] + flags + [
             # The first side to start is Player 1: the red side on the left, listed first.
             {'template': 'VersusRedSide', 'position': [-SIDE_X, 0, 0],

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/effects/particle_effect.h"
@@ -16,6 +17,7 @@
 #include "game/battle/character_manager.h"
 #include "game/battle/manager.h"
 #include "game/shared/battle_state.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
@@ -116,6 +118,8 @@ void Character::findCurrentTarget() {
 }
 
 void Character::set_attacking(bool on) {
+    // The clash of swords as a melee unit starts fighting.
+    if (on && !first_attacking() && !object().get_component<archer>()) world().service<Audio>().play(sounds::kSwordHit);
     for (Animator* a : animators) a->set_flag("Attacking", on);
 }
 
@@ -167,6 +171,7 @@ void Character::move_and_fight() {
 }
 
 void Character::die() {
+    world().service<Audio>().play(sounds::kDeath);
     Vec3 at = object().position() + Vec3{0, 2.0f, 0};
     if (dieParticles) {
         SceneObject* fx = world().spawn(dieParticles.object, at, object().rotation());

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/character.h"
 #include "game/shared/battle_state.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
@@ -220,10 +222,12 @@ void CharacterManager::deploy(const RayHit& hit) {
     if (unit && characterParent) unit->set_parent(characterParent.get(), true);
     gold -= chosen.troopCosts;
     ++deployed;
+    world().service<Audio>().play(sounds::kDeploy);
 }
 
 void CharacterManager::detonate(const RayHit& hit) {
     if (bombExplosion) world().spawn(bombExplosion.object, hit.point, Quat::identity());
+    world().service<Audio>().play(sounds::kBomb);
     bombProgress = 0;
     isPlacingBomb = false;
     if (SceneObject* r = bombRange.get()) r->set_active(false);
@@ -299,6 +303,7 @@ Routine CharacterManager::GoldWarning() {
 void CharacterManager::AddGold(int qty) {
     gold += qty;
     goldEarned += qty;
+    world().service<Audio>().play(sounds::kGold);
     if (SceneObject* t = addedGoldText.get())
         if (auto* label = t->get_component_in_children<UiLabel>()) label->text = fmt::format("+{}", qty);
     start_routine(AddedGoldText(qty));
