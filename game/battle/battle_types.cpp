@@ -68,6 +68,8 @@ void register_battle_types() {
         .option("newUnitEffect", &CharacterManager::newUnitEffect)
         .option("cursorTexture", &CharacterManager::cursorTexture)
         .option("cursorTexture1", &CharacterManager::cursorTexture1)
+        .option("cursorHotSpot", &CharacterManager::cursorHotSpot)
+        .option("cursorHotSpot1", &CharacterManager::cursorHotSpot1)
         .option("highlightSelectedButton", &CharacterManager::highlightSelectedButton)
         .option("buttonHighlight", &CharacterManager::buttonHighlight)
         .setting("button", &CharacterManager::button)

@@ -73,7 +73,7 @@ ObjectRef CharacterManager::find_part(const std::string& name, bool hide) {
 }
 
 void CharacterManager::set_cursor(const std::string& image) {
-    world().service<Input>().set_cursor({image, {0, 0}});
+    world().service<Input>().set_cursor({image, image == cursorTexture1 ? cursorHotSpot1 : cursorHotSpot});
 }
 
 void CharacterManager::start() {

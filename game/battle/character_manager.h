@@ -26,6 +26,8 @@ public:
     Template newUnitEffect;        // spawned where a unit is deployed
     std::string cursorTexture;     // pointer cursor outside selection mode
     std::string cursorTexture1;    // pointer cursor in selection mode
+    Vec2 cursorHotSpot;            // where the point is in each image: pixels from its top left
+    Vec2 cursorHotSpot1;
     bool highlightSelectedButton = false;
     Color buttonHighlight;         // outline colour of the chosen unit's button
     Template button;               // one unit button: image, outline, a label among its children

@@ -84,6 +84,8 @@ protected:
         cm->bombExplosion = Template{boom->ref()};
         cm->cursorTexture = "arrow";
         cm->cursorTexture1 = "cross";
+        cm->cursorHotSpot = {16, 16};
+        cm->cursorHotSpot1 = {1, 1};
         cm->bombLoadingSpeed = 0.1f;
         cm->BombRange = 20;
         step();  // start-up
@@ -312,6 +314,7 @@ TEST_F(Command, SpaceTogglesSelectionModeAndXClearsTheSelection) {
     tap_key("space");
     EXPECT_TRUE(CharacterManager::selectionMode);
     EXPECT_EQ(input().cursor().image, "cross");
+    EXPECT_EQ(input().cursor().hot_spot, (Vec2{1, 1})) << "each image with its own point";
     EXPECT_EQ(w.find("Character selection button")->get_component<UiImage>()->color, Color::red());
 
     a->selected = b->selected = true;
@@ -328,6 +331,7 @@ TEST_F(Command, SpaceTogglesSelectionModeAndXClearsTheSelection) {
     EXPECT_FALSE(a->selected);
     EXPECT_FALSE(shown("target"));
     EXPECT_EQ(input().cursor().image, "arrow");
+    EXPECT_EQ(input().cursor().hot_spot, (Vec2{16, 16}));
     EXPECT_EQ(w.find("Character selection button")->get_component<UiImage>()->color, Color::white());
 }
 
