@@ -4,6 +4,7 @@
 #include "game/battle/battle_types.h"
 #include "game/controls/controls_types.h"
 #include "game/levels/preferences.h"
+#include "game/services/cross_promo.h"
 #include "game/services/max_mediation.h"
 #include "game/versus/versus_types.h"
 
@@ -18,6 +19,7 @@ void register_game_types() {
     register_controls_types();
     register_preferences_types();
     register_ad_service_types();
+    register_cross_promo_types();
     register_versus_types();
 }
 

@@ -1,8 +1,27 @@
 #!/usr/bin/env bash
-# Builds the debug configuration (AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# every test.
+# Builds the debug configuration (AddressSanitizer and UndefinedBehaviorSanitizer), runs the
+# fuzz targets briefly, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
+
+# Fuzz targets: built apart with clang and libFuzzer, each run for a few seconds from a fixed
+# seed and its seed inputs in fuzz/seeds/.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+for pair in promo_list_fuzz:promo_list picture_decoder_fuzz:picture; do
+  target=${pair%%:*}
+  seeds=fuzz/seeds/${pair##*:}
+  work=build/fuzz/work/$target
+  rm -rf "$work" && mkdir -p "$work"
+  if ! "build/fuzz/fuzz/$target" -seed=1 -max_total_time=3 -rss_limit_mb=2048 -artifact_prefix="$work/" \
+       "$work" "$seeds" > "$work.log" 2>&1; then
+    tail -n 40 "$work.log"
+    echo "fuzz: $target found a failing input (kept in $work/)"
+    exit 1
+  fi
+  echo "fuzz: $target $(grep -o 'Done [0-9]* runs' "$work.log" | tail -n 1), no failure"
+done
+
 ctest --preset debug

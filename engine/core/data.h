@@ -36,7 +36,8 @@ public:
     Data(List l) : value_(std::move(l)) {}
     Data(Object o) : value_(std::move(o)) {}
     // Named members when every element is a pair [text, value], a list otherwise:
-    // Data{{"format", "banner"}, {"unit", 3}} is an object, Data{1, 2, 3} a list.
+    // Data{{"format", "banner"}, {"unit", 3}} is an object, Data{1, 2, 3} a list. So copy with
+    // = or (), never with braces: Data{other} is a list holding `other`.
     Data(std::initializer_list<Data> init);
 
     static Data list(std::initializer_list<Data> items = {}) { return Data(List(items)); }

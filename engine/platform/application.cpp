@@ -1,6 +1,9 @@
 #include "engine/platform/application.h"
 
 #include <spawn.h>
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -52,7 +55,11 @@ bool spawn_program(const std::string& program, const std::vector<std::string>& a
 }
 
 std::string platform_name() {
-#if defined(__linux__)
+#if defined(__ANDROID__)
+    return "Android";
+#elif defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+    return "iOS";
+#elif defined(__linux__)
     return "Linux";
 #elif defined(_WIN32)
     return "Windows";
@@ -79,6 +86,7 @@ void Application::configure(const ApplicationSettings& settings) {
     data_dir_ = settings.data_dir.empty() ? default_data_directory() : settings.data_dir;
     headless_ = settings.headless;
     if (!settings.identifier.empty()) identifier_ = settings.identifier;
+    platform_ = settings.platform.empty() ? platform_name() : settings.platform;
     KeyValueStore::set_device_directory(data_dir_);
 }
 

@@ -20,6 +20,7 @@ struct ApplicationSettings {
     std::string data_dir;    // empty: the default data directory
     bool headless = true;    // no window: addresses are logged instead of opened
     std::string identifier;  // may also come from a scene's settings ("applicationIdentifier")
+    std::string platform;    // empty: the platform the game was built for (tests name another)
 };
 
 class Application : public Service {
@@ -35,7 +36,7 @@ public:
 
     const std::string& data_dir() const { return data_dir_; }
     bool is_headless() const { return headless_; }
-    // "Linux", "Windows", "macOS" or "Unknown".
+    // "Android", "iOS", "Linux", "Windows", "macOS" or "Unknown".
     const std::string& platform() const { return platform_; }
     const std::string& identifier() const { return identifier_; }
 

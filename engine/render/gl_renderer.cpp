@@ -290,6 +290,7 @@ public:
         gl_.glDeleteTextures(2, textures);
         for (auto& [name, tex] : sprites_)
             if (tex) gl_.glDeleteTextures(1, &tex);
+        for (auto& [id, p] : pictures_) gl_.glDeleteTextures(1, &p.tex);
         gl_.glDeleteFramebuffers(1, &shadow_fbo_);
         for (GLuint p : {mesh_prog_, depth_prog_, billboard_prog_, ui_prog_}) gl_.glDeleteProgram(p);
         SDL_GL_DeleteContext(context_);
@@ -382,6 +383,15 @@ private:
     std::string sprite_dir_;
     std::map<std::string, GLuint> sprites_;
     GLuint sprite(const std::string& name);
+    // Run-time pictures by texture id, uploaded on first use and deleted once no widget holds
+    // the texture any more.
+    struct PictureTexture {
+        GLuint tex = 0;
+        std::weak_ptr<const Texture> source;
+    };
+    std::map<uint64_t, PictureTexture> pictures_;
+    GLuint picture(const std::shared_ptr<const Texture>& t);
+    void drop_unused_pictures();
     std::vector<stbtt_bakedchar> glyphs_ = std::vector<stbtt_bakedchar>(96);
     float ascent_ = 0, descent_ = 0;
     std::string screenshot_path_;
@@ -725,6 +735,33 @@ GLuint GlRenderer::sprite(const std::string& name) {
     return tex;
 }
 
+GLuint GlRenderer::picture(const std::shared_ptr<const Texture>& t) {
+    auto it = pictures_.find(t->id);
+    if (it != pictures_.end()) return it->second.tex;
+    GLuint tex = 0;
+    gl_.glGenTextures(1, &tex);
+    gl_.glBindTexture(GL_TEXTURE_2D, tex);
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    pictures_[t->id] = {tex, t};
+    return tex;
+}
+
+void GlRenderer::drop_unused_pictures() {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.source.expired()) {
+            gl_.glDeleteTextures(1, &it->second.tex);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void GlRenderer::draw_interface() {
     Vec2 px = metrics_.drawable;
     gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
@@ -752,7 +789,9 @@ void GlRenderer::draw_interface() {
     };
     const float white = 1.0f / kAtlasSize;
     for (const ScreenItem& it : list_.ui) {
-        GLuint tex = it.kind == ScreenItem::Kind::quad && !it.sprite.empty() ? sprite(it.sprite) : 0;
+        GLuint tex = 0;
+        if (it.kind == ScreenItem::Kind::quad && it.texture) tex = picture(it.texture);
+        else if (it.kind == ScreenItem::Kind::quad && !it.sprite.empty()) tex = sprite(it.sprite);
         GLuint want = tex ? tex : atlas_;
         if (want != bound) {
             flush();
@@ -772,6 +811,7 @@ void GlRenderer::draw_interface() {
     }
     flush();
     gl_.glBindVertexArray(0);
+    drop_unused_pictures();
 }
 
 void GlRenderer::write_screenshot(const std::string& path) {

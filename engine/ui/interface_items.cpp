@@ -19,8 +19,8 @@ void collect(SceneObject& o, std::vector<SceneObject*>& out) {
     for (SceneObject* c : o.children()) collect(*c, out);
 }
 
-// One object's widgets: the outline's frame, the image (or a button's plain box), the slider,
-// then the text.
+// One object's widgets: the outline's frame, the image (or the picture, or a button's plain
+// box), the slider, then the text.
 void describe_object(const SceneObject& o, ScreenItems& out) {
     auto* layout = o.get_component<UiLayout>();
     if (!layout || o.get_component<UiScreen>()) return;
@@ -30,11 +30,15 @@ void describe_object(const SceneObject& o, ScreenItems& out) {
     auto* image = o.get_component<UiImage>();
     auto* label = o.get_component<UiLabel>();
     auto* slider = o.get_component<UiSlider>();
+    auto* picture = o.get_component<UiPicture>();
     bool outlined = outline && outline->enabled();
-    bool shows_box = (image && image->enabled()) || (button && !image) || (slider && slider->enabled());
+    bool shows_picture = picture && picture->enabled();
+    bool shows_box = (image && image->enabled()) || shows_picture || (button && !image) || (slider && slider->enabled());
     if (outlined && shows_box) outline->describe(look, out);
     if (image && image->enabled())
         image->describe(look, out);
+    else if (shows_picture)
+        picture->describe(look, out);
     else if (button && !image)
         button->describe(look, out);
     if (slider && slider->enabled()) slider->describe(look, out);

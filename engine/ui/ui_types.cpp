@@ -39,6 +39,10 @@ void register_ui_types() {
         .option("color", &UiImage::color)
         .option("fill", &UiImage::fill_amount)
         .option<bool>("pointerTarget", &UiImage::pointer_target);
+    r.add<UiPicture>("UiPicture")
+        .option("color", &UiPicture::color)
+        .option<bool>("pointerTarget", &UiPicture::pointer_target)
+        .state("texture", &UiPicture::texture);
     r.add<UiLabel>("UiLabel")
         .option("text", &UiLabel::text)
         .option("textSize", &UiLabel::text_size)

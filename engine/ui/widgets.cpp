@@ -65,6 +65,11 @@ bool UiBinding::fire(World& world) const {
     return false;
 }
 
+Data FieldTraits<std::shared_ptr<const Texture>>::write(const std::shared_ptr<const Texture>& t) {
+    if (!t) return nullptr;
+    return Data{{"width", t->width}, {"height", t->height}};
+}
+
 void UiButton::remove_all_handlers() {
     clicked_.clear();
     pressed_down_.clear();
@@ -119,6 +124,10 @@ void UiButton::describe(const WidgetLook& look, ScreenItems& out) const {
 
 void UiImage::describe(const WidgetLook& look, ScreenItems& out) const {
     out.image(look.rect, with_alpha(multiply(color, look.tint), look.alpha), sprite, fill_amount);
+}
+
+void UiPicture::describe(const WidgetLook& look, ScreenItems& out) const {
+    out.picture(look.rect, with_alpha(multiply(color, look.tint), look.alpha), texture);
 }
 
 void UiLabel::describe(const WidgetLook& look, const UiOutline* shadow, ScreenItems& out) const {

@@ -6,6 +6,7 @@
 // order the interface is drawn and hit-tested in, and the renderer draws the items.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/math.h"
 #include "engine/core/notice.h"
+#include "engine/core/texture.h"
 #include "engine/core/value.h"
 #include "engine/view/draw_items.h"
 
@@ -122,6 +124,27 @@ public:
     void set_fill_amount(float f) { fill_amount = f < 0 ? 0 : f > 1 ? 1 : f; }
     std::string validate() const override;
     void describe(const WidgetLook& look, ScreenItems& out) const;
+};
+
+// A picture widget: shows a texture made at run time (a downloaded picture, say), stretched
+// over its rectangle and tinted by `color`. Without a texture it is a plain box of its colour.
+class UiPicture : public UiWidget {
+public:
+    Color color = Color::white();
+    std::shared_ptr<const Texture> texture;
+
+    void set_texture(std::shared_ptr<const Texture> t) { texture = std::move(t); }
+    void describe(const WidgetLook& look, ScreenItems& out) const;
+};
+
+template <>
+struct FieldTraits<std::shared_ptr<const Texture>> {
+    // Textures are made at run time, never read from data; a dump shows their size.
+    static void read(const Data&, std::shared_ptr<const Texture>&, LoadContext&) {
+        throw FieldError("a texture is made at run time");
+    }
+    static Data write(const std::shared_ptr<const Texture>& t);
+    static void remap(std::shared_ptr<const Texture>&, const RemapTable&) {}
 };
 
 class UiOutline;

@@ -15,6 +15,12 @@ void ScreenItems::image(Rect r, Color c, const std::string& sprite, float share)
     items.back().fill = share;
 }
 
+void ScreenItems::picture(Rect r, Color c, std::shared_ptr<const Texture> texture) {
+    size_t before = items.size();
+    quad(r, c);
+    if (texture && items.size() > before) items.back().texture = std::move(texture);
+}
+
 void ScreenItems::frame(Rect r, float w, Color c) {
     quad({r.x, r.y, r.width, w}, c);
     quad({r.x, r.y + r.height - w, r.width, w}, c);

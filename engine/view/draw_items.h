@@ -3,10 +3,12 @@
 // (particles, world-space bars) and screen-space quads and text (the interface). Components
 // describe their own items; the renderer knows these items and no widget or effect type.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/texture.h"
 #include "engine/view/text_align.h"
 
 namespace cs {
@@ -47,6 +49,7 @@ struct ScreenItem {
     TextAlign align = TextAlign::center;
     std::string sprite;  // a quad showing this image (tinted by `color`), when there is one
     float fill = 1;      // the share of the image shown, from its left edge
+    std::shared_ptr<const Texture> texture;  // a quad showing this run-time picture instead
 };
 
 // Screen items in drawing order (later ones on top).
@@ -57,6 +60,9 @@ struct ScreenItems {
     void quad(Rect r, Color c);
     // A rectangle showing `share` of an image from its left edge, tinted by `c`.
     void image(Rect r, Color c, const std::string& sprite, float share);
+    // A rectangle showing a run-time picture stretched over it, tinted by `c` (a plain quad
+    // without one).
+    void picture(Rect r, Color c, std::shared_ptr<const Texture> texture);
     // Four strips of width `w` just inside `r`.
     void frame(Rect r, float w, Color c);
     void text(Rect r, Color c, const std::string& text, float size, TextAlign align);

@@ -12,6 +12,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/scene/content_library.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
 
 namespace cs {
@@ -196,6 +197,34 @@ TEST_F(RenderScene, InterfaceItemsFollowTintsFillPanelAlphaAndDrawingOrder) {
     EXPECT_EQ(title.align, TextAlign::left);
     EXPECT_NEAR(title.color.a, 0.5f, 1e-5);
     EXPECT_EQ(l.ui[4].rect.width, 50);  // the screen slider's fill is half its width
+}
+
+TEST_F(RenderScene, APictureWidgetCarriesItsTextureAndAHiddenOneDrawsNothing) {
+    SceneObject* canvas = world.find("Canvas").get();
+    SceneObject* o = world.create("Thumb", canvas);
+    auto* layout = o->add_component<UiLayout>();
+    layout->size = {64, 32};
+    auto* picture = o->add_component<UiPicture>();
+    auto* panel = o->add_component<UiPanel>();
+    picture->set_texture(Texture::make(2, 1, {255, 0, 0, 255, 0, 255, 0, 255}));
+
+    DrawList shown = ui();
+    ASSERT_EQ(shown.ui.size(), 6u);
+    EXPECT_EQ(shown.ui.back().texture, picture->texture);
+    EXPECT_EQ(shown.ui.back().rect.width, 64);
+
+    // An invisible picture (or image) adds no quad and lends its texture or sprite to nothing.
+    panel->alpha = 0;
+    auto* image = o->add_component<UiImage>();
+    image->sprite = "thumb_frame";
+    image->set_enabled(false);
+    DrawList hidden = ui();
+    ASSERT_EQ(hidden.ui.size(), 5u);
+    for (const ScreenItem& it : hidden.ui) EXPECT_FALSE(it.texture);
+    image->set_enabled(true);
+    hidden = ui();
+    ASSERT_EQ(hidden.ui.size(), 5u);
+    for (const ScreenItem& it : hidden.ui) EXPECT_NE(it.sprite, "thumb_frame");
 }
 
 TEST_F(RenderScene, GuiBoxesAreFlippedToScreenPointsAndScaledForDensity) {
