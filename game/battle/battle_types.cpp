@@ -11,6 +11,7 @@
 #include "game/battle/character_manager.h"
 #include "game/battle/delete_particles.h"
 #include "game/battle/enemy_spawner.h"
+#include "game/battle/wave_counter.h"
 #include "game/battle/manager.h"
 #include "game/battle/simple_rotation.h"
 #include "game/shared/battle_state.h"
@@ -87,6 +88,7 @@ void register_battle_types() {
         .state("selectedUnit", &CharacterManager::selectedUnit)
         .state("goldText", &CharacterManager::goldText)
         .state("goldWarning", &CharacterManager::goldWarning)
+        .state("deployHint", &CharacterManager::deployHint)
         .state("addedGoldText", &CharacterManager::addedGoldText)
         .state("characterList", &CharacterManager::characterList)
         .state("characterParent", &CharacterManager::characterParent)
@@ -118,7 +120,14 @@ void register_battle_types() {
         .state("spawnObjects", &EnemySpawner::spawnObjects)
         .state("currentSpawnPosition", &EnemySpawner::currentSpawnPosition)
         .state("spawned", &EnemySpawner::spawned)
-        .state("wave", &EnemySpawner::wave);
+        .state("wave", &EnemySpawner::wave)
+        .state("wavesStarted", &EnemySpawner::wavesStarted)
+        .state("nextWaveAt", &EnemySpawner::nextWaveAt);
+
+    r.add<WaveCounter>("WaveCounter")
+        .option("first", &WaveCounter::first)
+        .option("waiting", &WaveCounter::waiting)
+        .option("coming", &WaveCounter::coming);
 
     r.add<BattleReport>("BattleReport")
         .state("knightsSeen", &BattleReport::knightsSeen)

@@ -84,6 +84,9 @@ void CharacterManager::start() {
     goldText = find_part("gold text", false);
     addedGoldText = find_part("added gold text", true);
     goldWarning = find_part("gold warning", true);
+    // The hint is optional content: a battle without it simply shows none.
+    deployHint = world().find("deploy hint");
+    if (SceneObject* h = deployHint.get()) h->set_active(false);
     bombLoadingBar = find_part("Loading bar", false);
     bombButton = find_part("Bomb button", false);
     bombRange = find_part("Bomb range", true);
@@ -203,6 +206,8 @@ void CharacterManager::handle_press(bool over_ui, const RayHit& hit) {
     if (tag == "Battle ground" && !selectionMode && !isPlacingBomb && !over_ui && gold >= chosen.troopCosts &&
         (!mobile || ControlsFlags::deployMode))
         deploy(hit);
+    else if (tag == "Battle ground" && mobile && !ControlsFlags::deployMode && !selectionMode && !isPlacingBomb && !over_ui)
+        start_routine(DeployHint());  // a tap that does nothing says how to deploy
 
     if (isPlacingBomb && !over_ui) {
         detonate(hit);
@@ -222,6 +227,9 @@ void CharacterManager::deploy(const RayHit& hit) {
     if (unit && characterParent) unit->set_parent(characterParent.get(), true);
     gold -= chosen.troopCosts;
     ++deployed;
+    if (SceneObject* t = addedGoldText.get())
+        if (auto* label = t->get_component_in_children<UiLabel>()) label->text = fmt::format("-{}", chosen.troopCosts);
+    start_routine(AddedGoldText(-chosen.troopCosts));
     world().service<Audio>().play(sounds::kDeploy);
 }
 
@@ -298,6 +306,14 @@ Routine CharacterManager::GoldWarning() {
     w->set_active(true);
     co_await wait(kGoldWarningSeconds);
     if (SceneObject* again = goldWarning.get()) again->set_active(false);
+}
+
+Routine CharacterManager::DeployHint() {
+    SceneObject* h = deployHint.get();
+    if (!h || h->active_self()) co_return;
+    h->set_active(true);
+    co_await wait(kGoldWarningSeconds);
+    if (SceneObject* again = deployHint.get()) again->set_active(false);
 }
 
 void CharacterManager::AddGold(int qty) {

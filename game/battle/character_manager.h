@@ -63,6 +63,9 @@ public:
     void addCharacterButtons();
     // Shows "gold warning" for 2 seconds of game time, unless it is already shown.
     Routine GoldWarning();
+    // Shows "deploy hint" for as long as the gold warning shows, after a tap on the ground that
+    // did nothing because deploy mode was off.
+    Routine DeployHint();
 
     void summarize(std::vector<std::string>& lines) const override;
 
@@ -75,6 +78,7 @@ public:
     int selectedUnit = 0;
     ObjectRef goldText;
     ObjectRef goldWarning;
+    ObjectRef deployHint;
     ObjectRef addedGoldText;
     ObjectRef characterList;
     ObjectRef characterParent;

@@ -33,8 +33,11 @@ void EnemySpawner::start() {
 }
 
 Routine EnemySpawner::SpawnWaves() {
+    nextWaveAt = static_cast<float>(world().time().time) + static_cast<float>(startWait);
     co_await wait(startWait);
     for (;;) {
+        ++wavesStarted;
+        nextWaveAt = -1;
         for (int i = 0; i < startEnemyCount; ++i) {
             int pick = world().random().range(0, static_cast<int>(enemies.size()));
             SceneObject* at = spawnObjects[currentSpawnPosition].get();
@@ -53,6 +56,7 @@ Routine EnemySpawner::SpawnWaves() {
                                        : currentSpawnPosition + 1;
         startEnemyCount += extraEnemiesPerWave;
         ++wave;
+        nextWaveAt = static_cast<float>(world().time().time) + static_cast<float>(waveWait);
         co_await wait(waveWait);
     }
 }

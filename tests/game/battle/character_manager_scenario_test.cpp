@@ -94,6 +94,26 @@ TEST_F(BattleScenario, DeployingNeedsTheWholePriceAndShortGoldShowsTheWarningFor
     }
 }
 
+// A tap on the ground with deploy mode off deploys nothing and says how to deploy; a deployment
+// shows what it cost beside the gold.
+TEST_F(BattleScenario, ATapOutsideDeployModeShowsTheHintAndSpendingShowsThePrice) {
+    auto snaps = play(std::string(R"(
+        {"at": 0.1, "dump": true},
+        {"at": 0.2, "tap": )") + kGround + R"(},
+        {"at": 0.3, "dump": true},
+        {"at": 0.4, "click": "Deploy units button"},
+        {"at": 0.5, "tap": )" + kGround + R"(},
+        {"at": 0.6, "dump": true},
+        {"at": 0.7, "quit": true})");
+    ASSERT_EQ(snaps.size(), 4u);
+    EXPECT_EQ(object(snaps[0], "deploy hint")["shown"], false);
+    EXPECT_EQ(object(snaps[1], "deploy hint")["shown"], true);
+    EXPECT_EQ(deployed_units(snaps[1]), 0);
+    EXPECT_EQ(deployed_units(snaps[2]), 1);
+    EXPECT_EQ(object(snaps[2], "added gold text")["shown"], true);
+    EXPECT_EQ(behaviour(snaps[2], "added gold text", "UiLabel")["text"], "-50");
+}
+
 TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
     // Select the three knights of the army with a box around them, then order a move with a tap.
     auto snaps = play(std::string(R"(
