@@ -124,6 +124,7 @@ int run_game(const RunOptions& o) {
     Snapshotter snap;  // the first snapshot reports this run's lines from here on
     register_game_types();
     register_demo_types();
+    reset_game_state();
 
     Scenario scenario;
     if (!o.script.empty()) {

@@ -2,7 +2,13 @@
 
 #include "engine/engine_types.h"
 #include "game/battle/battle_types.h"
+#include "game/battle/character_manager.h"
+#include "game/battle/enemy_spawner.h"
+#include "game/battle/manager.h"
+#include "game/controls/mobile.h"
 #include "game/controls/controls_types.h"
+#include "game/levels/level_manager.h"
+#include "game/levels/levels_types.h"
 #include "game/levels/preferences.h"
 #include "game/services/cross_promo.h"
 #include "game/services/max_mediation.h"
@@ -17,10 +23,26 @@ void register_game_types() {
     register_engine_types();
     register_battle_types();
     register_controls_types();
-    register_preferences_types();
+    register_levels_types();
     register_ad_service_types();
     register_cross_promo_types();
     register_versus_types();
+}
+
+void reset_game_state() {
+    Manager::enemiesKilled = 0;
+    Manager::gameOver = Manager::victory = false;
+    CharacterManager::Instance.reset();
+    CharacterManager::OnInstance.clear();
+    CharacterManager::selectionMode = false;
+    CharacterManager::target.reset();
+    CharacterManager::clickedPos = {};
+    EnemySpawner::Instance.reset();
+    LevelManager::Instance.reset();
+    Mobile::camEnabled = true;
+    Mobile::deployMode = Mobile::selectionModeMove = false;
+    MaxMediation::reset_statics();
+    Preferences::drop_instance();
 }
 
 }  // namespace cs

@@ -198,6 +198,139 @@ def plain():
     c.save('deploy_marker')
 
 
+GOLD = (1.0, 0.80, 0.20, 1)
+GREEN = (0.25, 0.70, 0.30, 1)
+RED = (0.85, 0.20, 0.20, 1)
+HINT = 128
+
+
+def hand(c, x, y, k=1.0, color=(0.96, 0.80, 0.65, 1)):
+    """A pointing finger whose tip is at (x, y)."""
+    c.rounded(x - 0.05 * k, y, x + 0.05 * k, y + 0.26 * k, 0.05 * k, color)
+    c.rounded(x - 0.05 * k, y + 0.14 * k, x + 0.22 * k, y + 0.40 * k, 0.08 * k, color)
+
+
+def coin(c, cx, cy, r):
+    c.circle(cx, cy, r, (0.75, 0.55, 0.10, 1))
+    c.circle(cx, cy, r * 0.8, GOLD)
+    c.line(cx, cy - r * 0.45, cx, cy + r * 0.45, r * 0.25, (0.75, 0.55, 0.10, 1))
+
+
+def hints():
+    """The tutorial's nine hint pictures, in the order the tutorial shows them."""
+    c = Canvas(HINT, HINT)  # two fingers pinching
+    button_back(c)
+    hand(c, 0.36, 0.34, 0.9)
+    hand(c, 0.62, 0.50, 0.9)
+    c.line(0.20, 0.20, 0.32, 0.30, 0.03, DARK)
+    c.line(0.80, 0.80, 0.68, 0.70, 0.03, DARK)
+    c.save('hint_pinch')
+
+    c = Canvas(HINT, HINT)  # the camera arrows
+    button_back(c)
+    for pts in ([(0.85, 0.5), (0.68, 0.38), (0.68, 0.62)], [(0.15, 0.5), (0.32, 0.38), (0.32, 0.62)],
+                [(0.5, 0.15), (0.38, 0.32), (0.62, 0.32)], [(0.5, 0.85), (0.38, 0.68), (0.62, 0.68)]):
+        c.poly(pts, BLUE)
+    c.rounded(0.40, 0.42, 0.60, 0.58, 0.03, DARK)  # the camera body
+    c.circle(0.50, 0.50, 0.05, STEEL)
+    c.save('hint_camera_arrows')
+
+    c = Canvas(HINT, HINT)  # the deploy switch
+    button_back(c)
+    c.rounded(0.20, 0.38, 0.80, 0.62, 0.12, (0.30, 0.32, 0.38, 1))
+    c.circle(0.66, 0.50, 0.10, GREEN)
+    hand(c, 0.66, 0.56, 0.8)
+    c.save('hint_deploy_toggle')
+
+    c = Canvas(HINT, HINT)  # the row of unit buttons
+    button_back(c)
+    for i, col in enumerate((BLUE, GREEN, (0.45, 0.22, 0.75, 1))):
+        x = 0.16 + i * 0.24
+        c.rounded(x, 0.28, x + 0.20, 0.52, 0.04, col)
+    hand(c, 0.50, 0.44, 0.8)
+    c.save('hint_unit_buttons')
+
+    c = Canvas(HINT, HINT)  # a tap on the ground
+    button_back(c, (0.80, 0.92, 0.75, 1))
+    c.ring(0.50, 0.40, 0.10, 0.14, GREEN)
+    c.ring(0.50, 0.40, 0.20, 0.23, GREEN)
+    hand(c, 0.50, 0.40, 0.9)
+    c.save('hint_tap_ground')
+
+    c = Canvas(HINT, HINT)  # the bomb and its aim
+    button_back(c, (0.98, 0.92, 0.80, 1))
+    c.circle(0.40, 0.55, 0.18, DARK)
+    c.line(0.50, 0.40, 0.60, 0.26, 0.03, WOOD)
+    c.circle(0.62, 0.24, 0.05, (1.0, 0.55, 0.1, 1))
+    c.ring(0.70, 0.70, 0.10, 0.13, RED)
+    c.save('hint_bomb')
+
+    c = Canvas(HINT, HINT)  # the castles' strength bars
+    button_back(c)
+    c.rounded(0.14, 0.30, 0.86, 0.42, 0.03, (0.2, 0.2, 0.2, 1))
+    c.rounded(0.14, 0.30, 0.66, 0.42, 0.03, BLUE)
+    c.rounded(0.14, 0.58, 0.86, 0.70, 0.03, (0.2, 0.2, 0.2, 1))
+    c.rounded(0.14, 0.58, 0.44, 0.70, 0.03, RED)
+    c.save('hint_health')
+
+    c = Canvas(HINT, HINT)  # gold
+    button_back(c)
+    coin(c, 0.38, 0.56, 0.16)
+    coin(c, 0.62, 0.44, 0.16)
+    c.save('hint_coins')
+
+    c = Canvas(HINT, HINT)  # the minimap
+    button_back(c, (0.80, 0.92, 0.75, 1))
+    c.rounded(0.18, 0.18, 0.82, 0.82, 0.04, (0.35, 0.60, 0.30, 1))
+    c.line(0.18, 0.60, 0.82, 0.45, 0.06, (0.30, 0.50, 0.85, 1))  # the river
+    c.circle(0.35, 0.30, 0.05, BLUE)
+    c.circle(0.65, 0.72, 0.05, RED)
+    c.save('hint_map')
+
+
+def menus():
+    c = Canvas(256, 72)  # a wide menu button
+    c.rounded(0.01, 0.04, 0.99, 0.96, 0.10, (0.25, 0.20, 0.12, 1))
+    c.rounded(0.02, 0.10, 0.98, 0.90, 0.08, (0.80, 0.58, 0.25, 1))
+    c.save('menu_button')
+    c = Canvas()  # a level button
+    button_back(c, (0.80, 0.58, 0.25, 1))
+    c.save('level_button')
+    c = Canvas()  # the padlock of a locked level
+    c.ring(0.50, 0.42, 0.14, 0.21, DARK, math.pi, 2 * math.pi)
+    c.line(0.29, 0.42, 0.29, 0.50, 0.07, DARK)
+    c.line(0.71, 0.42, 0.71, 0.50, 0.07, DARK)
+    c.rounded(0.22, 0.48, 0.78, 0.86, 0.06, (0.55, 0.57, 0.62, 1))
+    c.circle(0.50, 0.64, 0.06, DARK)
+    c.line(0.50, 0.64, 0.50, 0.76, 0.05, DARK)
+    c.save('lock')
+    c = Canvas(128, 128)  # a result or pause panel
+    c.rounded(0.01, 0.01, 0.99, 0.99, 0.08, (0.90, 0.80, 0.55, 1))
+    c.rounded(0.04, 0.04, 0.96, 0.96, 0.06, (0.16, 0.14, 0.12, 0.92))
+    c.save('panel')
+    c = Canvas()  # the pause button
+    button_back(c)
+    c.rounded(0.32, 0.28, 0.44, 0.72, 0.03, DARK)
+    c.rounded(0.56, 0.28, 0.68, 0.72, 0.03, DARK)
+    c.save('pause_button')
+    c = Canvas()  # gold for a rewarded ad
+    button_back(c, (0.98, 0.92, 0.80, 1))
+    coin(c, 0.42, 0.50, 0.22)
+    c.poly([(0.66, 0.38), (0.86, 0.50), (0.66, 0.62)], RED)
+    c.save('reward_button')
+    c = Canvas()
+    coin(c, 0.5, 0.5, 0.42)
+    c.save('coin')
+    c = Canvas(192, 96)  # the game's crest on the splash screen and the main menu
+    c.poly([(0.30, 0.95), (0.30, 0.40), (0.38, 0.40), (0.38, 0.30), (0.46, 0.30), (0.46, 0.40),
+            (0.54, 0.40), (0.54, 0.30), (0.62, 0.30), (0.62, 0.40), (0.70, 0.40), (0.70, 0.95)],
+           (0.55, 0.57, 0.62, 1))
+    c.poly([(0.44, 0.95), (0.44, 0.70), (0.50, 0.62), (0.56, 0.70), (0.56, 0.95)], DARK)
+    c.line(0.50, 0.30, 0.50, 0.04, 0.02, DARK)
+    c.poly([(0.50, 0.04), (0.62, 0.10), (0.50, 0.16)], RED)
+    c.save('crest')
+
+
 def brute():
     c = Canvas()
     button_back(c)
@@ -253,4 +386,5 @@ def cursors():
 
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
-    knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); cursors()
+    knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); hints(); menus()
+    cursors()

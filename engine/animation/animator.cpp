@@ -52,6 +52,7 @@ bool Animator::play(const std::string& state) {
 void Animator::advance(float dt) {
     const AnimatorState* s = find_state(current);
     if (!s) return;
+    if (unscaled_time) dt = world().time().real_delta;
     if (dt > 0 && s->length > 0) time += dt * speed / s->length;
     // One transition a step: the first in data order whose condition holds. A transition from
     // "any" does not restart the state it leads to.
@@ -101,6 +102,7 @@ void register_animation_types() {
         .option("transitions", &Animator::transitions)
         .option("default", &Animator::default_state)
         .option("speed", &Animator::speed)
+        .option("unscaledTime", &Animator::unscaled_time)
         .state("current", &Animator::current)
         .state("time", &Animator::time)
         .state("flags", &Animator::flags);

@@ -6,7 +6,8 @@
 // state counts clip lengths played since the state was entered: its whole part is the number of
 // completed loops and its fraction the progress through the current one. For a clip that does
 // not loop the time keeps growing past 1 as well (the clip holds its last pose); progress() then
-// stays at 1. Time advances in game time, so it stands still at time scale 0.
+// stays at 1. Time advances in game time, so it stands still at time scale 0, unless the animator
+// runs on unscaled (real) time, as screen fades do.
 //
 //   {"type": "Animator", "default": "idle",
 //    "states": [{"name": "idle", "length": 1, "loop": true}, {"name": "attack", "length": 0.8}],
@@ -60,6 +61,7 @@ public:
     std::vector<AnimatorTransition> transitions;
     std::string default_state;  // the first state when empty
     float speed = 1;
+    bool unscaled_time = false;  // true: advances in real time, also while the game is paused
 
     // ---- run-time state (dumped) ----
     std::string current;
@@ -79,7 +81,8 @@ public:
     // Enters a state at once, from its start; false (with an error line) for an unknown name.
     bool play(const std::string& state);
 
-    // Moves time on by `dt` seconds of game time, then follows the first transition that holds.
+    // Moves time on by `dt` seconds of game time (an unscaled animator takes the frame's real
+    // time instead), then follows the first transition that holds.
     void advance(float dt);
 
     void awake() override;
@@ -93,7 +96,7 @@ private:
 // Every animator of `root`'s hierarchy, its own first, then depth first.
 std::vector<Animator*> animators_in_hierarchy(const SceneObject& root);
 
-// Advances every active animator once a frame in game time.
+// Advances every active animator once a frame (in game time; unscaled ones take real time).
 using AnimationService = AdvancingService<Animator>;
 
 void register_animation_types();

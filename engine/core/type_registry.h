@@ -187,6 +187,13 @@ public:
         put_static(std::move(s));
     }
 
+    // Registers a class-level property: read and written through functions (a write may throw
+    // FieldError), so a scenario "set" goes through the property's own setter.
+    void add_static_property(const std::string& name, std::function<Data()> read,
+                             std::function<void(const Data&)> write) {
+        put_static({name, std::move(read), std::move(write)});
+    }
+
     const TypeInfo* find(const std::string& name) const;
     const TypeInfo* find(std::type_index type) const;
     const std::vector<StaticInfo>& statics() const { return statics_; }

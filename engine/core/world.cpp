@@ -371,6 +371,9 @@ ObjectRef World::find(const std::string& name_or_path) const {
         SceneObject* c = o->child(rest);
         if (findable(c)) return c->ref();
     }
+    // A name may itself hold a slash ("Show/hide units"): then it is a plain name.
+    for (SceneObject* o : order_)
+        if (findable(o) && o->name() == name_or_path) return o->ref();
     return {};
 }
 

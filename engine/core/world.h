@@ -90,7 +90,8 @@ public:
     SceneObject* resolve(uint32_t index, uint32_t generation) const;
 
     // ---- look-ups: shown scene objects only, in creation order ----
-    // By name, or by a path "a/b/c" from a root object.
+    // By name, or by a path "a/b/c" from a root object (a name holding a slash is found as a
+    // plain name when no path matches).
     ObjectRef find(const std::string& name_or_path) const;
     ObjectRef find_with_tag(const std::string& tag) const;
     std::vector<ObjectRef> find_all_with_tag(const std::string& tag) const;

@@ -678,11 +678,36 @@ void GlRenderer::draw_scene() {
 
 void GlRenderer::text_quads(const ScreenItem& t, std::vector<float>& v) {
     float s = t.text_size / kBakePixels;
-    // Lines split at '\n'; the block is centred vertically in the rectangle.
-    std::vector<std::string> lines(1);
+    // Lines split at '\n', and wrapped at spaces where a line is wider than the rectangle; the
+    // block is centred vertically in the rectangle.
+    auto width_of = [&](const std::string& line) {
+        float w = 0;
+        for (unsigned char ch : line) w += glyphs_[(ch >= 32 && ch < 128 ? ch : '?') - 32].xadvance * s;
+        return w;
+    };
+    std::vector<std::string> given(1);
     for (char ch : t.text) {
-        if (ch == '\n') lines.emplace_back();
-        else lines.back() += ch;
+        if (ch == '\n') given.emplace_back();
+        else given.back() += ch;
+    }
+    std::vector<std::string> lines;
+    for (const std::string& g : given) {
+        std::string line;
+        size_t at = 0;
+        while (at <= g.size()) {
+            size_t space = g.find(' ', at);
+            std::string word = g.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && t.rect.width > 0 && width_of(longer) > t.rect.width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            if (space == std::string::npos) break;
+            at = space + 1;
+        }
+        lines.push_back(line);
     }
     float line_h = (ascent_ - descent_) * s * 1.15f;
     float block = line_h * static_cast<float>(lines.size());

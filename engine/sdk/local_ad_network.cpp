@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
-#include "engine/platform/application.h"
 
 namespace cs {
 
@@ -14,9 +13,16 @@ LocalAdNetwork::LocalAdNetwork(World& world) : world_(world) {}
 
 double LocalAdNetwork::now() const { return world_.time().real; }
 
-bool LocalAdNetwork::headless() const {
-    auto* app = world_.find_service<Application>();
-    return !app || app->is_headless();
+std::vector<LocalAdNetwork::ShownView> LocalAdNetwork::shown_views() const {
+    std::vector<ShownView> out;
+    for (const auto& v : views_)
+        if (v.shown) out.push_back({v.format, v.unit, v.anchor});
+    return out;
+}
+
+double LocalAdNetwork::card_seconds_left() const {
+    if (!card_) return 0;
+    return std::max(0.0, settings_.display_time - (now() - card_->shown_at));
 }
 
 void LocalAdNetwork::later(double delay, std::function<void()> fire) {
@@ -176,8 +182,8 @@ void LocalAdNetwork::begin_frame() {
     for (auto& p : pending_) (p.due <= t + 1e-9 && p.frame < frame ? due : rest).push_back(std::move(p));
     pending_ = std::move(rest);
     for (auto& p : due) p.fire();
-    // With no window there is no one to press close: the card closes itself once watched.
-    if (card_ && headless() && t - card_->shown_at + 1e-9 >= settings_.display_time) close_card();
+    // The card closes itself once watched.
+    if (card_ && t - card_->shown_at + 1e-9 >= settings_.display_time) close_card();
 }
 
 void LocalAdNetwork::scene_loaded() {

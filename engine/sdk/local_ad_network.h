@@ -1,6 +1,7 @@
 #pragma once
 // The ad network the game runs with here: ads load after a delay, show as a full-screen card
-// over the game until closed (a headless run closes the card itself after its display time),
+// over the game until closed (the card closes itself after its display time; a window draws it
+// with its countdown, and the banner and rectangle views, over the interface),
 // a rewarded card grants its reward when watched for the whole display time, and every
 // impression pays a fixed revenue. Fill, failures and timings are settings, so runs and tests
 // can make loads and displays fail. All its timings are real time: an ad's clock runs on
@@ -77,6 +78,15 @@ public:
     // The card's close control.
     void close_card();
     bool view_shown(AdFormat format, const std::string& unit) const;
+    // The banner and rectangle views on the screen now, with their anchors.
+    struct ShownView {
+        AdFormat format;
+        std::string unit;
+        ScreenAnchor anchor;
+    };
+    std::vector<ShownView> shown_views() const;
+    // Seconds until the card on show closes itself (0 without a card).
+    double card_seconds_left() const;
     bool view_created(AdFormat format, const std::string& unit) const;
     std::optional<ScreenAnchor> view_anchor(AdFormat format, const std::string& unit) const;
     const std::vector<Request>& requests() const { return requests_; }
@@ -115,7 +125,6 @@ private:
     void later(double delay, std::function<void()> fire);
     AdInfo info(AdFormat format, const std::string& unit) const;
     double now() const;
-    bool headless() const;
 
     World& world_;
     LocalAdSettings settings_;

@@ -5,6 +5,7 @@
 #include "game/battle/archer.h"
 #include "game/battle/button_stats.h"
 #include "game/battle/arrow.h"
+#include "game/battle/battle_map.h"
 #include "game/battle/battle_report.h"
 #include "game/battle/castle.h"
 #include "game/battle/character.h"
@@ -140,6 +141,59 @@ void register_battle_types() {
         .state("enemyStrength", &BattleReport::enemyStrength)
         .state("playerPiecesFallen", &BattleReport::playerPiecesFallen)
         .state("enemyPiecesFallen", &BattleReport::enemyPiecesFallen);
+
+    // The battle manager starts after the level set-up and the army command.
+    r.add<Manager>("Manager")
+        .start_order(10)
+        .setting("destroyCastle", &Manager::destroyCastle)
+        .setting("killEnemies", &Manager::killEnemies)
+        .setting("timeSeconds", &Manager::timeSeconds)
+        .setting("fadespeed", &Manager::fadespeed)
+        .option("minimap", &Manager::minimap)
+        .setting("Minimap", &Manager::Minimap)
+        .option("GameOverMenu", &Manager::GameOverMenu)
+        .option("VictoryMenu", &Manager::VictoryMenu)
+        .option("GamePanel", &Manager::GamePanel)
+        .option("PausePanel", &Manager::PausePanel)
+        .setting("MyFader", &Manager::MyFader)
+        .state("characterButtons", &Manager::characterButtons)
+        .state("showHideUnitsButton", &Manager::showHideUnitsButton)
+        .state("showHideMinimapButton", &Manager::showHideMinimapButton)
+        .state("playerCastleStrengthText", &Manager::playerCastleStrengthText)
+        .state("enemyCastleStrengthText", &Manager::enemyCastleStrengthText)
+        .state("playerCastleStrengthBar", &Manager::playerCastleStrengthBar)
+        .state("enemyCastleStrengthBar", &Manager::enemyCastleStrengthBar)
+        .state("playerCastleStrengthStart", &Manager::playerCastleStrengthStart)
+        .state("enemyCastleStrengthStart", &Manager::enemyCastleStrengthStart)
+        .state("playerCastleStrength", &Manager::playerCastleStrength)
+        .state("enemyCastleStrength", &Manager::enemyCastleStrength)
+        .state("time", &Manager::time)
+        .state("fading", &Manager::fading)
+        .state("alpha", &Manager::alpha)
+        .state("showMinimap", &Manager::showMinimap)
+        .state("VictoryCall", &Manager::VictoryCall)
+        .state("Defeatedcall", &Manager::Defeatedcall)
+        .state("surrendered", &Manager::surrendered)
+        .state("decidedAt", &Manager::decidedAt)
+        .op("Pause", &Manager::Pause)
+        .op("Resume", &Manager::Resume)
+        .op("surrender", &Manager::surrender)
+        .op("showHideUnits", &Manager::showHideUnits)
+        .op("showHideMinimap", &Manager::showHideMinimap)
+        .op("NextLevel", &Manager::NextLevel)
+        .op("Replay", &Manager::Replay)
+        .op("Home", &Manager::Home)
+        .op("endGame", &Manager::endGame)
+        .op("startGame", &Manager::startGame)
+        .op("openMissionPanel", &Manager::openMissionPanel);
+
+    r.add<BattleMap>("BattleMap")
+        .setting("area", &BattleMap::area)
+        .option("markSize", &BattleMap::markSize)
+        .setting("playerStyle", &BattleMap::playerStyle)
+        .setting("enemyStyle", &BattleMap::enemyStyle)
+        .setting("playerCastleStyle", &BattleMap::playerCastleStyle)
+        .setting("enemyCastleStyle", &BattleMap::enemyCastleStyle);
 
     r.add<DeleteParticles>("DeleteParticles").option("lifetime", &DeleteParticles::lifetime);
     r.add<SimpleRotation>("SimpleRotation").setting("speed", &SimpleRotation::speed);

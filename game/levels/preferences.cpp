@@ -66,38 +66,31 @@ void Preferences::Reset() {
     Load();
 }
 
-// The dump shows the shared object's fields, or null before its first use; a scenario "set"
-// writes through the properties, so the store follows.
+// The dump shows the three values (null before the shared object's first use, so a dump never
+// touches the store); a scenario "set" writes through the property, so it is saved at once.
 namespace {
-struct PreferencesView {};
-PreferencesView preferences_view;
+void add_property(const char* name, int (Preferences::*get)() const, void (Preferences::*set)(int)) {
+    TypeRegistry::global().add_static_property(
+        name,
+        [get]() -> Data {
+            const Preferences* p = Preferences::_instance;
+            return p ? Data((p->*get)()) : Data(nullptr);
+        },
+        [set](const Data& j) {
+            int v = 0;
+            LoadContext ctx;
+            FieldTraits<int>::read(j, v, ctx);
+            (Preferences::Instance().*set)(v);
+        });
+}
 }  // namespace
-
-template <>
-struct FieldTraits<PreferencesView> {
-    static void read(const Data& j, PreferencesView&, LoadContext& ctx) {
-        if (!j.is_object()) throw FieldError("expected an object with level, levelunlock and tutorial");
-        Preferences& p = Preferences::Instance();
-        auto take = [&](const char* key, int& field) {
-            if (const Data* it = j.find(key)) FieldTraits<int>::read(*it, field, ctx);
-        };
-        take(kLevel, p._level);
-        take(kLevelUnlock, p._levelunlock);
-        take(kTutorial, p._tutorial);
-        p.Save();
-    }
-    static Data write(const PreferencesView&) {
-        const Preferences* p = Preferences::_instance;
-        if (!p) return nullptr;
-        return Data{{kLevel, p->_level}, {kLevelUnlock, p->_levelunlock}, {kTutorial, p->_tutorial}};
-    }
-    static void remap(PreferencesView&, const RemapTable&) {}
-};
 
 void register_preferences_types() { Preferences::register_statics(); }
 
 void Preferences::register_statics() {
-    TypeRegistry::global().add_static("Preferences.Instance", &preferences_view);
+    add_property("Preferences.Level", &Preferences::Level, &Preferences::Level);
+    add_property("Preferences.LevelUnlock", &Preferences::LevelUnlock, &Preferences::LevelUnlock);
+    add_property("Preferences.Tutorial", &Preferences::Tutorial, &Preferences::Tutorial);
 }
 
 }  // namespace cs

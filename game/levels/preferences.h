@@ -38,7 +38,7 @@ public:
 
     // Drops the shared object (tests; the store itself stays as saved).
     static void drop_instance();
-    // The dump's view of the shared object, registered as "Preferences.Instance".
+    // The dump's and the scenarios' view: "Preferences.Level", ".LevelUnlock", ".Tutorial".
     static void register_statics();
 
 private:

@@ -35,18 +35,7 @@ struct UnitSpec {
     bool animator = true;
 };
 
-inline void reset_battle_statics() {
-    Manager::enemiesKilled = 0;
-    Manager::gameOver = Manager::victory = false;
-    CharacterManager::Instance.reset();
-    CharacterManager::OnInstance.clear();
-    CharacterManager::selectionMode = false;
-    CharacterManager::target.reset();
-    CharacterManager::clickedPos = {};
-    EnemySpawner::Instance.reset();
-    Mobile::camEnabled = true;
-    Mobile::deployMode = Mobile::selectionModeMove = false;
-}
+inline void reset_battle_statics() { reset_game_state(); }
 
 class BattleTest : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "engine/scene/content_library.h"
 #include "engine/ui/layout.h"
 #include "game/game_types.h"
+#include "support/battle_content.h"
 #include "support/display.h"
 #include "support/scenario_run.h"
 
@@ -232,11 +233,8 @@ TEST_F(GameRun, ScriptedPressOnAButtonReachesTheSameOperationInAWindowAsHeadless
         EXPECT_EQ(out.find("error line"), std::string::npos) << out;
     }
     EXPECT_EQ(gold[0], gold[1]);
-    // The scene's start-up purse plus both purchases.
-    int start = -1;
-    nlohmann::json d = nlohmann::json::parse(displaytest::read_file(dir / "content" / "scenes" / "GamePlay.json"));
-    for (const auto& o : d["objects"])
-        if (o["name"] == "Manager") start = o["components"][0]["startGold"].get<int>();
+    // The first level's purse at start-up, plus both purchases.
+    const int start = test::level_start_gold(0);
     EXPECT_EQ(gold[1], start + 50);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/battle_content.h"
 #include "support/battle_fixture.h"
 #include "support/scenario_run.h"
 
@@ -15,7 +16,16 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
     ScenarioRun run;
     run.options.seed = 3;
     run.options.dump_every = 20;
-    auto snaps = run.play(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [{"at": 240, "quit": true}]})");
+    // The first level, its tutorial seen, with an army placed in front of the player's castle.
+    auto snaps = run.play(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+        {"at": 0, "set": {"static": "Preferences.Tutorial", "value": 1}},
+        {"at": 0, "spawn": {"template": "Knight", "name": "Knight 1", "position": [-6, 0, -26]}},
+        {"at": 0, "spawn": {"template": "Knight", "name": "Knight 2", "position": [0, 0, -25]}},
+        {"at": 0, "spawn": {"template": "Knight", "name": "Knight 3", "position": [6, 0, -26]}},
+        {"at": 0, "spawn": {"template": "Archer", "name": "Archer 1", "position": [-3, 0, -30]}},
+        {"at": 0, "spawn": {"template": "Archer", "name": "Archer 2", "position": [3, 0, -30]}},
+        {"at": 0, "spawn": {"template": "Wizard", "name": "Wizard 1", "position": [0, 0, -32]}},
+        {"at": 240, "quit": true}]})");
     ASSERT_GE(snaps.size(), 12u);
 
     int last_spawned = 0, last_wave = 0, start_gold = -1;
@@ -29,7 +39,7 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
         int spawned = spawner["spawned"], wave = spawner["wave"];
         EXPECT_GE(spawned, last_spawned);
         EXPECT_GE(wave, last_wave);
-        EXPECT_EQ(spawner["startEnemyCount"].get<int>(), 3 + wave);
+        EXPECT_EQ(spawner["startEnemyCount"].get<int>(), level_numbers(0)["startEnemyCount"].get<int>() + wave);
         last_spawned = spawned;
         last_wave = wave;
         // Every enemy death paid 30 gold, and nothing else changed the purse.
@@ -49,7 +59,7 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
     }
     const auto& end = snaps.back();
     const json report = snapshot_behaviour(end, "Battle report", "BattleReport");
-    EXPECT_EQ(start_gold, 150);
+    EXPECT_EQ(start_gold, level_start_gold(0));
     EXPECT_GE(last_wave, 5) << "several waves in four minutes";
     EXPECT_GT(report["knightsLost"].get<int>(), 0) << "deaths on the player's side";
     EXPECT_GT(report["enemiesLost"].get<int>(), 0) << "deaths on the enemy's side";

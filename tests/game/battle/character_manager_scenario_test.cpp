@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/battle_content.h"
 #include "engine/core/math.h"
 #include "support/scenario_run.h"
 
@@ -24,7 +25,12 @@ protected:
 
     // Plays the steps on the battle scene (0.02 s frames, 1280 x 800) and returns the snapshots.
     std::vector<json> play(const std::string& steps) {
-        return scenario.play(ScenarioRun::script("GamePlay", 0.02f, 1280, 800, steps));
+        // The first level, its tutorial already seen, with three knights in front of the castle.
+        return scenario.play(ScenarioRun::script("GamePlay", 0.02f, 1280, 800, std::string(R"(
+            {"at": 0, "set": {"static": "Preferences.Tutorial", "value": 1}},
+            {"at": 0, "spawn": {"template": "Knight", "name": "Knight 1", "position": [-6, 0, -26]}},
+            {"at": 0, "spawn": {"template": "Knight", "name": "Knight 2", "position": [0, 0, -25]}},
+            {"at": 0, "spawn": {"template": "Knight", "name": "Knight 3", "position": [6, 0, -26]}},)") + steps));
     }
     std::vector<json> run(const std::filesystem::path& script) { return scenario.play_file(script); }
 
@@ -45,6 +51,8 @@ protected:
         return json();
     }
     static bool logged(const json& snap, const std::string& line) { return test::snapshot_logged(snap, line); }
+
+    static int start_gold() { return test::level_start_gold(0); }
 
     ScenarioRun scenario;
 };
@@ -231,7 +239,7 @@ TEST_F(BattleScenario, TheDemoBattleDeploysUnitsFromTheButtons) {
     ASSERT_EQ(snaps.size(), 3u);
     const json& s = snaps[0];
     EXPECT_EQ(deployed_units(s), 3);
-    EXPECT_EQ(manager(s)["gold"], 150 - 50 - 70 + 100 - 120);
+    EXPECT_EQ(manager(s)["gold"], start_gold() - 50 - 70 + 100 - 120);
     EXPECT_EQ(manager(s)["selectedUnit"], 2);
     // Each button shows its price; the outline follows the chosen button.
     const std::pair<const char*, const char*> prices[] = {{"0", "50 $"}, {"1", "70 $"}, {"2", "120 $"}};
@@ -262,7 +270,7 @@ TEST_F(BattleScenario, TheHeadlessDemoBattlePlaysThePlayerDeployingFromTheButton
     ASSERT_EQ(snaps.size(), 4u);
     // The opening: deploy mode, a knight, then an archer chosen by its button.
     EXPECT_EQ(manager(snaps[0])["deployed"], 2);
-    EXPECT_EQ(manager(snaps[0])["gold"], 150 - 50 - 70);
+    EXPECT_EQ(manager(snaps[0])["gold"], start_gold() - 50 - 70);
     EXPECT_EQ(manager(snaps[0])["selectedUnit"], 1);
     // The bomb, loaded after 20 s, went off at 21.5 s.
     EXPECT_LT(manager(snaps[1])["bombProgress"].get<float>(), 0.1f);
