@@ -12,6 +12,7 @@
 #include "game/battle/character_manager.h"
 #include "game/battle/delete_particles.h"
 #include "game/battle/enemy_spawner.h"
+#include "game/battle/game_speed.h"
 #include "game/battle/wave_counter.h"
 #include "game/battle/manager.h"
 #include "game/battle/simple_rotation.h"
@@ -124,6 +125,14 @@ void register_battle_types() {
         .state("wave", &EnemySpawner::wave)
         .state("wavesStarted", &EnemySpawner::wavesStarted)
         .state("nextWaveAt", &EnemySpawner::nextWaveAt);
+
+    r.add<GameSpeed>("GameSpeed")
+        .setting("fastScale", &GameSpeed::fastScale)
+        .option("button", &GameSpeed::button)
+        .option("normalLabel", &GameSpeed::normalLabel)
+        .option("fastLabel", &GameSpeed::fastLabel)
+        .state("doubleSpeed", &GameSpeed::doubleSpeed)
+        .op("toggleSpeed", &GameSpeed::toggleSpeed);
 
     r.add<WaveCounter>("WaveCounter")
         .option("first", &WaveCounter::first)

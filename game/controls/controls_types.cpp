@@ -32,6 +32,8 @@ void register_controls_types() {
         .setting("zoomFarthest", &DesktopControls::zoomFarthest)
         .option("unitButtons", &DesktopControls::unitButtons)
         .option("bombButton", &DesktopControls::bombButton)
+        .option("speedButton", &DesktopControls::speedButton)
+        .option("pauseButton", &DesktopControls::pauseButton)
         .option("helpPanel", &DesktopControls::helpPanel)
         .state("zoom", &DesktopControls::zoom)
         .op("resetCamera", &DesktopControls::resetCamera)

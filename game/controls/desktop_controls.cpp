@@ -64,6 +64,8 @@ void DesktopControls::update() {
         if (ObjectRef m = world().find("Mobile"))
             if (auto* mobile = m->get_component<Mobile>()) mobile->toggleDeployMode();
     if (in.key_pressed("b")) press_button(bombButton);
+    if (in.key_pressed("f")) press_button(speedButton);
+    if (in.key_pressed("escape")) press_button(pauseButton);
     if (in.key_pressed("r")) resetCamera();
     if (in.key_pressed("h") || in.key_pressed("/")) toggleHelp();
 }

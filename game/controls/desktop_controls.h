@@ -2,7 +2,7 @@
 // The battle's mouse and keyboard controls, beside the touch ones: right-drag turns the camera,
 // the wheel moves it along its view within bounds, the arrow keys and WASD pan through the
 // on-screen arrows' flags (so their bounds hold), 1-9 choose a unit type, Tab switches deploy
-// mode, B aims the bomb, R (or the reset button) puts the camera back where the scene had it,
+// mode, B aims the bomb, F switches x1 / x2 speed, Escape pauses, R (or the reset button) puts the camera back where the scene had it,
 // and H or "?" shows and hides the panel of these bindings.
 
 #include <string>
@@ -22,6 +22,8 @@ public:
     float zoomFarthest = 0; // how far back
     std::string unitButtons;  // path of the group of unit buttons, named by their index
     std::string bombButton;   // path of the bomb button
+    std::string speedButton;  // path of the x1 / x2 button (key F)
+    std::string pauseButton;  // path of the pause button (key Escape)
     ObjectRef helpPanel;      // the panel of bindings, hidden at start
 
     void start() override;

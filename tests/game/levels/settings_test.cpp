@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/key_value_store.h"
 #include "game/levels/preferences.h"
+#include "support/scenario_run.h"
 #include "support/temp_dir.h"
 
 namespace cs {
@@ -75,6 +76,32 @@ TEST_F(SettingsTest, OutOfRangeVolumesAreClampedAndApplyToTheSoundService) {
     s.apply(w.service<Audio>());
     EXPECT_FLOAT_EQ(w.service<Audio>().music_volume(), 0.5f);
     EXPECT_FLOAT_EQ(w.service<Audio>().effects_volume(), 0.0f);
+}
+
+// The settings screen of the main menu, played as a player would: open it, turn the music down
+// twice, switch x2 on, close it; the values show on the screen and are saved at once.
+TEST(SettingsScreenScenario, ChangesShowAndAreSavedAtOnce) {
+    test::ScenarioRun run;
+    auto snaps = run.play(test::ScenarioRun::script("MainMenu", 0.02f, 1280, 720, R"(
+        {"at": 0.1, "dump": true},
+        {"at": 0.2, "click": "Settings button"},
+        {"at": 0.4, "click": "Music down"},
+        {"at": 0.6, "click": "Music down"},
+        {"at": 0.8, "click": "Speed switch"},
+        {"at": 1.0, "dump": true},
+        {"at": 1.2, "click": "Settings close"},
+        {"at": 1.4, "dump": true},
+        {"at": 1.5, "quit": true})"));
+    ASSERT_EQ(snaps.size(), 4u);
+    EXPECT_EQ(test::snapshot_object(snaps[0], "Settings panel")["shown"], false);
+    EXPECT_EQ(test::snapshot_object(snaps[1], "Settings panel")["shown"], true);
+    EXPECT_EQ(test::snapshot_behaviour(snaps[1], "Music value", "UiLabel")["text"], "60 %");
+    EXPECT_EQ(test::snapshot_behaviour(snaps[1], "Speed value", "UiLabel")["text"], "x2");
+    EXPECT_EQ(test::snapshot_object(snaps[2], "Settings panel")["shown"], false);
+    EXPECT_NEAR(snaps[1]["audio"]["music_volume"].get<double>(), 0.6, 1e-6) << "the volume takes effect at once";
+    KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
+    EXPECT_EQ(reader.get("musicvolume"), std::optional<int>(60));
+    EXPECT_EQ(reader.get("doublespeed"), std::optional<int>(1));
 }
 
 }  // namespace
