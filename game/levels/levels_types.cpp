@@ -6,6 +6,7 @@
 #include "game/levels/level_manager.h"
 #include "game/levels/level_selection.h"
 #include "game/levels/loading.h"
+#include "game/levels/frame_rate_label.h"
 #include "game/levels/main_menu.h"
 #include "game/levels/settings_screen.h"
 #include "game/levels/preferences.h"
@@ -57,6 +58,7 @@ void register_levels_types() {
         .op("RateUs", &MainMenu::RateUs)
         .op("MoreFun", &MainMenu::MoreFun)
         .op("PrivacyPolicy", &MainMenu::PrivacyPolicy);
+    r.add<FrameRateLabel>("FrameRateLabel").option("format", &FrameRateLabel::format);
     r.add<SettingsScreen>("SettingsScreen")
         .option("panel", &SettingsScreen::panel)
         .setting("volumeStep", &SettingsScreen::volumeStep)
