@@ -110,13 +110,15 @@ TEST_F(MenuWindow, TheMainMenuShowsTitleAndButtonsAndKeepsTheRightSideFree) {
     Shot img;
     ASSERT_TRUE(shot("MainMenu", img));
     ASSERT_EQ(img.w, 1280);
-    for (const char* b : {"Play button", "Rate button", "More games button", "Privacy button"})
+    for (const char* b : {"Play button", "Settings button", "Rate button", "More games button", "Privacy button"})
         EXPECT_GT(img.share(inner(layout.rect(b), 0.15f), orange), 0.5f) << b;
     EXPECT_GT(img.share(layout.rect("Title"), yellow_text), 0.02f);
-    // The right third is free for a cross-promotion panel; below Play, room for one more button.
+    // The right third is free for a cross-promotion panel; the settings button sits between Play
+    // and Rate, apart from both.
     EXPECT_GT(img.share({900, 60, 360, 600}, backdrop), 0.98f);
-    Rect play = layout.rect("Play button"), rate = layout.rect("Rate button");
-    EXPECT_GT(img.share({play.x, rate.y + rate.height + 10, play.width, play.y - rate.y - rate.height - 20}, backdrop), 0.98f);
+    Rect play = layout.rect("Play button"), settings = layout.rect("Settings button"), rate = layout.rect("Rate button");
+    EXPECT_LE(settings.y + settings.height, play.y);
+    EXPECT_GE(settings.y, rate.y + rate.height);
 }
 
 TEST_F(MenuWindow, TheLevelSelectionShowsOnlyTheFirstLevelOpen) {
