@@ -9,11 +9,13 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/effects/particle_effect.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/picking/screen_ray.h"
 #include "engine/view/camera.h"
 #include "engine/view/lights.h"
+#include "engine/view/mesh.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
@@ -167,6 +169,8 @@ void CharacterManager::update() {
         if (SceneObject* r = bombRange.get()) {
             r->set_position({hit.point.x, kBombIndicatorHeight, hit.point.z});
             if (auto* light = r->get_component_in_children<ConeLight>()) light->cone_angle = BombRange;
+            // The ring on the ground is as wide as the bomb's kill radius.
+            if (auto* ring = r->get_component_in_children<MeshShape>()) ring->size = {BombRange, ring->size.y, BombRange};
             r->set_active(true);
         }
     }
@@ -234,13 +238,17 @@ void CharacterManager::deploy(const RayHit& hit) {
 }
 
 void CharacterManager::detonate(const RayHit& hit) {
-    if (bombExplosion) world().spawn(bombExplosion.object, hit.point, Quat::identity());
+    // Only enemy units are hit; the player's units and the castles are spared.
+    const float reach = BombRange * 0.5f;
+    if (bombExplosion) {
+        SceneObject* fx = world().spawn(bombExplosion.object, hit.point, Quat::identity());
+        // The blast reaches as far as the bomb kills: its fastest particles end at the reach.
+        if (auto* p = fx ? fx->get_component<ParticleEffect>() : nullptr; p && p->lifetime > 0) p->speed = reach / p->lifetime;
+    }
     world().service<Audio>().play(sounds::kBomb);
     bombProgress = 0;
     isPlacingBomb = false;
     if (SceneObject* r = bombRange.get()) r->set_active(false);
-    // Only enemy units are hit; the player's units and the castles are spared.
-    const float reach = BombRange * 0.5f;
     for (const ObjectRef& e : world().find_all_with_tag("Enemy"))
         if (distance(e->position(), hit.point) <= reach)
             if (auto* c = e->get_component<Character>()) c->lives = 0;
