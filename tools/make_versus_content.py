@@ -90,7 +90,9 @@ def unit_template(kind, colour_name, colour):
             bar = ch['children'][0]
             for c in bar['components']:
                 if c['type'] == 'UiSlider':
-                    c.update({'max': stats['lives'], 'value': stats['lives']})
+                    c.update({'max': stats['lives'], 'value': stats['lives'],
+                              'fillFull': colour + [1], 'fillHalf': [round(v * 0.85, 3) for v in colour] + [1],
+                              'fillEmpty': [round(v * 0.65, 3) for v in colour] + [1]})
             bar['components'].append({'type': 'UiImage', 'color': colour + [1]})
     recolour(t, accent, colour)
     return t
