@@ -12,6 +12,7 @@
 #include "game/battle/character_manager.h"
 #include "game/battle/delete_particles.h"
 #include "game/battle/enemy_spawner.h"
+#include "game/battle/floating_notice.h"
 #include "game/battle/game_speed.h"
 #include "game/battle/wave_counter.h"
 #include "game/battle/manager.h"
@@ -71,6 +72,7 @@ void register_battle_types() {
         .option("newUnitEffect", &CharacterManager::newUnitEffect)
         .option("cursorTexture", &CharacterManager::cursorTexture)
         .option("cursorTexture1", &CharacterManager::cursorTexture1)
+        .option("rewardNotice", &CharacterManager::rewardNotice)
         .option("cursorHotSpot", &CharacterManager::cursorHotSpot)
         .option("cursorHotSpot1", &CharacterManager::cursorHotSpot1)
         .option("highlightSelectedButton", &CharacterManager::highlightSelectedButton)
@@ -125,6 +127,12 @@ void register_battle_types() {
         .state("wave", &EnemySpawner::wave)
         .state("wavesStarted", &EnemySpawner::wavesStarted)
         .state("nextWaveAt", &EnemySpawner::nextWaveAt);
+
+    r.add<FloatingNotice>("FloatingNotice")
+        .option("seconds", &FloatingNotice::seconds)
+        .option("rise", &FloatingNotice::rise)
+        .option("lift", &FloatingNotice::lift)
+        .state("age", &FloatingNotice::age);
 
     r.add<GameSpeed>("GameSpeed")
         .setting("fastScale", &GameSpeed::fastScale)

@@ -179,10 +179,12 @@ void Character::die() {
     }
     if (object().tag() == "Enemy") {
         Manager::enemiesKilled += 1;
-        if (CharacterManager* cm = CharacterManager::Instance.get())
+        if (CharacterManager* cm = CharacterManager::Instance.get()) {
             cm->AddGold(kKillReward);
-        else
+            cm->ShowReward(object().position(), kKillReward);
+        } else {
             Log::error("an enemy died with no army command to pay its reward");
+        }
     }
     world().destroy(&object());
 }

@@ -20,6 +20,7 @@
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/character.h"
+#include "game/battle/floating_notice.h"
 #include "game/shared/battle_state.h"
 #include "game/shared/sounds.h"
 
@@ -314,6 +315,10 @@ Routine CharacterManager::GoldWarning() {
     w->set_active(true);
     co_await wait(kGoldWarningSeconds);
     if (SceneObject* again = goldWarning.get()) again->set_active(false);
+}
+
+void CharacterManager::ShowReward(Vec3 where, int qty) {
+    if (rewardNotice) FloatingNotice::show(world(), *rewardNotice.get(), "Canvas", where, fmt::format("+{}", qty));
 }
 
 Routine CharacterManager::DeployHint() {

@@ -35,6 +35,7 @@ public:
     float bombLoadingSpeed = 0;    // load per second of game time, as a fraction of a full load
     float BombRange = 0;           // enemies within half of it die; the aiming cone in degrees
     Template bombExplosion;
+    Template rewardNotice;         // the rising "+30" over a killed enemy (optional)
     std::vector<Troop> troops;     // unit types on sale, in button order
     int gold = 0;                  // the purse; overwritten at start-up
 
@@ -52,6 +53,8 @@ public:
 
     // Adds gold and shows "+qty" on the added-gold label for 0.7 seconds of game time.
     void AddGold(int qty);
+    // Shows the reward rising over the point where it was earned (with rewardNotice set).
+    void ShowReward(Vec3 where, int qty);
     Routine AddedGoldText(int qty);
     // Turns selection mode on or off (selection button, key "space", the on-screen controls).
     void selectCharacters() override;

@@ -122,6 +122,24 @@ TEST_F(BattleScenario, ATapOutsideDeployModeShowsTheHintAndSpendingShowsThePrice
     EXPECT_EQ(behaviour(snaps[2], "added gold text", "UiLabel")["text"], "-50");
 }
 
+// A killed enemy pays its reward, shown rising over where it fell and gone a moment later.
+TEST_F(BattleScenario, AKilledEnemyShowsItsRewardRisingOverIt) {
+    auto snaps = play(R"(
+        {"at": 0.1, "spawn": {"template": "Orc", "name": "Doomed orc", "position": [0, 0, 10]}},
+        {"at": 0.3, "set": {"object": "Doomed orc", "behaviour": "Character", "field": "lives", "value": 0}},
+        {"at": 0.4, "dump": true},
+        {"at": 0.8, "dump": true},
+        {"at": 2.0, "dump": true},
+        {"at": 2.1, "quit": true})");
+    ASSERT_EQ(snaps.size(), 4u);
+    ASSERT_EQ(test::snapshot_count_named(snaps[0], "Reward notice"), 1);
+    EXPECT_EQ(behaviour(snaps[0], "Reward notice", "UiLabel")["text"], "+30");
+    float y0 = behaviour(snaps[0], "Reward notice", "UiLayout")["offset"][1].get<float>();
+    float y1 = behaviour(snaps[1], "Reward notice", "UiLayout")["offset"][1].get<float>();
+    EXPECT_GT(y1, y0) << "it rises";
+    EXPECT_EQ(test::snapshot_count_named(snaps[2], "Reward notice"), 0) << "and goes";
+}
+
 TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
     // Select the three knights of the army with a box around them, then order a move with a tap.
     auto snaps = play(std::string(R"(
