@@ -320,7 +320,7 @@ def menus():
     c.save('reward_button')
     c = Canvas()
     coin(c, 0.5, 0.5, 0.42)
-    c.save('coin')
+    c.save('purse_coin')
     c = Canvas(192, 96)  # the game's crest on the splash screen and the main menu
     c.poly([(0.30, 0.95), (0.30, 0.40), (0.38, 0.40), (0.38, 0.30), (0.46, 0.30), (0.46, 0.40),
             (0.54, 0.40), (0.54, 0.30), (0.62, 0.30), (0.62, 0.40), (0.70, 0.40), (0.70, 0.95)],
@@ -384,7 +384,17 @@ def cursors():
     c.save('cursor_select')
 
 
+def purse_coin():
+    # The gold coin beside the purse.
+    c = Canvas(48, 48)
+    c.circle(0.5, 0.5, 0.46, (0.62, 0.42, 0.05, 1))
+    c.circle(0.5, 0.5, 0.38, (1.0, 0.80, 0.20, 1))
+    c.ring(0.5, 0.5, 0.26, 0.31, (0.80, 0.58, 0.10, 1))
+    c.circle(0.40, 0.38, 0.07, (1.0, 0.95, 0.7, 1))
+    c.save('purse_coin')
+
+
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
     knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); hints(); menus()
-    cursors()
+    cursors(); purse_coin()

@@ -131,6 +131,13 @@ void CharacterManager::addCharacterButtons() {
             selectUnit(unit);
         });
         if (auto* label = b->get_component_in_children<UiLabel>()) label->text = fmt::format("{} $", troops[i].troopCosts);
+        // The stats panel: the unit's name, hit points, damage and range, from its template.
+        if (SceneObject* stats = b->child("Stats"); stats && stats->child("Stats text"))
+            if (auto* text = stats->child("Stats text")->get_component<UiLabel>())
+                if (const SceneObject* unit = troops[i].deployableTroops.get())
+                    if (const auto* c = unit->get_component<Character>())
+                        text->text = fmt::format("{}\nHP {:.0f}   damage {:.0f}/s\nrange {:.0f}", unit->name(), c->lives,
+                                                 c->damage, c->minAttackDistance);
         troops[i].button = Ref<UiButton>(b->ref(), widget);
     }
 }
