@@ -93,6 +93,7 @@ void register_battle_types() {
         .state("goldText", &CharacterManager::goldText)
         .state("goldWarning", &CharacterManager::goldWarning)
         .state("deployHint", &CharacterManager::deployHint)
+        .state("bombTouchAim", &CharacterManager::bombTouchAim)
         .state("addedGoldText", &CharacterManager::addedGoldText)
         .state("characterList", &CharacterManager::characterList)
         .state("characterParent", &CharacterManager::characterParent)

@@ -171,6 +171,12 @@ void CharacterManager::update() {
     bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
     bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
     if (has_hit && input.pointer_down(PointerButton::primary)) handle_press(over_ui, hit);
+    // A finger that aims the bomb drops it where it lifts; lifted over the interface it drops
+    // nothing and aiming goes on.
+    if (bombTouchAim && input.pointer_up(PointerButton::primary)) {
+        bombTouchAim = false;
+        if (isPlacingBomb && has_hit && !over_ui) detonate(hit);
+    }
 
     // The aiming indicator follows the pointer over the world; over the interface it stays put.
     if (has_hit && isPlacingBomb && !over_ui) {
@@ -222,7 +228,8 @@ void CharacterManager::handle_press(bool over_ui, const RayHit& hit) {
         start_routine(DeployHint());  // a tap that does nothing says how to deploy
 
     if (isPlacingBomb && !over_ui) {
-        detonate(hit);
+        if (world().service<Input>().touch_count() > 0) bombTouchAim = true;  // dropped on release
+        else detonate(hit);
     } else if (tag == "Battle ground" && isPlacingBomb && over_ui) {
         // A press on the interface with the ground behind it cancels aiming; the load is kept.
         isPlacingBomb = false;

@@ -90,6 +90,7 @@ public:
     ObjectRef bombButton;
     float bombProgress = 0;
     bool isPlacingBomb = false;
+    bool bombTouchAim = false;  // a finger is down aiming the bomb; it drops on release
     ObjectRef bombRange;
     int goldEarned = 0;  // everything AddGold added in this battle
     int deployed = 0;    // units deployed in this battle

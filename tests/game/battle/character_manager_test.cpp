@@ -205,6 +205,31 @@ TEST_F(Command, TheBombKillsEnemiesWithinHalfItsRangeAndSparesTheRest) {
     EXPECT_EQ(w.find("Boom")->position(), hit.point);
 }
 
+// On touch the aim shows while the finger is down and follows it; the bomb drops where it lifts.
+TEST_F(Command, AFingerAimsTheBombAndDropsItOnRelease) {
+    RayHit hit;
+    ASSERT_TRUE(raycast_from_screen(w, kCentre, hit));
+    Character* enemy = unit("Enemy", hit.point);
+    cm->bombProgress = 1;
+    cm->placeBomb();
+    const Vec2 first{kCentre.x - 60, kCentre.y};
+    input().set_touches({{0, first, {}, TouchPhase::began}});
+    press(first);
+    EXPECT_TRUE(cm->isPlacingBomb) << "not dropped on the touch";
+    EXPECT_TRUE(shown("Bomb range"));
+    EXPECT_EQ(enemy->lives, 100);
+    input().set_touches({{0, kCentre, {60, 0}, TouchPhase::moved}});
+    input().move_pointer(kCentre);
+    step();
+    EXPECT_EQ(w.find("Bomb range")->position(), (Vec3{hit.point.x, 75, hit.point.z}));
+    input().set_touches({{0, kCentre, {}, TouchPhase::ended}});
+    release(kCentre);
+    EXPECT_EQ(enemy->lives, 0);
+    EXPECT_FALSE(cm->isPlacingBomb);
+    ASSERT_TRUE(w.find("Boom"));
+    EXPECT_EQ(w.find("Boom")->position(), hit.point);
+}
+
 TEST_F(Command, APressOnTheInterfaceCancelsAimingAndKeepsTheLoad) {
     cm->bombProgress = 1;
     cm->placeBomb();
