@@ -96,10 +96,16 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
 namespace {
 
 // `errors_before`: the error lines written before the run, which are not its own.
-// The scene objects shown per tag are for the maintainer, under --verbose.
-void print_summary(const World& world, const std::string& scene, uint64_t errors_before, bool verbose) {
+// `wall_seconds`: how long the run took on the clock. The scene objects shown per tag are for the
+// maintainer, under --verbose.
+void print_summary(const World& world, const std::string& scene, uint64_t errors_before, double wall_seconds,
+                   bool verbose) {
     std::printf("Castle Siege: %s, %llu frames, %.1f s of game time\n", scene.c_str(),
                 static_cast<unsigned long long>(world.time().frame), world.time().time);
+    if (wall_seconds > 0)
+        std::printf("  wall time: %.2f s, game time at %.1f times real time\n", wall_seconds, world.time().time / wall_seconds);
+    else
+        std::printf("  wall time: %.2f s\n", wall_seconds);
     if (verbose) {
         std::map<std::string, int> by_tag;
         for (SceneObject* o : world.objects())
@@ -110,7 +116,7 @@ void print_summary(const World& world, const std::string& scene, uint64_t errors
     std::vector<std::string> lines;
     for (SceneObject* o : world.objects())
         for (const auto& c : o->components())
-            if (auto* s = dynamic_cast<const SummaryProvider*>(c.get())) s->summarize(lines);
+            if (auto* s = c->as<const SummaryProvider>()) s->summarize(lines);
     for (auto& l : lines) std::printf("  %s\n", l.c_str());
     uint64_t errors = Log::errors_written() - errors_before;
     if (errors) std::printf("  %llu error line(s) in the log\n", static_cast<unsigned long long>(errors));
@@ -224,6 +230,7 @@ int run_game(const RunOptions& o) {
     double real = 0;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now(), frame_start = last;
+    const auto run_start = last;
     for (;;) {
         if (fixed_steps) real = static_cast<double>(frame) * dt;
         if (!open_ended && (o.frames ? frame >= *o.frames : real + 1e-9 >= limit_seconds)) break;
@@ -259,7 +266,8 @@ int run_game(const RunOptions& o) {
         renderer->after_gui();
         if (!renderer->screenshot_written()) return 2;
     }
-    print_summary(world, world.scene_name(), errors_before, o.verbose);
+    print_summary(world, world.scene_name(), errors_before,
+                  std::chrono::duration<double>(Clock::now() - run_start).count(), o.verbose);
     return 0;
 }
 

@@ -1,5 +1,7 @@
-// One battle frame of the content battle with 100, 300 and 1,000 units on the field, beside the
-// floor that the target search alone costs: every unit scanning every opposing unit's distance.
+// One battle frame of the content battle with 100, 300, 1,000 and 10,000 units on the field,
+// beside the floor that the target search costs when done naively: every unit scanning every
+// opposing unit's distance. The target search alone (every unit searching afresh, the tag grids
+// rebuilt each time) runs beside the same floor.
 
 #include <benchmark/benchmark.h>
 
@@ -62,8 +64,40 @@ void target_scan_reference(benchmark::State& state) {
     state.SetLabel(std::to_string(count) + " units, distance scans only");
 }
 
-BENCHMARK(battle_frame)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(target_scan_reference)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+// The units' own target search over the floor's field: each unit with no current target, so
+// every search is a full one, and the grids rebuilt each round as after a frame's movement.
+void target_search(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    cs::register_game_types();
+    cs::World world(5);
+    cs::Random r(5);
+    std::vector<cs::Character*> units;
+    std::vector<cs::SceneObject*> objects;
+    for (int i = 0; i < count; ++i) {
+        bool enemy = i % 2;
+        cs::SceneObject* o = world.create(enemy ? "orc" : "knight");
+        o->set_tag(enemy ? "Enemy" : "Knight");
+        o->set_position({r.range(-28.0f, 28.0f), 0, r.range(-30.0f, 30.0f)});
+        auto* c = o->add_component<cs::Character>();
+        c->set_enabled(false);  // searched by hand only
+        c->attackTag = enemy ? "Knight" : "Enemy";
+        units.push_back(c);
+        objects.push_back(o);
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < 2 && i < objects.size(); ++i) objects[i]->set_position(objects[i]->position());
+        for (cs::Character* c : units) {
+            c->currentTarget.reset();
+            c->findCurrentTarget();
+        }
+        benchmark::DoNotOptimize(units.back()->currentTarget);
+    }
+    state.SetLabel(std::to_string(count) + " units, target search alone");
+}
+
+BENCHMARK(battle_frame)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(target_scan_reference)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(target_search)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,10 +15,12 @@ namespace cs {
 
 class Behaviour : public Component {
 public:
+    // A behaviour that does not override a per-frame hook leaves that pass's list: the hook's
+    // own body notes it on its first call.
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void on_gui() {}
+    virtual void update() { skip_passes_ |= kSkipUpdate; }
+    virtual void late_update() { skip_passes_ |= kSkipLateUpdate; }
+    virtual void on_gui() { skip_passes_ |= kSkipGui; }
     // A trigger collider on this object began touching `other`.
     virtual void on_trigger_enter(SceneObject& /*other*/) {}
     virtual void on_application_pause(bool /*paused*/) {}
@@ -44,6 +46,8 @@ public:
 
 private:
     friend class World;
+    static constexpr unsigned kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipGui = 4;
+    unsigned skip_passes_ = 0;
     bool started_ = false;
     bool start_queued_ = false;
 };

@@ -17,10 +17,16 @@ SceneObject::~SceneObject() = default;
 
 ObjectRef SceneObject::ref() const { return ObjectRef(world_, index_, generation_); }
 
+void SceneObject::set_name(std::string name) {
+    name_ = std::move(name);
+    world_->note_structure_changed();
+}
+
 void SceneObject::set_tag(const std::string& tag) {
     if (tag == tag_) return;
-    std::string old = tag_;
+    uint32_t old = tag_id_;
     tag_ = tag;
+    tag_id_ = world_->tag_id(tag);
     world_->on_tag_changed(*this, old);
 }
 
@@ -53,12 +59,34 @@ Vec3 SceneObject::lossy_scale() const {
     return scale(parent_->lossy_scale(), local_scale_);
 }
 
+void SceneObject::note_moved(bool self) const {
+    if (self) world_->note_moved(tag_id_);
+    for (const SceneObject* c : children_) c->note_moved(true);
+}
+
+void SceneObject::set_local_position(Vec3 p) {
+    local_position_ = p;
+    note_moved(true);
+}
+
+void SceneObject::set_local_rotation(Quat q) {
+    local_rotation_ = q.normalized();
+    note_moved(false);
+}
+
+void SceneObject::set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    note_moved(false);
+}
+
 void SceneObject::set_position(Vec3 p) {
     local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    note_moved(true);
 }
 
 void SceneObject::set_rotation(Quat q) {
     local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    note_moved(false);
 }
 
 void SceneObject::look_at(Vec3 point, Vec3 up) {
@@ -107,6 +135,8 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    world_->on_parent_changed(*this);
+    note_moved(true);
     if (keep_world) {
         set_position(wp);
         set_rotation(wr);
@@ -168,7 +198,9 @@ Component* SceneObject::add_component(std::unique_ptr<Component> component, cons
 void SceneObject::attach_typed(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->object_ = this;
     c->type_ = type;
-    c->behaviour_ = dynamic_cast<Behaviour*>(c.get());
+    c->class_ = ComponentClass::of(*c);
+    c->slot_ = static_cast<uint32_t>(components_.size());
+    c->behaviour_ = c->as<Behaviour>();
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->on_component_added(ref);

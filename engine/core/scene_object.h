@@ -29,8 +29,10 @@ public:
     uint64_t serial() const { return serial_; }  // creation order
 
     const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    void set_name(std::string name);
     const std::string& tag() const { return tag_; }
+    // The tag's number in the world (the same for every object of that tag).
+    uint32_t tag_id() const { return tag_id_; }
     void set_tag(const std::string& tag);
     bool compare_tag(const std::string& tag) const { return tag_ == tag; }
 
@@ -46,9 +48,9 @@ public:
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_position_ = p; }
-    void set_local_rotation(Quat q) { local_rotation_ = q.normalized(); }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_position(Vec3 p);
+    void set_local_rotation(Quat q);
+    void set_local_scale(Vec3 s);
 
     Vec3 position() const;
     Quat rotation() const;
@@ -97,14 +99,14 @@ public:
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) return p;
+            if (auto p = c->template as<T>()) return p;
         return nullptr;
     }
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = c->template as<T>()) out.push_back(p);
         return out;
     }
     // Components of type T on this object and below, this object's first, depth first.
@@ -130,12 +132,15 @@ private:
     SceneObject(World* world, uint32_t index, uint32_t generation, uint64_t serial);
     void attach(std::unique_ptr<Component> c, const std::type_info& t);
     void attach_typed(std::unique_ptr<Component> c, const TypeInfo* type);
+    // Tells the world that the world positions of this object (when `self`) and of everything
+    // below it may have changed, for the tags' grids.
+    void note_moved(bool self) const;
 
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
         if (!include_hidden && !shown()) return;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto p = c->template as<T>()) out.push_back(p);
         for (auto* ch : children_) ch->collect_in_children<T>(out, include_hidden);
     }
 
@@ -145,6 +150,8 @@ private:
     uint64_t serial_;
     std::string name_;
     std::string tag_ = "Untagged";
+    uint32_t tag_id_ = 0;  // the world's number for "Untagged"
+    size_t order_index_ = 0;  // where the world's creation-order list holds it
     bool active_ = true;
     bool is_template_ = false;
     bool destroy_pending_ = false;

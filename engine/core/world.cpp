@@ -46,6 +46,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const {
 
 World::World(uint64_t seed) : random_(seed) {
     slots_.push_back({});  // index 0 is never used, so a zeroed handle never resolves
+    tag_id("Untagged");    // number 0, every new object's tag
 }
 
 World::~World() {
@@ -70,6 +71,7 @@ SceneObject* World::resolve(uint32_t index, uint32_t generation) const {
 
 SceneObject* World::new_object(const std::string& name) {
     ++components_version_;
+    ++population_version_;
     uint32_t index;
     if (!free_slots_.empty()) {
         index = free_slots_.back();
@@ -82,8 +84,10 @@ SceneObject* World::new_object(const std::string& name) {
     s.object.reset(new SceneObject(this, index, s.generation, next_serial_++));
     SceneObject* o = s.object.get();
     o->name_ = name;
+    o->order_index_ = order_.size();
     order_.push_back(o);
-    by_tag_[o->tag_].push_back(o);
+    tags_[0]->members.push_back(o);
+    touch_tag(0);
     return o;
 }
 
@@ -95,6 +99,8 @@ SceneObject* World::create(const std::string& name, SceneObject* parent) {
         parent->children_.push_back(o);
     }
     if (!o->is_template_ && o->shown()) o->awake_done_ = true;
+    ++population_version_;
+    touch_tag(o->tag_id_);
     return o;
 }
 
@@ -106,6 +112,8 @@ SceneObject* World::create_inert(const std::string& name, SceneObject* parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
     }
+    ++population_version_;
+    touch_tag(o->tag_id_);
     return o;
 }
 
@@ -113,23 +121,45 @@ SceneObject* World::create_template(const std::string& name) {
     SceneObject* o = new_object(name);
     o->is_template_ = true;
     o->inert_ = true;
+    ++population_version_;
+    touch_tag(o->tag_id_);
     return o;
 }
 
 void World::keep_across_loads(SceneObject& object) { object.root()->keep_across_loads_ = true; }
 
-void World::on_tag_changed(SceneObject& object, const std::string& old_tag) {
-    auto& list = by_tag_[old_tag];
-    list.erase(std::remove(list.begin(), list.end(), &object), list.end());
-    auto& to = by_tag_[object.tag_];
+uint32_t World::tag_id(const std::string& tag) {
+    auto it = tag_ids_.find(tag);
+    if (it != tag_ids_.end()) return it->second;
+    auto id = static_cast<uint32_t>(tags_.size());
+    tags_.push_back(std::make_unique<TagIndex>());
+    tags_.back()->name = tag;
+    tag_ids_.emplace(tag, id);
+    return id;
+}
+
+void World::on_parent_changed(SceneObject& object) {
+    // A path look-up may change.
+    ++components_version_;
+    touch_tag(object.tag_id_);
+}
+
+void World::on_tag_changed(SceneObject& object, uint32_t old_tag) {
+    auto by_serial = [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; };
+    auto& list = tags_[old_tag]->members;
+    auto was = std::lower_bound(list.begin(), list.end(), &object, by_serial);
+    if (was != list.end() && *was == &object) list.erase(was);
+    touch_tag(old_tag);
+    touch_tag(object.tag_id_);
+    auto& to = tags_[object.tag_id_]->members;
     // Keep creation order within the tag list.
-    auto at = std::upper_bound(to.begin(), to.end(), &object,
-                               [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; });
-    to.insert(at, &object);
+    to.insert(std::upper_bound(to.begin(), to.end(), &object, by_serial), &object);
 }
 
 void World::on_component_added(Component& c) {
     ++components_version_;
+    ++population_version_;
+    kinds_add(c);
     SceneObject& o = c.object();
     if (o.inert_ || o.is_template_ || !o.awake_done_) return;
     c.awake_done_ = true;
@@ -157,7 +187,10 @@ void World::refresh_activation(const std::vector<ObjectRef>& objects) {
 void World::on_active_changed(SceneObject& object) {
     ++components_version_;
     // Collected first: hooks may change the hierarchy.
-    refresh_activation(subtree(object));
+    std::vector<ObjectRef> objects = subtree(object);
+    for (const ObjectRef& r : objects)
+        if (SceneObject* o = r.get()) touch_tag(o->tag_id_);
+    refresh_activation(objects);
 }
 
 void World::refresh_activation(SceneObject& o) {
@@ -200,7 +233,10 @@ void World::activate_new(SceneObject& root) {
     ++components_version_;
     std::vector<ObjectRef> objects = subtree(root);
     for (const ObjectRef& r : objects)
-        if (SceneObject* o = r.get()) o->inert_ = false;
+        if (SceneObject* o = r.get()) {
+            o->inert_ = false;
+            touch_tag(o->tag_id_);
+        }
     refresh_activation(objects);
 }
 
@@ -209,6 +245,7 @@ void World::activate_new(SceneObject& root) {
 SceneObject* World::clone_tree(const SceneObject& src, SceneObject* parent, RemapTable& map) {
     SceneObject* o = create_inert(src.name_, parent);
     o->is_template_ = false;
+    ++population_version_;
     o->set_tag(src.tag_);
     o->active_ = src.active_;
     o->local_position_ = src.local_position_;
@@ -245,6 +282,7 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        on_parent_changed(*root);
         // A copy placed inside a template is part of that template, never of the scene.
         if (parent->is_template_) mark_template(*root);
     }
@@ -255,6 +293,8 @@ void World::discard_inert(SceneObject& root) { remove_object(root); }
 
 void World::mark_template(SceneObject& root) {
     ++components_version_;
+    ++population_version_;
+    touch_tag(root.tag_id_);
     root.is_template_ = true;
     for (SceneObject* c : root.children_) mark_template(*c);
 }
@@ -264,6 +304,7 @@ SceneObject* World::spawn(const SceneObject& original, Vec3 position, Quat rotat
     SceneObject* root = copy_inert(original, nullptr);
     root->local_position_ = position;
     root->local_rotation_ = rotation.normalized();
+    root->note_moved(true);
     if (parent) root->set_parent(parent, true);
     activate_new(*root);
     return root;
@@ -288,6 +329,7 @@ void World::destroy(SceneObject* object, float delay) {
         return;
     }
     object->destroy_pending_ = true;
+    ++components_version_;  // a path look-up passes over children about to go
     destroy_queue_.push_back(object);
 }
 
@@ -295,6 +337,7 @@ void World::destroy(const ObjectRef& object, float delay) { destroy(object.get()
 
 void World::remove_object(SceneObject& o) {
     ++components_version_;
+    ++population_version_;
     // Children first, then this object's components, then the object itself.
     while (!o.children_.empty()) remove_object(*o.children_.back());
     for (auto& s : services_) s->object_removed(o);
@@ -306,6 +349,7 @@ void World::remove_object(SceneObject& o) {
     }
     for (auto& c : o.components_)
         if (c->awake_done_) c->on_destroy();
+    kinds_remove(o);
     // Routines and delayed calls of this object end with it.
     ObjectRef self = o.ref();
     for (auto& r : routines_)
@@ -323,10 +367,12 @@ void World::remove_object(SceneObject& o) {
         sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
         o.parent_ = nullptr;
     }
-    auto& tagged = by_tag_[o.tag_];
-    tagged.erase(std::remove(tagged.begin(), tagged.end(), &o), tagged.end());
-    auto it = std::find(order_.begin(), order_.end(), &o);
-    if (it != order_.end()) *it = nullptr;
+    auto& tagged = tags_[o.tag_id_]->members;
+    auto at = std::lower_bound(tagged.begin(), tagged.end(), &o,
+                               [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; });
+    if (at != tagged.end() && *at == &o) tagged.erase(at);
+    touch_tag(o.tag_id_);
+    if (o.order_index_ < order_.size() && order_[o.order_index_] == &o) order_[o.order_index_] = nullptr;
     uint32_t index = o.index_;
     Slot& s = slots_[index];
     ++s.generation;
@@ -343,6 +389,7 @@ void World::flush_destroyed() {
             if (SceneObject* o = r.get()) remove_object(*o);
     }
     order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i]->order_index_ = i;
     drop_finished_routines();
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [](const InvokeEntry& e) { return e.cancelled; }),
@@ -358,6 +405,14 @@ bool findable(const SceneObject* o) {
 }  // namespace
 
 ObjectRef World::find(const std::string& name_or_path) const {
+    FoundName& cached = found_names_[name_or_path];
+    if (cached.version == components_version_) return cached.object;
+    cached.version = components_version_;
+    cached.object = find_now(name_or_path);
+    return cached.object;
+}
+
+ObjectRef World::find_now(const std::string& name_or_path) const {
     size_t slash = name_or_path.find('/');
     if (slash == std::string::npos) {
         for (SceneObject* o : order_)
@@ -378,20 +433,114 @@ ObjectRef World::find(const std::string& name_or_path) const {
 }
 
 ObjectRef World::find_with_tag(const std::string& tag) const {
-    auto it = by_tag_.find(tag);
-    if (it == by_tag_.end()) return {};
-    for (SceneObject* o : it->second)
-        if (findable(o)) return o->ref();
-    return {};
+    auto it = tag_ids_.find(tag);
+    if (it == tag_ids_.end()) return {};
+    const auto& shown = fresh_tag(it->second).shown;
+    return shown.empty() ? ObjectRef() : shown.front()->ref();
 }
 
 std::vector<ObjectRef> World::find_all_with_tag(const std::string& tag) const {
     std::vector<ObjectRef> out;
-    auto it = by_tag_.find(tag);
-    if (it == by_tag_.end()) return out;
-    for (SceneObject* o : it->second)
-        if (findable(o)) out.push_back(o->ref());
+    auto it = tag_ids_.find(tag);
+    if (it == tag_ids_.end()) return out;
+    const auto& shown = fresh_tag(it->second).shown;
+    out.reserve(shown.size());
+    for (SceneObject* o : shown) out.push_back(o->ref());
     return out;
+}
+
+const World::TagIndex& World::fresh_tag(uint32_t tag) const {
+    const TagIndex& t = *tags_[tag];
+    if (t.shown_version != t.version) {
+        t.shown.clear();
+        for (SceneObject* o : t.members)
+            if (findable(o)) t.shown.push_back(o);
+        t.shown_version = t.version;
+    }
+    return t;
+}
+
+const std::vector<SceneObject*>& World::shown_with_tag(uint32_t tag) const { return fresh_tag(tag).shown; }
+
+const SpatialGrid& World::fresh_grid(uint32_t tag) const {
+    const TagIndex& t = fresh_tag(tag);
+    if (t.grid_version != t.version || t.grid_moved != t.moved) {
+        // Any move of a member or of one of its parents bumps `moved`, so the grid holds world
+        // positions until then.
+        t.grid.clear();
+        for (size_t i = 0; i < t.shown.size(); ++i) t.grid.add(t.shown[i]->position(), static_cast<uint32_t>(i));
+        t.grid.finish();
+        t.grid_version = t.version;
+        t.grid_moved = t.moved;
+    }
+    return t.grid;
+}
+
+SceneObject* World::first_with_tag_within(uint32_t tag, Vec3 at, float radius) const {
+    const SpatialGrid& grid = fresh_grid(tag);
+    const auto& shown = tags_[tag]->shown;
+    uint32_t i = grid.first_within(at, radius, [&](uint32_t k) { return shown[k]->position(); });
+    return i == SpatialGrid::kNone ? nullptr : shown[i];
+}
+
+SceneObject* World::nearest_with_tag(uint32_t tag, Vec3 at) const {
+    const SpatialGrid& grid = fresh_grid(tag);
+    const auto& shown = tags_[tag]->shown;
+    uint32_t i = grid.nearest(at, [&](uint32_t k) { return shown[k]->position(); });
+    return i == SpatialGrid::kNone ? nullptr : shown[i];
+}
+
+bool World::kind_order(const Component* a, const Component* b) {
+    uint64_t sa = a->object().serial(), sb = b->object().serial();
+    return sa != sb ? sa < sb : a->slot_ < b->slot_;
+}
+
+World::KindList& World::kind_list(int kind, bool (*is)(const Component*)) const {
+    auto k = static_cast<size_t>(kind);
+    if (kinds_.size() <= k) kinds_.resize(k + 1);
+    if (!kinds_[k]) {
+        kinds_[k] = std::make_unique<KindList>();
+        KindList& list = *kinds_[k];
+        list.is = is;
+        for (SceneObject* o : order_)
+            if (o)
+                for (auto& c : o->components_)
+                    if (is(c.get())) list.all.push_back(c.get());
+    }
+    return *kinds_[k];
+}
+
+const std::vector<Component*>& World::shown_of(KindList& k) const {
+    if (k.version != components_version_) {
+        if (!k.sorted) {
+            std::sort(k.all.begin(), k.all.end(), kind_order);
+            k.sorted = true;
+        }
+        k.shown.clear();
+        for (Component* c : k.all)
+            if (!c->object().is_template() && c->object().shown()) k.shown.push_back(c);
+        k.version = components_version_;
+    }
+    return k.shown;
+}
+
+void World::kinds_add(Component& c) {
+    for (auto& k : kinds_) {
+        if (!k || !k->is(&c)) continue;
+        if (!k->all.empty() && kind_order(&c, k->all.back())) k->sorted = false;
+        k->all.push_back(&c);
+    }
+}
+
+void World::kinds_remove(SceneObject& o) {
+    for (auto& c : o.components_)
+        for (auto& k : kinds_) {
+            if (!k || !k->is(c.get())) continue;
+            auto& all = k->all;
+            auto at = k->sorted ? std::lower_bound(all.begin(), all.end(), c.get(), kind_order)
+                                : std::find(all.begin(), all.end(), c.get());
+            if (at != all.end() && *at == c.get()) all.erase(at);
+        }
 }
 
 std::vector<SceneObject*> World::objects() const {
@@ -578,38 +727,41 @@ void World::step(float real_delta) {
     if (steps == 10) physics_accumulator_ = 0;
 
     // Per-frame work of behaviours that had started before this frame's work began.
-    std::vector<SceneObject*> snapshot;
-    snapshot.reserve(order_.size());
-    for (SceneObject* o : order_)
-        if (o && !o->is_template_) snapshot.push_back(o);
-    std::vector<ObjectRef> refs;
-    refs.reserve(snapshot.size());
-    for (SceneObject* o : snapshot) refs.push_back(o->ref());
-
-    auto each_behaviour = [&](auto&& fn) {
-        for (auto& r : refs) {
-            SceneObject* o = r.get();
-            if (!o || !o->shown()) continue;
-            for (size_t i = 0; i < o->components_.size(); ++i) {
-                auto* b = o->components_[i]->behaviour_;
-                if (b && b->started_ && b->enabled_) fn(*b);
-                if (!r.exists() || !o->shown()) break;
-            }
-        }
-    };
-
-    each_behaviour([](Behaviour& b) { b.update(); });
+    run_pass(update_pass_, &Behaviour::update, Behaviour::kSkipUpdate);
     run_routines();
     run_invokes();
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->frame_update(time_.delta);
-    each_behaviour([](Behaviour& b) { b.late_update(); });
+    run_pass(late_update_pass_, &Behaviour::late_update, Behaviour::kSkipLateUpdate);
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->render();
-    each_behaviour([](Behaviour& b) { b.on_gui(); });
+    run_pass(gui_pass_, &Behaviour::on_gui, Behaviour::kSkipGui);
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->after_gui();
 
     flush_destroyed();
     do_pending_load();
     stepping_ = false;
+}
+
+void World::run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip) {
+    if (list.dirty || list.population != population_version_) {
+        list.items.clear();
+        for (SceneObject* o : order_) {
+            if (!o || o->is_template_) continue;
+            for (auto& c : o->components_)
+                if (Behaviour* b = c->behaviour_; b && !(b->skip_passes_ & skip)) list.items.push_back({o->ref(), b});
+        }
+        list.population = population_version_;
+        list.dirty = false;
+    }
+    // Objects that come during the pass wait for the next frame (their behaviours start then);
+    // the list is not rebuilt while it is walked.
+    const size_t count = list.items.size();
+    for (size_t i = 0; i < count; ++i) {
+        auto& [ref, b] = list.items[i];
+        SceneObject* o = ref.get();
+        if (!o || !o->shown() || !b->started_ || !b->enabled_ || (b->skip_passes_ & skip)) continue;
+        (b->*hook)();
+        if (b->skip_passes_ & skip) list.dirty = true;  // it does nothing in this pass
+    }
 }
 
 void World::set_application_paused(bool paused) {

@@ -15,6 +15,7 @@
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/spatial_grid.h"
 #include "engine/core/time.h"
 
 namespace cs {
@@ -93,8 +94,22 @@ public:
     // By name, or by a path "a/b/c" from a root object (a name holding a slash is found as a
     // plain name when no path matches).
     ObjectRef find(const std::string& name_or_path) const;
+    // A name's answer is kept until an object comes, goes, is renamed, moved under another parent,
+    // shown or hidden.
     ObjectRef find_with_tag(const std::string& tag) const;
     std::vector<ObjectRef> find_all_with_tag(const std::string& tag) const;
+    // Tags by number: every tag gets one the first time it is named, and keeps it.
+    uint32_t tag_id(const std::string& tag);
+    // The shown objects of a tag in search order (creation order), kept between changes. The
+    // list is valid until the next object, tag or shown change.
+    const std::vector<SceneObject*>& shown_with_tag(uint32_t tag) const;
+    // Changes whenever the shown list of the tag may have changed.
+    uint64_t tag_version(uint32_t tag) const { return tags_[tag]->version; }
+    // Of the shown objects of a tag: the first in search order within `radius` of `at`
+    // (distance <= radius), and the nearest (the first in search order among equally near ones);
+    // nullptr when there is none. Both answer exactly as a scan of shown_with_tag would.
+    SceneObject* first_with_tag_within(uint32_t tag, Vec3 at, float radius) const;
+    SceneObject* nearest_with_tag(uint32_t tag, Vec3 at) const;
     // The first component of type T on a shown object, and all of them. The answer is kept
     // until an object or component comes or goes, or an object is shown or hidden.
     template <class T>
@@ -186,29 +201,63 @@ public:
     }
 
     // ---- called by scene objects ----
-    void on_tag_changed(SceneObject& object, const std::string& old_tag);
+    void on_tag_changed(SceneObject& object, uint32_t old_tag);
+    void on_parent_changed(SceneObject& object);
+    void note_moved(uint32_t tag) { ++tags_[tag]->moved; }
+    void note_structure_changed() { ++components_version_; }
+    // Changes whenever an object or component comes or goes, or an object is renamed, shown,
+    // hidden, moved under another parent or marked for destruction.
+    uint64_t structure_version() const { return components_version_; }
     void on_component_added(Component& c);
     void on_active_changed(SceneObject& object);
     // Awakes and enables a freshly built object tree (loader and spawn call it once built).
     void activate_new(SceneObject& root);
 
 private:
+    // Every component of one kind (a class and what derives from it), templates and hidden
+    // objects too, kept up to date as components come and go; the shown ones are picked out
+    // again only after a change.
+    struct KindList {
+        bool (*is)(const Component*) = nullptr;
+        std::vector<Component*> all;  // by object creation order, then component order, once sorted
+        bool sorted = true;
+        uint64_t version = 0;
+        std::vector<Component*> shown;
+    };
+    KindList& kind_list(int kind, bool (*is)(const Component*)) const;
+    const std::vector<Component*>& shown_of(KindList& k) const;
+    void kinds_add(Component& c);
+    static bool kind_order(const Component* a, const Component* b);
+    void kinds_remove(SceneObject& o);
+
     template <class T>
     const std::vector<Component*>& components_of() const {
-        QueryCache& q = query_cache_[typeid(T)];
-        if (q.version != components_version_) {
-            q.items.clear();
-            for (SceneObject* o : order_)
-                if (o && !o->is_template() && o->shown())
-                    for (T* c : o->get_components<T>()) q.items.push_back(c);
-            q.version = components_version_;
-        }
-        return q.items;
+        KindList& k = kind_list(ComponentClass::kind<T>(), [](const Component* c) { return c->as<T>() != nullptr; });
+        return shown_of(k);
     }
-    struct QueryCache {
-        uint64_t version = 0;
-        std::vector<Component*> items;
+
+    // The objects of one tag, their shown ones in search order and the grid of those.
+    struct TagIndex {
+        std::string name;
+        std::vector<SceneObject*> members;  // creation order, shown or not, templates too
+        uint64_t version = 1;               // bumped whenever the shown list may change
+        uint64_t moved = 0;                 // bumped whenever a member may have moved
+        mutable std::vector<SceneObject*> shown;
+        mutable uint64_t shown_version = 0;
+        mutable SpatialGrid grid;
+        mutable uint64_t grid_version = 0, grid_moved = 0;
     };
+    void touch_tag(uint32_t tag) { ++tags_[tag]->version; }
+    const TagIndex& fresh_tag(uint32_t tag) const;
+    const SpatialGrid& fresh_grid(uint32_t tag) const;
+
+    // The behaviours one per-frame pass visits, in object creation order, then component order.
+    struct PassList {
+        std::vector<std::pair<ObjectRef, Behaviour*>> items;
+        uint64_t population = 0;
+        bool dirty = true;
+    };
+    void run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip);
 
     struct Slot {
         std::unique_ptr<SceneObject> object;
@@ -234,6 +283,7 @@ private:
     };
 
     SceneObject* new_object(const std::string& name);
+    ObjectRef find_now(const std::string& name_or_path) const;
     SceneObject* clone_tree(const SceneObject& src, SceneObject* parent,
                             std::unordered_map<const SceneObject*, SceneObject*>& map);
     void refresh_activation(SceneObject& o);
@@ -254,10 +304,18 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_slots_;
     std::vector<SceneObject*> order_;  // creation order; null entries are compacted away
-    std::unordered_map<std::string, std::vector<SceneObject*>> by_tag_;
+    std::vector<std::unique_ptr<TagIndex>> tags_;
+    std::unordered_map<std::string, uint32_t> tag_ids_;
+    struct FoundName {
+        uint64_t version = 0;
+        ObjectRef object;
+    };
+    mutable std::unordered_map<std::string, FoundName> found_names_;
+    uint64_t population_version_ = 1;  // bumped when an object or component comes or goes
+    PassList update_pass_, late_update_pass_, gui_pass_;
     uint64_t next_serial_ = 1;
     uint64_t components_version_ = 1;  // bumped by every change that may alter a find_all answer
-    mutable std::unordered_map<std::type_index, QueryCache> query_cache_;
+    mutable std::vector<std::unique_ptr<KindList>> kinds_;  // by kind number
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;
     std::vector<DelayedDestroy> delayed_destroys_;

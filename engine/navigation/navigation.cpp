@@ -20,11 +20,39 @@ namespace cs {
 
 namespace {
 
-constexpr int kMaxAgents = 1024;
+constexpr int kFirstCapacity = 1024;   // the crowd doubles whenever it is full
 constexpr float kArrival = 0.1f;         // nearer than this to the destination counts as there
 constexpr float kRetarget = 0.1f;        // destination moves smaller than this keep the path
 constexpr float kWalkBack = 0.5f;        // an arrived agent pushed this far out of reach walks back
 constexpr unsigned short kWalkFlag = 1;  // the one poly flag: walkable
+
+// Steering of a large crowd: a coarser velocity search, a shorter look-out for neighbours, and no
+// velocity search at all for an agent with nothing near it. Off unless the scene asks for it.
+struct CrowdTuning {
+    int from_agents = 0;  // 0: never
+    float velocity_bias = 0.4f;
+    int divisions = 7, rings = 2, depth = 5;
+    float query_range = 12;  // in agent radii
+    bool skip_lone = false;
+    bool optimize_visibility = true;
+};
+
+// What the crowd is told about an agent. `large`: the large-crowd steering; `avoid`: whether it
+// searches for a velocity around its neighbours this frame.
+dtCrowdAgentParams agent_params(const NavAgent& a, const CrowdTuning& t, bool large, bool avoid) {
+    dtCrowdAgentParams params{};
+    params.radius = a.radius;
+    params.height = a.height;
+    params.maxAcceleration = a.acceleration;
+    params.maxSpeed = a.speed;
+    params.collisionQueryRange = a.radius * (large ? t.query_range : 12.0f);
+    params.pathOptimizationRange = a.radius * 30;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (!large || t.optimize_visibility) params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    if (avoid) params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    params.obstacleAvoidanceType = large ? 1 : 0;
+    return params;
+}
 
 struct Settings {
     float cell_size = 0.3f;
@@ -33,6 +61,7 @@ struct Settings {
     float agent_height = 2.0f;
     float agent_climb = 0.4f;
     float max_slope = 45;
+    CrowdTuning crowd;
 };
 
 Settings read_settings(const Data& scene) {
@@ -49,6 +78,27 @@ Settings read_settings(const Data& scene) {
     get("agent_height", s.agent_height);
     get("agent_climb", s.agent_climb);
     get("max_slope", s.max_slope);
+    // "large_crowd": cheaper steering once the crowd holds at least "from_agents" agents.
+    if (const Data* lc = it->find("large_crowd"); lc && lc->is_object()) {
+        CrowdTuning& c = s.crowd;
+        auto num = [&](const char* key, float& v) {
+            const Data* f = lc->find(key);
+            if (f && f->is_number()) v = f->as_float();
+        };
+        float from = 0, divisions = 0, rings = 0, depth = 0;
+        num("from_agents", from);
+        num("velocity_bias", c.velocity_bias);
+        num("divisions", divisions);
+        num("rings", rings);
+        num("depth", depth);
+        num("query_range", c.query_range);
+        c.from_agents = static_cast<int>(from);
+        if (divisions > 0) c.divisions = static_cast<int>(divisions);
+        if (rings > 0) c.rings = static_cast<int>(rings);
+        if (depth > 0) c.depth = static_cast<int>(depth);
+        if (const Data* f = lc->find("lone_agents_skip_avoidance"); f && f->is_boolean()) c.skip_lone = f->as_bool();
+        if (const Data* f = lc->find("optimize_visibility"); f && f->is_boolean()) c.optimize_visibility = f->as_bool();
+    }
     return s;
 }
 
@@ -162,7 +212,20 @@ std::string NavObstacle::validate() const {
 void NavAgent::set_destination(Vec3 target) {
     Vec3 snapped = target;
     bool on_mesh = false;
-    if (auto* n = world().find_service<Navigation>()) on_mesh = n->nearest_point(target, snapped);
+    if (auto* n = world().find_service<Navigation>()) {
+        // The same point on the same mesh snaps to the same place: units set their destination
+        // every frame, mostly to where it already was.
+        if (snap_generation_ == n->mesh_generation() && snap_target_ == target) {
+            snapped = snap_result_;
+            on_mesh = snap_on_mesh_;
+        } else {
+            on_mesh = n->nearest_point(target, snapped);
+            snap_generation_ = n->mesh_generation();
+            snap_target_ = target;
+            snap_result_ = snapped;
+            snap_on_mesh_ = on_mesh;
+        }
+    }
     Vec3 pos = object().position();
     if (has_destination_ && (snapped - requested_).length() <= kRetarget && destination_snapped_ == on_mesh) {
         destination_ = snapped;
@@ -204,9 +267,32 @@ struct Navigation::Impl {
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
     float extents[3] = {2, 4, 2};
+    int capacity = kFirstCapacity;
+    float max_radius = 2;  // what the crowd's neighbour grid is sized for
+    CrowdTuning tuning;
+    bool large = false;  // the large-crowd steering is on
+
+    // A crowd of `n` places on the mesh with both kinds of steering set up; nullptr on failure.
+    dtCrowd* make_crowd(int n) const {
+        dtCrowd* c = dtAllocCrowd();
+        if (!c || !c->init(n, max_radius, mesh)) {
+            dtFreeCrowd(c);
+            return nullptr;
+        }
+        dtObstacleAvoidanceParams coarse = *c->getObstacleAvoidanceParams(0);
+        coarse.velBias = tuning.velocity_bias;
+        coarse.adaptiveDivs = static_cast<unsigned char>(std::clamp(tuning.divisions, 1, DT_MAX_PATTERN_DIVS));
+        coarse.adaptiveRings = static_cast<unsigned char>(std::clamp(tuning.rings, 1, DT_MAX_PATTERN_RINGS));
+        coarse.adaptiveDepth = static_cast<unsigned char>(std::clamp(tuning.depth, 1, 10));
+        c->setObstacleAvoidanceParams(1, &coarse);
+        return c;
+    }
+
+    uint64_t generation = 1;  // changes whenever the mesh goes
 
     ~Impl() { clear(); }
     void clear() {
+        ++generation;
         dtFreeCrowd(crowd);
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
@@ -236,6 +322,7 @@ Navigation::~Navigation() {
 }
 
 bool Navigation::has_mesh() const { return impl_->mesh != nullptr; }
+uint64_t Navigation::mesh_generation() const { return impl_->generation; }
 
 bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
     dtPolyRef ref;
@@ -246,6 +333,7 @@ bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
 }
 
 void Navigation::scene_loaded() {
+    impl_->large = false;  // a new scene starts with the ordinary steering
     if (!world_.find_all<NavWalkable>().empty()) {
         build();
         return;
@@ -396,12 +484,16 @@ bool Navigation::build() {
 
     impl_->mesh = dtAllocNavMesh();
     impl_->query = dtAllocNavMeshQuery();
-    impl_->crowd = dtAllocCrowd();
     float max_radius = s.agent_radius;
     for (NavAgent* a : agents_) max_radius = std::max(max_radius, a->radius);
-    if (dtStatusFailed(impl_->mesh->init(nav_data, nav_size, DT_TILE_FREE_DATA)) ||
-        dtStatusFailed(impl_->query->init(impl_->mesh, 2048)) ||
-        !impl_->crowd->init(kMaxAgents, std::max(max_radius, 2.0f), impl_->mesh)) {
+    impl_->max_radius = std::max(max_radius, 2.0f);
+    impl_->tuning = s.crowd;
+    impl_->capacity = kFirstCapacity;
+    while (impl_->capacity < static_cast<int>(agents_.size())) impl_->capacity *= 2;
+    bool mesh_ok = dtStatusSucceed(impl_->mesh->init(nav_data, nav_size, DT_TILE_FREE_DATA)) &&
+                   dtStatusSucceed(impl_->query->init(impl_->mesh, 2048));
+    if (mesh_ok) impl_->crowd = impl_->make_crowd(impl_->capacity);
+    if (!mesh_ok || !impl_->crowd) {
         if (!impl_->mesh) dtFree(nav_data);
         impl_->clear();
         Log::error("the navigation mesh could not be set up");
@@ -417,6 +509,25 @@ bool Navigation::build() {
         if (a->has_destination_) a->set_destination(a->destination_);
         place(*a, a->object().position());
     }
+    return true;
+}
+
+bool Navigation::grow_crowd() { return remake_crowd(impl_->capacity * 2); }
+
+bool Navigation::remake_crowd(int capacity) {
+    dtCrowd* fresh = impl_->make_crowd(capacity);
+    if (!fresh) return false;
+    dtFreeCrowd(impl_->crowd);
+    impl_->crowd = fresh;
+    impl_->capacity = capacity;
+    // Everyone joins the new crowd where they stand and asks for their destination again.
+    for (NavAgent* a : agents_) {
+        a->crowd_index_ = -1;
+        a->requesting_ = false;
+        a->request_dirty_ = a->has_destination_;
+        for (float& v : a->sent_) v = -1;
+    }
+    for (NavAgent* a : agents_) place(*a, a->object().position());
     return true;
 }
 
@@ -452,22 +563,16 @@ void Navigation::place(NavAgent& agent, Vec3 position) {
         agent.logged_off_mesh_ = true;
         return;
     }
-    dtCrowdAgentParams params{};
-    params.radius = agent.radius;
-    params.height = agent.height;
-    params.maxAcceleration = agent.acceleration;
-    params.maxSpeed = agent.speed;
-    params.collisionQueryRange = agent.radius * 12;
-    params.pathOptimizationRange = agent.radius * 30;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                         DT_CROWD_OBSTACLE_AVOIDANCE;
-    params.obstacleAvoidanceType = 0;
+    dtCrowdAgentParams params = agent_params(agent, impl_->tuning, impl_->large, true);
     int idx = impl_->crowd->addAgent(p, &params);
+    if (idx < 0 && grow_crowd()) return;  // every agent, this one too, joined the bigger crowd
     if (idx < 0) {
         Log::errorf("navigation agent \"{}\" cannot join: the crowd is full ({} agents)", agent.object().path(),
-                    kMaxAgents);
+                    impl_->capacity);
         return;
     }
+    agent.large_ = impl_->large;
+    agent.avoiding_ = true;
     agent.crowd_index_ = idx;
     agent.requesting_ = false;
     agent.request_dirty_ = agent.has_destination_;
@@ -487,15 +592,18 @@ void Navigation::sync(NavAgent& a) {
     Vec3 pos = a.object().position();
     if ((pos - a.last_written_).length() > 1e-3f) place(a, pos);  // moved by code
     if (a.crowd_index_ < 0) return;
-    if (a.sent_[0] != a.radius || a.sent_[1] != a.height || a.sent_[2] != a.acceleration || a.sent_[3] != a.speed) {
-        dtCrowdAgentParams params = crowd->getAgent(a.crowd_index_)->params;
-        params.radius = a.radius;
-        params.height = a.height;
-        params.maxAcceleration = a.acceleration;
-        params.maxSpeed = a.speed;
-        params.collisionQueryRange = a.radius * 12;
-        params.pathOptimizationRange = a.radius * 30;
+    // In a large crowd an agent that stands, or had no neighbour and no wall near it last frame,
+    // skips the velocity search: it walks straight, and the crowd's pushing apart still holds.
+    const dtCrowdAgent* now = crowd->getAgent(a.crowd_index_);
+    const bool moving = a.has_destination_ && !a.stopped_ && !a.arrived_;
+    const bool avoid = !impl_->large || !impl_->tuning.skip_lone ||
+                       (moving && (now->nneis > 0 || now->boundary.getSegmentCount() > 0));
+    if (a.sent_[0] != a.radius || a.sent_[1] != a.height || a.sent_[2] != a.acceleration || a.sent_[3] != a.speed ||
+        a.large_ != impl_->large || a.avoiding_ != avoid) {
+        dtCrowdAgentParams params = agent_params(a, impl_->tuning, impl_->large, avoid);
         crowd->updateAgentParameters(a.crowd_index_, &params);
+        a.large_ = impl_->large;
+        a.avoiding_ = avoid;
         a.sent_[0] = a.radius;
         a.sent_[1] = a.height;
         a.sent_[2] = a.acceleration;
@@ -583,6 +691,9 @@ void Navigation::frame_update(float dt) {
     std::vector<NavAgent*> list = agents_;
     for (NavAgent* a : list)
         if (a->crowd_index_ < 0) place(*a, a->object().position());
+    // The large-crowd steering starts once the crowd is large enough and stays on for the scene.
+    const CrowdTuning& t = impl_->tuning;
+    if (t.from_agents > 0 && static_cast<int>(agents_.size()) >= t.from_agents) impl_->large = true;
     for (NavAgent* a : list) sync(*a);
     impl_->crowd->update(dt, nullptr);
     for (NavAgent* a : list) follow(*a, dt);

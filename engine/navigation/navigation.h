@@ -6,6 +6,10 @@
 // a scene has loaded, and again before the next frame's movement whenever a marker appears or
 // goes (a castle piece shown or destroyed). Mesh sizes come from the scene settings block
 // "navigation" (cell_size, cell_height, agent_radius, agent_height, agent_climb, max_slope).
+// Its "large_crowd" block steers crowds of at least "from_agents" agents more cheaply: a coarser
+// velocity search ("velocity_bias", "divisions", "rings", "depth"), neighbours looked for within
+// "query_range" agent radii, "lone_agents_skip_avoidance" and "optimize_visibility". The crowd
+// grows (doubles) whenever an agent finds it full.
 //
 // Agents move in Navigation::frame_update with game time, so nothing moves at time scale 0. The
 // object's position follows its agent and its heading turns towards the direction of motion at
@@ -87,6 +91,12 @@ private:
     int crowd_index_ = -1;
     Vec3 last_written_;
     bool logged_off_mesh_ = false;
+    bool large_ = false;    // given the large-crowd steering
+    // The last destination asked for and where it snapped to on the mesh of that generation.
+    uint64_t snap_generation_ = 0;
+    Vec3 snap_target_, snap_result_;
+    bool snap_on_mesh_ = false;
+    bool avoiding_ = true;  // searching for a velocity around its neighbours
     float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
 };
 
@@ -99,6 +109,8 @@ public:
     // walkable surface or the build fails.
     bool build();
     bool has_mesh() const;
+    // Changes whenever the mesh is built again or dropped.
+    uint64_t mesh_generation() const;
     // The nearest mesh point to `point`; false when the mesh has none nearby (or no mesh).
     bool nearest_point(Vec3 point, Vec3& out) const;
     size_t agent_count() const { return agents_.size(); }
@@ -117,6 +129,10 @@ public:
 
 private:
     void sync(NavAgent& agent);
+    // Makes the crowd twice as big with every agent in it; false when it cannot.
+    bool grow_crowd();
+    // Makes the crowd anew with room for `capacity` agents, every agent in it where it stands.
+    bool remake_crowd(int capacity);
     void follow(NavAgent& agent, float dt);
 
     World& world_;

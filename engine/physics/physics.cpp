@@ -134,6 +134,7 @@ struct Physics::Impl {
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<const SceneObject*, std::unique_ptr<Entry>> entries;
     std::vector<ObjectRef> changed;
+    bool aabbs_stale = true;  // a pose changed since the bounding boxes were last brought up to date
 
     Impl() { dynamics.setGravity(btVector3(0, kGravity, 0)); }
     ~Impl() {
@@ -154,6 +155,7 @@ struct Physics::Impl {
     }
 
     void set_pose(Entry& e, const SceneObject& o) {
+        aabbs_stale = true;
         btTransform t(bt(o.rotation()), bt(o.position()));
         e.body->setWorldTransform(t);
         e.body->setInterpolationWorldTransform(t);
@@ -346,13 +348,14 @@ void Physics::fixed_step(float dt) {
     impl_->dynamics.stepSimulation(dt, 0, dt);
     impl_->write_poses();
     impl_->dynamics.updateAabbs();
+    impl_->aabbs_stale = false;
     auto starts = impl_->find_trigger_starts();
     for (auto& [trigger, other] : starts) {
         SceneObject* t = trigger.get();
         if (!t || !t->shown()) continue;
         std::vector<Behaviour*> behaviours;
         for (auto& c : t->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->active()) behaviours.push_back(b);
+            if (auto* b = c->as_behaviour(); b && b->active()) behaviours.push_back(b);
         for (Behaviour* b : behaviours) {
             SceneObject* o = other.get();
             if (!trigger.exists() || !o) break;
@@ -364,7 +367,11 @@ void Physics::fixed_step(float dt) {
 bool Physics::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float max_distance) {
     impl_->apply_changes();
     impl_->read_poses(true);
-    impl_->dynamics.updateAabbs();
+    // Boxes of unmoved objects come out the same: only a changed pose needs the update.
+    if (impl_->aabbs_stale) {
+        impl_->dynamics.updateAabbs();
+        impl_->aabbs_stale = false;
+    }
     Vec3 dir = direction.normalized();
     if (dir.length_squared() == 0) return false;
     // "Unlimited" is far beyond any scene.

@@ -4,7 +4,6 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
-#include "engine/ui/interface_items.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
 
@@ -12,10 +11,58 @@ namespace cs {
 
 namespace {
 
+// Where an object is drawn: its root's screen order, the root's creation order, then the path of
+// child places from the root down (a parent before its children, earlier siblings first).
+struct DrawPlace {
+    int screen_order = 0;
+    uint64_t root_serial = 0;
+    std::vector<size_t> path;
+    bool screen_off = false;  // under a switched-off screen: not on the screen at all
+    bool operator<(const DrawPlace& o) const {
+        if (screen_order != o.screen_order) return screen_order < o.screen_order;
+        if (root_serial != o.root_serial) return root_serial < o.root_serial;
+        return path < o.path;
+    }
+};
+
+DrawPlace place_of(SceneObject& o) {
+    DrawPlace p;
+    SceneObject* at = &o;
+    while (SceneObject* parent = at->parent()) {
+        const auto& siblings = parent->children();
+        p.path.push_back(static_cast<size_t>(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
+        at = parent;
+    }
+    std::reverse(p.path.begin(), p.path.end());
+    auto* screen = at->get_component<UiScreen>();
+    p.screen_order = screen ? screen->order : 0;
+    p.root_serial = at->serial();
+    p.screen_off = screen && !screen->enabled();
+    return p;
+}
+
+// The shown objects that can take the pointer (a widget laid out on the screen), in the drawing
+// order of interface_order(). Widgets without a layout are never hit, so they are left out.
+std::vector<SceneObject*> find_draw_order(const World& w) {
+    std::vector<std::pair<DrawPlace, SceneObject*>> found;
+    for (UiLayout* layout : w.find_all<UiLayout>()) {
+        SceneObject& o = layout->object();
+        if (!o.get_component<UiWidget>()) continue;
+        if (!found.empty() && found.back().second == &o) continue;  // two layouts on one object
+        DrawPlace place = place_of(o);
+        if (!place.screen_off) found.push_back({std::move(place), &o});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SceneObject*> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
 bool has_handler(const SceneObject& o) {
     if (auto* b = o.get_component<UiButton>(); b && b->active()) return true;
     for (const auto& c : o.components())
-        if (dynamic_cast<PointerHandler*>(c.get()) && c->active()) return true;
+        if (c->as<PointerHandler>() && c->active()) return true;
     return false;
 }
 
@@ -31,11 +78,20 @@ UiEvents::UiEvents(World& world) : world_(world) {
     world.service<Input>();
 }
 
+const std::vector<SceneObject*>& UiEvents::draw_order() const {
+    const uint64_t frame = world_.time().frame, version = world_.structure_version();
+    if (order_kept_.frame != frame || order_kept_.version != version) {
+        order_ = find_draw_order(world_);
+        order_kept_ = {frame, version};
+    }
+    return order_;
+}
+
 SceneObject* UiEvents::widget_at(Vec2 point) const {
-    auto order = interface_order(world_);
+    const auto& order = draw_order();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        for (UiWidget* w : (*it)->get_components<UiWidget>())
-            if (w->hit_testable() && w->rect().contains(point)) return *it;
+        for (const auto& c : (*it)->components())
+            if (auto* w = c->as<UiWidget>(); w && w->hit_testable() && w->rect().contains(point)) return *it;
     return nullptr;
 }
 
@@ -55,7 +111,7 @@ void UiEvents::send(SceneObject* target, void (PointerHandler::*hook)()) {
     ObjectRef r = target->ref();
     const auto& cs = target->components();
     for (size_t i = 0; i < cs.size() && r.exists(); ++i)
-        if (auto* h = dynamic_cast<PointerHandler*>(cs[i].get()); h && cs[i]->active()) (h->*hook)();
+        if (auto* h = cs[i]->as<PointerHandler>(); h && cs[i]->active()) (h->*hook)();
 }
 
 void UiEvents::begin_frame() {

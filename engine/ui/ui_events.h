@@ -36,6 +36,8 @@ public:
     explicit UiEvents(World& world);
 
     // The topmost widget under a screen point, and its event target; nullptr over empty screen.
+    // The drawing order is found once a frame (again when an object comes, goes, is shown or
+    // hidden), so everyone asking about the pointer shares it.
     SceneObject* widget_at(Vec2 point) const;
     SceneObject* target_at(Vec2 point) const;
     // Whether the pointer is over a shown widget now.
@@ -58,6 +60,13 @@ public:
 
 private:
     void send(SceneObject* target, void (PointerHandler::*hook)());
+    const std::vector<SceneObject*>& draw_order() const;
+
+    struct Kept {
+        uint64_t frame = UINT64_MAX, version = 0;
+    };
+    mutable Kept order_kept_;
+    mutable std::vector<SceneObject*> order_;
 
     World& world_;
     ObjectRef hovered_, pressed_, selected_;

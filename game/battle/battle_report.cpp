@@ -8,14 +8,14 @@
 
 namespace cs {
 
-void BattleReport::count(World& world, const std::string& tag, Side& side, int& seen, int& lost, int& alive) {
+void BattleReport::count(World& world, const std::string& tag, Side& side, int& seen, int& lost) {
+    // Nobody came or went since the last count.
+    const uint64_t version = world.tag_version(world.tag_id(tag));
+    if (version == side.version) return;
+    side.version = version;
     std::set<uint64_t> now;
-    alive = 0;
     for (const ObjectRef& o : world.find_all_with_tag(tag)) {
         now.insert(o->serial());
-        // A fallen unit keeps its tag while it lies on the field; only the living count.
-        auto* c = o->get_component<Character>();
-        if (!c || c->lives > 0) ++alive;
         if (!side.alive.count(o->serial())) ++seen;
     }
     for (uint64_t s : side.alive)
@@ -39,15 +39,27 @@ float BattleReport::strength(World& world, const std::string& tag, Side& side, i
 }
 
 void BattleReport::late_update() {
-    count(world(), "Knight", knights_, knightsSeen, knightsLost, knightsAlive);
-    count(world(), "Enemy", enemies_, enemiesSeen, enemiesLost, enemiesAlive);
+    count(world(), "Knight", knights_, knightsSeen, knightsLost);
+    count(world(), "Enemy", enemies_, enemiesSeen, enemiesLost);
     playerStrength = strength(world(), "Player Castle", player_pieces_, playerPiecesFallen);
     enemyStrength = strength(world(), "Enemy Castle", enemy_pieces_, enemyPiecesFallen);
 }
 
+int BattleReport::living(World& world, const std::string& tag) {
+    // A fallen unit keeps its tag while it lies on the field; only the living count.
+    int n = 0;
+    for (const ObjectRef& o : world.find_all_with_tag(tag)) {
+        auto* c = o->get_component<Character>();
+        if (!c || c->lives > 0) ++n;
+    }
+    return n;
+}
+
 void BattleReport::summarize(std::vector<std::string>& lines) const {
-    lines.push_back(fmt::format("player units: {} alive on the field, {} in all, {} lost", knightsAlive, knightsSeen, knightsLost));
-    lines.push_back(fmt::format("enemy units: {} alive on the field, {} in all, {} lost", enemiesAlive, enemiesSeen, enemiesLost));
+    lines.push_back(fmt::format("player units: {} alive on the field, {} in all, {} lost", living(world(), "Knight"),
+                                knightsSeen, knightsLost));
+    lines.push_back(fmt::format("enemy units: {} alive on the field, {} in all, {} lost", living(world(), "Enemy"),
+                                enemiesSeen, enemiesLost));
     lines.push_back(fmt::format("player castle: strength {:.0f}, {} pieces fallen", playerStrength, playerPiecesFallen));
     lines.push_back(fmt::format("enemy castle: strength {:.0f}, {} pieces fallen", enemyStrength, enemyPiecesFallen));
 }

@@ -153,8 +153,6 @@ void register_battle_types() {
         .state("knightsLost", &BattleReport::knightsLost)
         .state("enemiesSeen", &BattleReport::enemiesSeen)
         .state("enemiesLost", &BattleReport::enemiesLost)
-        .state("knightsAlive", &BattleReport::knightsAlive)
-        .state("enemiesAlive", &BattleReport::enemiesAlive)
         .state("playerStrength", &BattleReport::playerStrength)
         .state("enemyStrength", &BattleReport::enemyStrength)
         .state("playerPiecesFallen", &BattleReport::playerPiecesFallen)

@@ -92,29 +92,26 @@ void Character::update() {
 void Character::findClosestCastle() {
     float best = std::numeric_limits<float>::infinity();
     Vec3 me = object().position();
-    for (const ObjectRef& c : world().find_all_with_tag(attackCastleTag)) {
+    for (SceneObject* c : world().shown_with_tag(world().tag_id(attackCastleTag))) {
         float d = distance(c->position(), me);
-        if (d < best && c.exists()) {
+        if (d < best) {
             best = d;
-            castle = c;
+            castle = c->ref();
         }
     }
     if (castle.exists()) castleAttackPosition = castle->position();
 }
 
+// The scan of every enemy in search order, keeping a running best, settles on: the current
+// target while it is within reach of a blow; else the first enemy within that reach; else the
+// nearest one, the earliest among equally near. The world's tag grid answers the last two.
 void Character::findCurrentTarget() {
-    float best = std::numeric_limits<float>::infinity();
     Vec3 me = object().position();
-    for (const ObjectRef& e : world().find_all_with_tag(attackTag)) {
-        float d = distance(e->position(), me);
-        if (d < best && e.exists()) {
-            best = d;
-            // A target within reach of a blow is kept even when a nearer one shows up.
-            bool keep = currentTarget.exists() &&
-                        distance(currentTarget->position(), me) <= kKeepTargetWithin;
-            if (!keep) currentTarget = e;
-        }
-    }
+    if (currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin) return;
+    uint32_t tag = world().tag_id(attackTag);
+    SceneObject* found = world().first_with_tag_within(tag, me, kKeepTargetWithin);
+    if (!found) found = world().nearest_with_tag(tag, me);
+    if (found) currentTarget = found->ref();
 }
 
 void Character::set_attacking(bool on) {

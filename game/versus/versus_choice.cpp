@@ -1,5 +1,6 @@
 #include "game/versus/versus_choice.h"
 
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "game/versus/versus_match.h"
 
@@ -8,6 +9,14 @@ namespace cs {
 void VersusChoice::play(const char* opponent) {
     VersusMatch::opponent = opponent;
     world().load_scene(versusScene);
+}
+
+void VersusChoice::openChoice() {
+    if (SceneObject* p = choicePanel.get()) p->set_active(true);
+}
+
+void VersusChoice::closeChoice() {
+    if (SceneObject* p = choicePanel.get()) p->set_active(false);
 }
 
 void VersusChoice::playComputer() { play("computer"); }

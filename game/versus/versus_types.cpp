@@ -157,6 +157,9 @@ void register_versus_types() {
 
     r.add<VersusChoice>("VersusChoice")
         .setting("versusScene", &VersusChoice::versusScene)
+        .option("choicePanel", &VersusChoice::choicePanel)
+        .op("openChoice", &VersusChoice::openChoice)
+        .op("closeChoice", &VersusChoice::closeChoice)
         .op("playComputer", &VersusChoice::playComputer)
         .op("playFriend", &VersusChoice::playFriend);
 

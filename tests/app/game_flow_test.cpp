@@ -4,68 +4,36 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "app/game_app.h"
 #include "game/game_types.h"
+#include "support/scenario_run.h"
 
-namespace cs {
+namespace cs::test {
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-class GameFlow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("cs-flow-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        reset_game_state();
-    }
-    std::vector<json> play(const std::string& script) {
-        std::ofstream(dir / "script.json") << script;
-        RunOptions o;
-        o.headless = true;
-        o.script = (dir / "script.json").string();
-        o.dump = (dir / "dump.jsonl").string();
-        o.content_dir = CS_CONTENT_DIR;
-        o.data_dir = (dir / "data").string();
-        EXPECT_EQ(run_game(o), 0);
-        std::vector<json> out;
-        std::ifstream in(dir / "dump.jsonl");
-        for (std::string l; std::getline(in, l);) out.push_back(json::parse(l));
-        return out;
-    }
-    static json behaviour(const json& snap, const std::string& object, const std::string& type) {
-        for (const auto& o : snap["objects"])
-            if (o["name"] == object)
-                for (const auto& b : o["behaviours"])
-                    if (b["type"] == type) return b;
-        return json();
-    }
-    static int errors(const json& snap) {
-        int n = 0;
-        for (const auto& l : snap["log"]) n += l.get<std::string>().rfind("error", 0) == 0;
-        return n;
-    }
-    fs::path dir;
-};
+int errors(const json& snap) {
+    int n = 0;
+    for (const auto& l : snap["log"]) n += l.get<std::string>().rfind("error", 0) == 0;
+    return n;
+}
 
-TEST_F(GameFlow, FromLaunchToTheSecondLevelAndBackHomeWithTheProgressKept) {
+TEST(GameFlow, FromLaunchToTheSecondLevelAndBackHomeWithTheProgressKept) {
+    reset_game_state();
+    ScenarioRun run;
+    run.options.seed.reset();  // the scenario's own seed
     // The scenario a maintainer can play too: content/scenarios/game_flow.json.
     std::ifstream in(fs::path(CS_CONTENT_DIR) / "scenarios" / "game_flow.json");
     std::stringstream script;
     script << in.rdbuf();
-    auto snaps = play(script.str());
+    auto snaps = run.play(script.str());
     ASSERT_EQ(snaps.size(), 11u);  // ten dumps and the one at the end
     const json &splash = snaps[0], &menu = snaps[1], &select = snaps[2], &loading = snaps[3], &battle = snaps[4],
                &deployed = snaps[5], &won = snaps[6], &next = snaps[7], &second = snaps[8], &home = snaps[9];
@@ -75,28 +43,28 @@ TEST_F(GameFlow, FromLaunchToTheSecondLevelAndBackHomeWithTheProgressKept) {
     // The level selection: only the first level open.
     EXPECT_EQ(select["scene"], "LevelSelection");
     EXPECT_EQ(select["statics"]["Preferences.LevelUnlock"], 1);
-    EXPECT_EQ(behaviour(select, "Level 1", "UiButton")["clickable"], true);
-    EXPECT_EQ(behaviour(select, "Level 2", "UiButton")["clickable"], false);
+    EXPECT_EQ(snapshot_behaviour(select, "Level 1", "UiButton")["clickable"], true);
+    EXPECT_EQ(snapshot_behaviour(select, "Level 2", "UiButton")["clickable"], false);
     // The loading screen for 9.5 s, then the first battle with its tutorial.
     EXPECT_EQ(loading["scene"], "LoadingScene");
     EXPECT_EQ(battle["scene"], "LoadingScene") << "9.5 s from 14.5 s";
     EXPECT_EQ(deployed["scene"], "GamePlay");
-    EXPECT_EQ(behaviour(deployed, "Level manager", "LevelManager")["CurLevel"], 0);
-    EXPECT_EQ(behaviour(deployed, "Level manager", "LevelManager")["tutorialRunning"], true);
+    EXPECT_EQ(snapshot_behaviour(deployed, "Level manager", "LevelManager")["CurLevel"], 0);
+    EXPECT_EQ(snapshot_behaviour(deployed, "Level manager", "LevelManager")["tutorialRunning"], true);
     EXPECT_EQ(deployed["statics"]["Preferences.Tutorial"], 1);
-    EXPECT_EQ(behaviour(deployed, "Manager", "CharacterManager")["deployed"], 5);
+    EXPECT_EQ(snapshot_behaviour(deployed, "Manager", "CharacterManager")["deployed"], 5);
     // The castle falls: won, the next level unlocked and saved.
     EXPECT_EQ(won["statics"]["Manager.victory"], true);
     EXPECT_EQ(won["statics"]["Manager.gameOver"], false);
     EXPECT_EQ(won["statics"]["Preferences.LevelUnlock"], 2);
-    EXPECT_EQ(behaviour(won, "Game manager", "Manager")["enemyCastleStrength"], 0.0);
+    EXPECT_EQ(snapshot_behaviour(won, "Game manager", "Manager")["enemyCastleStrength"], 0.0);
     // The next level: the loading screen, then the second battle without a tutorial.
     EXPECT_EQ(next["scene"], "LoadingScene");
     EXPECT_EQ(next["statics"]["Preferences.Level"], 1);
     EXPECT_EQ(second["scene"], "GamePlay");
-    EXPECT_EQ(behaviour(second, "Level manager", "LevelManager")["CurLevel"], 1);
-    EXPECT_EQ(behaviour(second, "Level manager", "LevelManager")["tutorialRunning"], false);
-    EXPECT_EQ(behaviour(second, "Level text", "UiLabel")["text"], "Level: 2");
+    EXPECT_EQ(snapshot_behaviour(second, "Level manager", "LevelManager")["CurLevel"], 1);
+    EXPECT_EQ(snapshot_behaviour(second, "Level manager", "LevelManager")["tutorialRunning"], false);
+    EXPECT_EQ(snapshot_behaviour(second, "Level text", "UiLabel")["text"], "Level: 2");
     EXPECT_EQ(second["statics"]["Manager.victory"], false) << "a new battle starts undecided";
     // Paused, then home.
     EXPECT_EQ(home["scene"], "MainMenu");
@@ -104,14 +72,15 @@ TEST_F(GameFlow, FromLaunchToTheSecondLevelAndBackHomeWithTheProgressKept) {
 
     // A restart on the same data folder: the progress is read back.
     reset_game_state();
-    auto again = play(R"({"scene": "LevelSelection", "frame_time": 0.05, "steps": [
+    auto again = run.play(R"({"scene": "LevelSelection", "frame_time": 0.05, "steps": [
         {"at": 0.5, "dump": true}, {"at": 0.6, "quit": true}]})");
     ASSERT_GE(again.size(), 1u);
     EXPECT_EQ(again[0]["statics"]["Preferences.LevelUnlock"], 2);
     EXPECT_EQ(again[0]["statics"]["Preferences.Tutorial"], 1);
-    EXPECT_EQ(behaviour(again[0], "Level 2", "UiButton")["clickable"], true);
-    EXPECT_EQ(behaviour(again[0], "Level 3", "UiButton")["clickable"], false);
+    EXPECT_EQ(snapshot_behaviour(again[0], "Level 2", "UiButton")["clickable"], true);
+    EXPECT_EQ(snapshot_behaviour(again[0], "Level 3", "UiButton")["clickable"], false);
+    reset_game_state();
 }
 
 }  // namespace
-}  // namespace cs
+}  // namespace cs::test

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
@@ -247,6 +248,32 @@ TEST(Navigation, HiddenOrDestroyedAgentsLeaveTheCrowd) {
     w.destroy(o);
     w.step(kFrame);
     EXPECT_EQ(nav.agent_count(), 0u);
+}
+
+// A crowd outgrows its first size: agents joining a full crowd make it bigger, and everyone,
+// those already walking too, still walks to their destinations.
+TEST_F(Field, TheCrowdGrowsPastItsFirstSize) {
+    const uint64_t errors = Log::errors_written();
+    std::vector<NavAgent*> agents;
+    auto rows = [&](int count, float z0) {
+        for (int i = 0; i < count; ++i) {
+            NavAgent* a = agent({-19.0f + 0.38f * static_cast<float>(i % 100), 0, z0 + 0.8f * static_cast<float>(i / 100)});
+            a->set_destination({a->object().position().x, 0, 18});
+            agents.push_back(a);
+        }
+    };
+    rows(1000, -19);
+    w.step(kFrame);  // the mesh and a crowd just big enough
+    for (int f = 0; f < 5; ++f) w.step(kFrame);
+    rows(300, -10);  // these do not fit
+    std::vector<float> before;
+    for (NavAgent* a : agents) before.push_back(a->object().position().z);
+    for (int f = 0; f < 20; ++f) w.step(kFrame);
+    EXPECT_EQ(w.service<Navigation>().agent_count(), 1300u);
+    EXPECT_EQ(Log::errors_written(), errors) << "nobody was turned away";
+    int walked = 0;
+    for (size_t i = 0; i < agents.size(); ++i) walked += agents[i]->object().position().z > before[i] + 0.5f;
+    EXPECT_GT(walked, 1200) << "agents old and new walk on after the growth";
 }
 
 }  // namespace

@@ -104,21 +104,19 @@ struct MenuWindow : ::testing::Test {
     }
 };
 
-TEST_F(MenuWindow, TheMainMenuShowsTitleAndButtonsAndKeepsTheRightSideFree) {
+TEST_F(MenuWindow, TheMainMenuShowsTitleAndButtonsAndKeepsTheRightSideFreeWhileNoPromotionShows) {
     MenuLayout layout;
     ASSERT_TRUE(layout.load("MainMenu"));
     Shot img;
     ASSERT_TRUE(shot("MainMenu", img));
     ASSERT_EQ(img.w, 1280);
-    for (const char* b : {"Play button", "Settings button", "Rate button", "More games button", "Privacy button"})
+    for (const char* b : {"Play button", "Versus button", "Rate button", "More games button", "Privacy button",
+                          "Settings button"})
         EXPECT_GT(img.share(inner(layout.rect(b), 0.15f), orange), 0.5f) << b;
     EXPECT_GT(img.share(layout.rect("Title"), yellow_text), 0.02f);
-    // The right third is free for a cross-promotion panel; the settings button sits between Play
-    // and Rate, apart from both.
+    // The right third holds the cross-promotion panel, which stays hidden while it has no game to
+    // show (no list address in the shipped scene); the versus choice opens only from its button.
     EXPECT_GT(img.share({900, 60, 360, 600}, backdrop), 0.98f);
-    Rect play = layout.rect("Play button"), settings = layout.rect("Settings button"), rate = layout.rect("Rate button");
-    EXPECT_LE(settings.y + settings.height, play.y);
-    EXPECT_GE(settings.y, rate.y + rate.height);
 }
 
 TEST_F(MenuWindow, TheLevelSelectionShowsOnlyTheFirstLevelOpen) {

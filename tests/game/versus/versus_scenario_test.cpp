@@ -192,5 +192,24 @@ TEST_F(VersusScenario, TheMenusChoiceLoadsTheBattleInTheChosenMode) {
     EXPECT_TRUE(shown(snaps[0], "Swap side button"));
 }
 
+TEST_F(VersusScenario, TheMainMenusVersusButtonOffersTheChoiceAndBackClosesIt) {
+    auto snaps = play_in("MainMenu", R"(
+        {"at": 0.2, "dump": true},
+        {"at": 0.3, "click": "Versus button"},
+        {"at": 0.5, "dump": true},
+        {"at": 0.6, "click": "Versus back button"},
+        {"at": 0.8, "dump": true},
+        {"at": 0.9, "click": "Versus button"},
+        {"at": 1.1, "click": "Against the computer"},
+        {"at": 1.8, "dump": true},
+        {"at": 1.9, "quit": true})");
+    ASSERT_EQ(snaps.size(), 5u);
+    EXPECT_FALSE(shown(snaps[0], "Versus choice")) << "the choice starts closed";
+    EXPECT_TRUE(shown(snaps[1], "Versus choice"));
+    EXPECT_FALSE(shown(snaps[2], "Versus choice"));
+    EXPECT_EQ(snaps[3]["scene"], "Versus");
+    EXPECT_EQ(snaps[3]["statics"]["VersusMatch.opponent"], "computer");
+}
+
 }  // namespace
 }  // namespace cs::test

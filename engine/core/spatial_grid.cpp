@@ -1,0 +1,199 @@
+#include "engine/core/spatial_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace cs {
+
+namespace {
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kFarOut = 1e6;   // points further out than this are looked at on every question
+constexpr int kMaxCellsPerSide = 512;
+constexpr double kMinCell = 2.5;  // about the reach units ask about
+// Float distances may come out a little short of the true distance; bounds are loosened by this
+// much (relative and absolute) before a cell is ruled out.
+constexpr double kRelSlack = 1e-5, kAbsSlack = 1e-4;
+
+bool placeable(Vec3 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::abs(p.x) < kFarOut &&
+           std::abs(p.z) < kFarOut;
+}
+}  // namespace
+
+void SpatialGrid::clear() {
+    points_.clear();
+    loose_.clear();
+    start_.clear();
+    nx_ = nz_ = 0;
+}
+
+void SpatialGrid::add(Vec3 position, uint32_t order) {
+    if (placeable(position))
+        points_.push_back({position, order});
+    else
+        loose_.push_back(order);
+}
+
+void SpatialGrid::add_loose(uint32_t order) { loose_.push_back(order); }
+
+int SpatialGrid::cell_x(double x) const {
+    double c = std::floor((x - origin_x_) / cell_);
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(nx_ - 1)));
+}
+
+int SpatialGrid::cell_z(double z) const {
+    double c = std::floor((z - origin_z_) / cell_);
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(nz_ - 1)));
+}
+
+void SpatialGrid::finish() {
+    std::sort(loose_.begin(), loose_.end());
+    if (points_.empty()) {
+        nx_ = nz_ = 0;
+        return;
+    }
+    double x0 = points_[0].position.x, x1 = x0, z0 = points_[0].position.z, z1 = z0;
+    for (const Point& p : points_) {
+        x0 = std::min(x0, static_cast<double>(p.position.x));
+        x1 = std::max(x1, static_cast<double>(p.position.x));
+        z0 = std::min(z0, static_cast<double>(p.position.z));
+        z1 = std::max(z1, static_cast<double>(p.position.z));
+    }
+    // About two points a cell where they are spread evenly; never so many cells that empty ones
+    // dominate.
+    double w = x1 - x0, d = z1 - z0;
+    double area = std::max(w * d, 1.0);
+    cell_ = std::max(kMinCell, std::sqrt(2.0 * area / static_cast<double>(points_.size())));
+    cell_ = std::max({cell_, w / (kMaxCellsPerSide - 1), d / (kMaxCellsPerSide - 1)});
+    origin_x_ = x0;
+    origin_z_ = z0;
+    nx_ = static_cast<int>(std::floor(w / cell_)) + 1;
+    nz_ = static_cast<int>(std::floor(d / cell_)) + 1;
+
+    // Counting sort into cells, keeping search order within each cell.
+    std::sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) { return a.order < b.order; });
+    const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
+    start_.assign(cells + 1, 0);
+    std::vector<uint32_t> cell_of(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) {
+        size_t c = static_cast<size_t>(cell_z(points_[i].position.z)) * static_cast<size_t>(nx_) +
+                   static_cast<size_t>(cell_x(points_[i].position.x));
+        cell_of[i] = static_cast<uint32_t>(c);
+        ++start_[c + 1];
+    }
+    for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    std::vector<Point> sorted(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) sorted[fill[cell_of[i]]++] = points_[i];
+    points_.swap(sorted);
+}
+
+uint32_t SpatialGrid::first_within(Vec3 at, float radius,
+                                   const std::function<Vec3(uint32_t)>& position_of) const {
+    uint32_t best = kNone;
+    for (uint32_t o : loose_) {
+        if (o >= best) break;  // sorted
+        if (distance(position_of(o), at) <= radius) best = o;
+    }
+    if (nx_ == 0 || !(radius >= 0) || !placeable(at)) {
+        if (nx_ != 0 && !placeable(at))
+            // A question from no place on the grid: look at every point.
+            for (const Point& p : points_)
+                if (p.order < best && distance(p.position, at) <= radius) best = p.order;
+        return best;
+    }
+    const double reach = static_cast<double>(radius) * (1 + kRelSlack) + kAbsSlack;
+    const double ax = at.x, az = at.z;
+    if (ax + reach < origin_x_ || az + reach < origin_z_ || ax - reach > origin_x_ + nx_ * cell_ ||
+        az - reach > origin_z_ + nz_ * cell_)
+        return best;
+    const int cx0 = cell_x(ax - reach), cx1 = cell_x(ax + reach);
+    const int cz0 = cell_z(az - reach), cz1 = cell_z(az + reach);
+    // Squared distances further than this cannot come out within the radius.
+    const float coarse = static_cast<float>(reach * reach);
+    for (int cz = cz0; cz <= cz1; ++cz) {
+        // Cells whose rectangle lies beyond the reach are passed over.
+        const double gz = std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const double gx = std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
+            if (gx * gx + gz * gz > reach * reach) continue;
+            const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+            for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i) {
+                const Point& p = points_[i];
+                if (p.order >= best) break;  // search order within a cell
+                if ((p.position - at).length_squared() > coarse) continue;
+                if (distance(p.position, at) <= radius) {
+                    best = p.order;
+                    break;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of) const {
+    float best_d = kInf;
+    uint32_t best = kNone;
+    auto consider = [&](float d, uint32_t o) {
+        if (d < best_d || (d == best_d && d < kInf && o < best)) {
+            best_d = d;
+            best = o;
+        }
+    };
+    for (uint32_t o : loose_) consider(distance(position_of(o), at), o);
+    if (nx_ == 0) return best;
+    if (!placeable(at)) {
+        for (const Point& p : points_) consider(distance(p.position, at), p.order);
+        return best;
+    }
+    // Rings of cells around the (clamped) cell of `at`, nearest first. A ring's cells are no
+    // nearer than its nearest side, and sides only get further with each ring, so the search
+    // ends at the first ring whose sides are all further than the best distance so far.
+    const double ax = at.x, az = at.z;
+    auto gap_x = [&](int cx) {
+        return std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
+    };
+    auto gap_z = [&](int cz) {
+        return std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
+    };
+    auto beyond = [&](double gx, double gz) {
+        if (!(best_d < kInf)) return false;
+        const double bound = static_cast<double>(best_d) * (1 + kRelSlack) + kAbsSlack;
+        return gx * gx + gz * gz > bound * bound;
+    };
+    const int qx = cell_x(at.x), qz = cell_z(at.z);
+    const double own_gx = gap_x(qx), own_gz = gap_z(qz);
+    const int max_ring = std::max({qx, nx_ - 1 - qx, qz, nz_ - 1 - qz});
+    auto scan_cell = [&](int cx, int cz) {
+        if (beyond(gap_x(cx), gap_z(cz))) return;
+        const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+        for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i)
+            consider(distance(points_[i].position, at), points_[i].order);
+    };
+    scan_cell(qx, qz);
+    for (int k = 1; k <= max_ring; ++k) {
+        const bool left = qx - k >= 0, right = qx + k < nx_, down = qz - k >= 0, up = qz + k < nz_;
+        // The ring's sides that lie on the grid, each no nearer than its own gap.
+        bool any = false;
+        if (left && !beyond(gap_x(qx - k), own_gz)) any = true;
+        if (right && !beyond(gap_x(qx + k), own_gz)) any = true;
+        if (down && !beyond(own_gx, gap_z(qz - k))) any = true;
+        if (up && !beyond(own_gx, gap_z(qz + k))) any = true;
+        if (!any) break;
+        const int x0 = std::max(qx - k, 0), x1 = std::min(qx + k, nx_ - 1);
+        const int z0 = std::max(qz - k + 1, 0), z1 = std::min(qz + k - 1, nz_ - 1);
+        for (int cx = x0; cx <= x1; ++cx) {
+            if (down) scan_cell(cx, qz - k);
+            if (up) scan_cell(cx, qz + k);
+        }
+        for (int cz = z0; cz <= z1; ++cz) {
+            if (left) scan_cell(qx - k, cz);
+            if (right) scan_cell(qx + k, cz);
+        }
+    }
+    return best;
+}
+
+}  // namespace cs

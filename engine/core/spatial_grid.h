@@ -1,0 +1,55 @@
+#pragma once
+// A grid over the ground plane (x, z) of points numbered in a search order, for the two
+// questions units ask each frame about the objects of a tag:
+//   - the earliest point, in search order, within a radius of a place, and
+//   - the nearest point, the earliest in search order among equally near ones.
+// Both give exactly what a scan of every point with distance() in search order gives: the grid
+// only rules out cells that cannot hold an answer, with a safety margin for rounding.
+//
+// Points with no place on a grid (not finite, or very far out) and points whose place may change
+// without the grid knowing (the caller's "loose" points) are looked at on every question.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace cs {
+
+class SpatialGrid {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // Starts a new build; points are added in any order with their search-order number.
+    void clear();
+    void add(Vec3 position, uint32_t order);
+    // A point whose position is read through `position_of` at each question.
+    void add_loose(uint32_t order);
+    // Sorts the points into cells; questions may follow.
+    void finish();
+
+    // The smallest order number of a point within `radius` (distance <= radius), or kNone.
+    uint32_t first_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of) const;
+    // The order number of the nearest point (the smallest one among equal distances), or kNone
+    // when no point is at a finite distance.
+    uint32_t nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of) const;
+
+    size_t size() const { return points_.size() + loose_.size(); }
+
+private:
+    struct Point {
+        Vec3 position;
+        uint32_t order;
+    };
+    int cell_x(double x) const;
+    int cell_z(double z) const;
+
+    std::vector<Point> points_;    // grouped by cell once finished, search order within a cell
+    std::vector<uint32_t> start_;  // first point of each cell; one more entry at the end
+    std::vector<uint32_t> loose_;
+    double origin_x_ = 0, origin_z_ = 0, cell_ = 1;
+    int nx_ = 0, nz_ = 0;
+};
+
+}  // namespace cs
