@@ -15,6 +15,7 @@
 
 #include "app/demo_behaviours.h"
 #include "app/scenario.h"
+#include "engine/audio/device_audio.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/summary.h"
@@ -31,8 +32,17 @@
 #include "game/game_types.h"
 #include "game/versus/versus_match.h"
 #include "game/versus/versus_session.h"
+#include "game/levels/settings.h"
 
 namespace cs {
+
+std::optional<Vec2> parse_window_size(const std::string& text) {
+    unsigned w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384) return std::nullopt;
+    return Vec2{static_cast<float>(w), static_cast<float>(h)};
+}
 
 std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Castle Siege: a castle-siege battle game"};
@@ -47,7 +57,7 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
         "> 0");
     app.add_flag("--headless", o.headless, "Run without a window (the default where there is no display)");
     app.add_option("--scene", o.scene, "Scene to start with (default: the first of the build list)");
-    auto* sec = app.add_option("--seconds", o.seconds, "Stop after this many seconds of real time")
+    auto* sec = app.add_option("--seconds", o.seconds, "Stop after this many seconds (game time when headless or scripted, real time in a window)")
                     ->check(positive);
     app.add_option("--frames", o.frames, "Stop after this many frames")->check(positive)->excludes(sec);
     app.add_option("--script", o.script, "Scenario script (JSON) to play")->check(CLI::ExistingFile);
@@ -74,6 +84,13 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     auto* host = app.add_option("--host", host_args, "Host the two-player battle on this port (default: the scene's)")
                      ->expected(0, 1);
     app.add_option("--join", o.join, "Join the two-player battle hosted at ADDRESS[:PORT]")->excludes(host);
+    std::string window;
+    app.add_option("--window", window, "Window size in points, WIDTHxHEIGHT (default 1280x720)")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                return parse_window_size(v) ? std::string() : std::string("must be WIDTHxHEIGHT, e.g. 1280x720");
+            },
+            "WxH"));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -105,6 +122,7 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
             return 2;
         }
     }
+    if (!window.empty()) o.window = parse_window_size(window);
     if (o.data_dir.empty()) o.data_dir = default_data_directory();
     if (o.content_dir.empty()) {
         if (const char* env = std::getenv("CS_CONTENT_DIR"); env && *env)
@@ -118,18 +136,23 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
 namespace {
 
 // `errors_before`: the error lines written before the run, which are not its own.
-// `wall_seconds`: how long the run took on the clock.
-void print_summary(const World& world, const std::string& scene, uint64_t errors_before, double wall_seconds) {
+// `wall_seconds`: how long the run took on the clock. The scene objects shown per tag are for the
+// maintainer, under --verbose.
+void print_summary(const World& world, const std::string& scene, uint64_t errors_before, double wall_seconds,
+                   bool verbose) {
     std::printf("Castle Siege: %s, %llu frames, %.1f s of game time\n", scene.c_str(),
                 static_cast<unsigned long long>(world.time().frame), world.time().time);
     if (wall_seconds > 0)
         std::printf("  wall time: %.2f s, game time at %.1f times real time\n", wall_seconds, world.time().time / wall_seconds);
     else
         std::printf("  wall time: %.2f s\n", wall_seconds);
-    std::map<std::string, int> by_tag;
-    for (SceneObject* o : world.objects())
-        if (o->shown() && o->tag() != "Untagged") by_tag[o->tag()]++;
-    for (auto& [tag, n] : by_tag) std::printf("  %-24s %d\n", (tag + ":").c_str(), n);
+    if (verbose) {
+        std::map<std::string, int> by_tag;
+        for (SceneObject* o : world.objects())
+            if (o->shown() && o->tag() != "Untagged") by_tag[o->tag()]++;
+        std::printf("  objects shown by tag:\n");
+        for (auto& [tag, n] : by_tag) std::printf("    %-22s %d\n", (tag + ":").c_str(), n);
+    }
     std::vector<std::string> lines;
     for (SceneObject* o : world.objects())
         for (const auto& c : o->components())
@@ -170,7 +193,7 @@ int run_game(const RunOptions& o) {
     uint64_t seed = o.seed ? *o.seed : scenario.seed.value_or(1);
     World world(seed);
     world.set_scene_source(&content);
-    world.set_screen_size(scenario.screen.value_or(Vec2{1280, 720}));
+    world.set_screen_size(o.window ? *o.window : scenario.screen.value_or(Vec2{1280, 720}));
     make_engine_services(world);
     // ---- window or headless ----
     // A window where there is a display and no --headless; a window that cannot open leaves a
@@ -196,6 +219,15 @@ int run_game(const RunOptions& o) {
         world.service<Application>().configure({o.data_dir, !renderer->has_window(), {}});
     }
     const bool windowed = renderer->has_window();
+    // Sound: a person's window run plays through the audio device; headless, scripted and counted
+    // runs (tests, screenshots) play no sound and need no device. No device is one line.
+    if (windowed && !o.seconds && !o.frames && o.script.empty()) {
+        std::string error;
+        auto audio = make_device_audio(world, (std::filesystem::path(o.content_dir) / "sounds").string(), error);
+        if (audio) install_audio(world, std::move(audio));
+        else Log::info(error);
+    }
+    Settings::load().apply(world.service<Audio>());
     if (!o.screenshot.empty() && !windowed) {
         std::fprintf(stderr, "castle-siege: --screenshot needs a window (a display and no --headless)\n");
         return 2;
@@ -263,6 +295,7 @@ int run_game(const RunOptions& o) {
         if (!open_ended && (o.frames ? frame >= *o.frames : real + 1e-9 >= limit_seconds)) break;
         if (!renderer->poll_events()) break;
         player.before_frame(real, dt);
+        if (player.failed()) return 2;  // the one line is written
         if (player.quit_requested() || world.service<Application>().quit_requested()) break;
         float step = dt;
         if (!fixed_steps) {
@@ -298,7 +331,7 @@ int run_game(const RunOptions& o) {
         if (!renderer->screenshot_written()) return 2;
     }
     print_summary(world, world.scene_name(), errors_before,
-                  std::chrono::duration<double>(Clock::now() - run_start).count());
+                  std::chrono::duration<double>(Clock::now() - run_start).count(), o.verbose);
     return 0;
 }
 

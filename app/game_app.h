@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math.h"
+
 namespace cs {
 
 struct RunOptions {
@@ -29,7 +31,11 @@ struct RunOptions {
     bool host = false;
     int host_port = 0;
     std::string join;
+    std::optional<Vec2> window;  // window size in points (--window WxH); else the scenario's or 1280x720
 };
+
+// "1280x720" as a size; nothing when the text is not WIDTHxHEIGHT within 64..16384.
+std::optional<Vec2> parse_window_size(const std::string& text);
 
 // Parses the command line. Returns nothing to go on, or the exit code to stop with (0 after
 // --help, 2 on a bad argument, with one line written).

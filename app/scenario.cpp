@@ -15,7 +15,7 @@ namespace {
 
 const std::set<std::string> kActions = {
     "pointer_down", "pointer_up", "pointer_move", "secondary_down", "secondary_up", "tap", "drag",
-    "touches", "key_down", "key_up", "click", "call", "set", "spawn", "move", "time_scale",
+    "touches", "key_down", "key_up", "wheel", "click", "call", "set", "spawn", "move", "time_scale",
     "load_scene", "dump", "quit"};
 
 bool point(const nlohmann::json& j, Vec2& out) {
@@ -35,6 +35,44 @@ bool vec3(const nlohmann::json& j, Vec3& out) {
 std::string str(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool numbers(const nlohmann::json& j, size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (const auto& e : j)
+        if (!e.is_number()) return false;
+    return true;
+}
+
+// The form an action's argument must have, or empty when `arg` has it.
+std::string argument_form_error(const std::string& k, const nlohmann::json& a) {
+    Vec2 p;
+    Vec3 v;
+    if (k == "pointer_down" || k == "pointer_up" || k == "pointer_move" || k == "secondary_down" ||
+        k == "secondary_up" || k == "tap")
+        return point(a, p) ? "" : "[x, y]";
+    if (k == "drag")
+        return a.is_object() && point(a.value("from", nlohmann::json()), p) && point(a.value("to", nlohmann::json()), p) &&
+                       a.contains("seconds") && a["seconds"].is_number()
+                   ? ""
+                   : "{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}";
+    if (k == "touches") {
+        if (!a.is_array()) return "[[x, y, dx, dy], ...]";
+        for (const auto& t : a)
+            if (!numbers(t, 4)) return "[[x, y, dx, dy], ...]";
+        return "";
+    }
+    if (k == "key_down" || k == "key_up") return a.is_string() ? "" : "a key name";
+    if (k == "click") return a.is_string() ? "" : "an object name";
+    if (k == "call") return a.is_object() && a.contains("object") ? "" : "{\"object\", \"behaviour\", \"operation\", \"arg\"}";
+    if (k == "set") return a.is_object() && a.contains("value") ? "" : "{\"object\", \"behaviour\", \"field\", \"value\"}";
+    if (k == "spawn")
+        return a.is_object() && vec3(a.value("position", nlohmann::json()), v) ? "" : "{\"template\", \"name\", \"position\": [x, y, z]}";
+    if (k == "move")
+        return a.is_object() && vec3(a.value("position", nlohmann::json()), v) ? "" : "{\"object\", \"position\": [x, y, z]}";
+    if (k == "time_scale" || k == "wheel") return a.is_number() ? "" : "a number";
+    if (k == "load_scene") return a.is_string() ? "" : "a scene name";
+    return "";
 }
 
 }  // namespace
@@ -84,6 +122,8 @@ bool Scenario::parse(const std::string& text, Scenario& out, std::string& error)
                     if (!step.action.empty()) return error = where + ": one action a step", false;
                     step.action = a.key();
                     step.arg = a.value();
+                    if (std::string form = argument_form_error(step.action, step.arg); !form.empty())
+                        return error = where + ": \"" + step.action + "\" expects " + form, false;
                 }
                 if (step.action.empty()) return error = where + ": no action", false;
                 out.steps.push_back(std::move(step));
@@ -193,13 +233,16 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         if (!a.is_string()) return bad("a key name");
         if (k == "key_down") input.key_down(a.get<std::string>());
         else input.key_up(a.get<std::string>());
+    } else if (k == "wheel") {
+        if (!a.is_number()) return bad("a number");
+        input.scroll(a.get<float>());
     } else if (k == "click") {
         if (!a.is_string()) return bad("an object name");
         if (!click_) {
             Log::errorf("scenario: cannot click \"{}\": no user interface in this run", a.get<std::string>());
             return;
         }
-        click_(world_, a.get<std::string>());
+        if (!click_(world_, a.get<std::string>())) failed_ = true;  // the line is written
     } else if (k == "call") {
         if (!a.is_object()) return bad("{\"object\", \"behaviour\", \"operation\", \"arg\"}");
         SceneObject* o = object_named(str(a, "object"));

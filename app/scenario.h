@@ -57,6 +57,9 @@ public:
     // the follow-ups of taps and drags begun in earlier frames.
     void before_frame(double real_time, float frame_time);
     bool quit_requested() const { return quit_; }
+    // A step could not be carried out in a way that makes the rest meaningless (a click on a
+    // button that is not there); the line saying why is written.
+    bool failed() const { return failed_; }
     bool finished() const { return next_ >= scenario_.steps.size() && pending_.empty(); }
 
 private:
@@ -75,6 +78,7 @@ private:
     size_t next_ = 0;
     std::vector<Pending> pending_;
     bool quit_ = false;
+    bool failed_ = false;
     ClickHandler click_;
     std::function<void()> dump_;
 };

@@ -1,6 +1,7 @@
 #include "engine/engine_types.h"
 
 #include "engine/animation/animator.h"
+#include "engine/audio/music_loop.h"
 #include "engine/effects/particle_effect.h"
 #include "engine/navigation/navigation_types.h"
 #include "engine/physics/physics_types.h"
@@ -19,6 +20,7 @@ void register_engine_types() {
     register_animation_types();
     register_effects_types();
     register_ui_types();
+    register_audio_types();
 }
 
 }  // namespace cs

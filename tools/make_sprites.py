@@ -320,7 +320,7 @@ def menus():
     c.save('reward_button')
     c = Canvas()
     coin(c, 0.5, 0.5, 0.42)
-    c.save('coin')
+    c.save('purse_coin')
     c = Canvas(192, 96)  # the game's crest on the splash screen and the main menu
     c.poly([(0.30, 0.95), (0.30, 0.40), (0.38, 0.40), (0.38, 0.30), (0.46, 0.30), (0.46, 0.40),
             (0.54, 0.40), (0.54, 0.30), (0.62, 0.30), (0.62, 0.40), (0.70, 0.40), (0.70, 0.95)],
@@ -361,6 +361,40 @@ def selection_switch():
     c.save('move_units')
 
 
+def cursors():
+    # 32 x 32 pointer images. Deploying: a ring with a cross, the point at its centre (16, 16).
+    # Selecting: an arrow whose tip is the point (1, 1), beside a dashed box.
+    c = Canvas(32, 32)
+    c.ring(0.5, 0.5, 0.30, 0.42, DARK)
+    c.ring(0.5, 0.5, 0.32, 0.40, (1, 0.85, 0.2, 1))
+    for a, b, d, e in [(0.5, 0.02, 0.5, 0.3), (0.5, 0.7, 0.5, 0.98), (0.02, 0.5, 0.3, 0.5), (0.7, 0.5, 0.98, 0.5)]:
+        c.line(a, b, d, e, 0.09, DARK)
+        c.line(a, b, d, e, 0.04, (1, 1, 1, 1))
+    c.circle(0.5, 0.5, 0.05, (1, 1, 1, 1))
+    c.save('cursor')
+    c = Canvas(32, 32)
+    for i in range(3):
+        a = 0.45 + i * 0.18
+        c.line(a, 0.92, a + 0.09, 0.92, 0.06, BLUE)
+        c.line(0.95, a, 0.95, a + 0.09, 0.06, BLUE)
+    arrow = [(0.03, 0.03), (0.03, 0.72), (0.22, 0.55), (0.36, 0.85), (0.46, 0.80), (0.33, 0.50), (0.58, 0.50)]
+    c.poly(arrow, DARK)
+    inner = [(0.09, 0.14), (0.09, 0.58), (0.22, 0.45), (0.37, 0.76), (0.40, 0.74), (0.26, 0.44), (0.44, 0.44)]
+    c.poly(inner, (1, 1, 1, 1))
+    c.save('cursor_select')
+
+
+def purse_coin():
+    # The gold coin beside the purse.
+    c = Canvas(48, 48)
+    c.circle(0.5, 0.5, 0.46, (0.62, 0.42, 0.05, 1))
+    c.circle(0.5, 0.5, 0.38, (1.0, 0.80, 0.20, 1))
+    c.ring(0.5, 0.5, 0.26, 0.31, (0.80, 0.58, 0.10, 1))
+    c.circle(0.40, 0.38, 0.07, (1.0, 0.95, 0.7, 1))
+    c.save('purse_coin')
+
+
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
     knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); hints(); menus()
+    cursors(); purse_coin()

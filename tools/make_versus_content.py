@@ -90,7 +90,9 @@ def unit_template(kind, colour_name, colour):
             bar = ch['children'][0]
             for c in bar['components']:
                 if c['type'] == 'UiSlider':
-                    c.update({'max': stats['lives'], 'value': stats['lives']})
+                    c.update({'max': stats['lives'], 'value': stats['lives'],
+                              'fillFull': colour + [1], 'fillHalf': [round(v * 0.85, 3) for v in colour] + [1],
+                              'fillEmpty': [round(v * 0.65, 3) for v in colour] + [1]})
             bar['components'].append({'type': 'UiImage', 'color': colour + [1]})
     recolour(t, accent, colour)
     return t
@@ -257,7 +259,7 @@ def side(colour_name, colour, host):
         'name': 'Camera rig', 'position': [-SIDE_X, 14, 0], 'rotation': [0, 90, 0],
         'active': host,
         'children': [{'name': 'Main Camera', 'position': [-60, 8, 0], 'rotation': [20, 90, 0], 'components': [
-            {'type': 'CameraView', 'fieldOfView': 55, 'nearPlane': 0.5, 'farPlane': 400},
+            {'type': 'CameraView', 'fieldOfView': 55, 'fitAspect': 1.7778, 'nearPlane': 0.5, 'farPlane': 400},
             {'type': 'CamController', 'multiplayer': True, 'turnInParent': True, 'zoomSpeed': 20,
              'mouseSensitivity': 10, 'clampAngle': 60}]}],
     }
@@ -397,6 +399,7 @@ def scene():
         'settings': {'navigation': {'cell_size': 0.3, 'agent_radius': 0.5}},
         'objects': [
             {'name': 'Sun', 'rotation': [50, 30, 0], 'components': [{'type': 'SunLight', 'intensity': 1.0}]},
+            {'name': 'Music', 'components': [{'type': 'MusicLoop', 'track': 'music_battle'}]},
             ground, meadow] + flags + [
             # The first side to start is Player 1: the red side on the left, listed first.
             {'template': 'VersusRedSide', 'position': [-SIDE_X, 0, 0],

@@ -14,7 +14,7 @@ const std::set<std::string>& named_keys() {
     static const std::set<std::string> keys = [] {
         std::set<std::string> k = {"space", "return", "escape", "tab", "backspace", "delete",
                                    "left", "right", "up", "down", "left shift", "right shift",
-                                   "left ctrl", "right ctrl", "left alt", "right alt"};
+                                   "left ctrl", "right ctrl", "left alt", "right alt", "/"};
         for (char c = 'a'; c <= 'z'; ++c) k.insert(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) k.insert(std::string(1, c));
         for (int i = 1; i <= 12; ++i) {
@@ -38,6 +38,7 @@ std::string Input::key_name(const std::string& name) {
     if (k == "enter") k = "return";
     if (k == "esc") k = "escape";
     if (k == "keypad enter") k = "return";
+    if (k == "slash" || k == "?") k = "/";
     return named_keys().count(k) ? k : std::string();
 }
 
@@ -81,6 +82,7 @@ void Input::apply_finger(const InputEvent& e) {
 
 void Input::begin_frame() {
     for (int i = 0; i < 3; ++i) down_[i] = up_[i] = false;
+    wheel_ = 0;
     keys_down_.clear();
     keys_up_.clear();
     // Touches belong to one frame: a scripted source sets them again every frame a finger is
@@ -98,6 +100,7 @@ void Input::begin_frame() {
     for (auto& e : events) {
         switch (e.kind) {
             case InputEvent::Kind::pointer_move: pointer_ = e.position; break;
+            case InputEvent::Kind::wheel: wheel_ += e.position.y; break;
             case InputEvent::Kind::button_down:
                 pointer_ = e.position;
                 down_[idx(e.button)] = true;

@@ -6,7 +6,8 @@
 //
 // Keys have lower-case names: the letters "a".."z", the digits "0".."9", "space", "return",
 // "escape", "tab", "backspace", "delete", the arrows "left", "right", "up", "down", "left shift",
-// "right shift", "left ctrl", "right ctrl", "left alt", "right alt", and "f1".."f12". Names are
+// "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "/" (also called "slash";
+// "?" is the same key), and "f1".."f12". Names are
 // matched without regard to case; an unknown name pushed by a source is refused with an error line.
 //
 // Touches come either scripted, as the whole list of a frame (set_touches), or live, as finger
@@ -39,7 +40,7 @@ struct Touch {
 struct InputEvent {
     enum class Kind {
         pointer_move, button_down, button_up, key_down, key_up, touches, touch_end,
-        finger_down, finger_move, finger_up
+        finger_down, finger_move, finger_up, wheel
     };
     Kind kind;
     Vec2 position;
@@ -66,6 +67,8 @@ public:
     void release(PointerButton b, Vec2 p) { push({InputEvent::Kind::button_up, p, b}); }
     void key_down(const std::string& key) { push({InputEvent::Kind::key_down, {}, PointerButton::primary, key}); }
     void key_up(const std::string& key) { push({InputEvent::Kind::key_up, {}, PointerButton::primary, key}); }
+    // The mouse wheel turned by `steps` notches (positive: away from the user).
+    void scroll(float steps) { push({InputEvent::Kind::wheel, {0, steps}}); }
     // Live fingers: the service tracks each one and reports its movement per frame.
     void finger_down(int id, Vec2 p) { push_finger(InputEvent::Kind::finger_down, id, p); }
     void finger_move(int id, Vec2 p) { push_finger(InputEvent::Kind::finger_move, id, p); }
@@ -84,6 +87,8 @@ public:
     bool pointer_up(PointerButton b = PointerButton::primary) const { return up_[idx(b)]; }
     bool pointer_held(PointerButton b = PointerButton::primary) const { return held_[idx(b)]; }
     const std::vector<Touch>& touches() const { return touches_; }
+    // Wheel notches this frame (positive: away from the user).
+    float wheel() const { return wheel_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
     // The key went down this frame, is held, went up this frame.
     bool key_pressed(const std::string& key) const { return keys_down_.count(key_name(key)) > 0; }
@@ -120,6 +125,7 @@ private:
     World& world_;
     std::vector<InputEvent> queue_;
     Vec2 pointer_;
+    float wheel_ = 0;
     bool down_[3] = {}, up_[3] = {}, held_[3] = {};
     std::vector<Touch> touches_;
     std::unordered_set<std::string> keys_down_, keys_held_, keys_up_;

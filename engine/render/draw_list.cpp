@@ -26,7 +26,7 @@ void collect_scene(const World& world, DrawList& out) {
         out.camera_right = r.right();
         out.camera_up = r.up();
         out.view = Mat4::rotation(r.inverse()) * Mat4::translation(-co.position());
-        out.projection = Mat4::perspective(cam->field_of_view, cam->aspect(), cam->near_plane, cam->far_plane);
+        out.projection = Mat4::perspective(cam->vertical_field_of_view(), cam->aspect(), cam->near_plane, cam->far_plane);
     }
     if (SunLight* sun = world.find_first<SunLight>(); sun && sun->enabled()) {
         out.sun_direction = sun->object().forward().normalized();

@@ -870,6 +870,15 @@ std::unique_ptr<Renderer> make_window_renderer(World& world, const WindowOptions
         error = fmt::format("cannot open a window: {}", SDL_GetError());
         return nullptr;
     }
+    // Where no real display answers, SDL falls back to drivers that draw nowhere (offscreen,
+    // dummy): a window there is invisible, so it counts as no display.
+    if (std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        driver != "x11" && driver != "wayland" && driver != "windows" && driver != "cocoa" &&
+        driver != "android" && driver != "uikit" && driver != "kmsdrm") {
+        error = fmt::format("cannot open a window: no display (video driver \"{}\")", driver.empty() ? "none" : driver);
+        quit_video();
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

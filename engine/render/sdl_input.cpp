@@ -48,6 +48,10 @@ void feed_sdl_event(const SDL_Event& e, Input& in, const ScreenMetrics& m) {
             else
                 in.release(b, m.to_screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+            in.scroll(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+            break;
         case SDL_FINGERDOWN: in.finger_down(finger_id(e.tfinger.fingerId), finger_point(e.tfinger, m)); break;
         case SDL_FINGERMOTION: in.finger_move(finger_id(e.tfinger.fingerId), finger_point(e.tfinger, m)); break;
         case SDL_FINGERUP: in.finger_up(finger_id(e.tfinger.fingerId), finger_point(e.tfinger, m)); break;

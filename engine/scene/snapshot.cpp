@@ -37,6 +37,7 @@ nlohmann::json Snapshotter::take(const World& world) {
     j["frame"] = t.frame;
     j["time"] = t.time;
     j["real"] = t.real;
+    j["time_scale"] = t.time_scale;
     j["scene"] = world.scene_name();
     nlohmann::json statics = nlohmann::json::object();
     for (const auto& s : TypeRegistry::global().statics()) statics[s.name] = to_json(s.read());

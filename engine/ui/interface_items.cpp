@@ -67,18 +67,21 @@ std::vector<SceneObject*> interface_order(const World& world) {
     return out;
 }
 
+namespace {
+constexpr float kCursorSize = 32;  // points; the cursor images are drawn at this size
+}  // namespace
+
 void describe_interface(const World& world, float pixel_density, ScreenItems& out) {
     float d = pixel_density > 0 ? pixel_density : 1;
     for (SceneObject* o : interface_order(world)) describe_object(*o, out);
     if (const Gui* gui = world.find_service<Gui>()) gui->describe(world.screen_size().y, d, out);
     if (const Input* in = world.find_service<Input>(); in && !in->cursor().image.empty()) {
-        // A drawn pointer in place of the system arrow: a ringed dot at the hot spot.
-        Vec2 p = in->pointer_position() - Vec2{in->cursor().hot_spot.x, -in->cursor().hot_spot.y} * d;
-        float s = 22 * d;
-        Rect r{p.x - s * 0.5f, p.y - s * 0.5f, s, s};
-        out.frame(r, 3 * d, {0.05f, 0.05f, 0.05f, 0.9f});
-        out.quad({r.x + 3 * d, r.y + 3 * d, s - 6 * d, s - 6 * d}, {1, 0.85f, 0.2f, 0.35f});
-        out.quad({p.x - 2 * d, p.y - 2 * d, 4 * d, 4 * d}, {1, 1, 1, 1});
+        // The cursor image in place of the system arrow, its hot spot (image pixels from the top
+        // left) on the pointer.
+        const CursorImage& c = in->cursor();
+        const float s = kCursorSize * d;
+        Vec2 p = in->pointer_position();
+        out.image({p.x - c.hot_spot.x * d, p.y + c.hot_spot.y * d - s, s, s}, {1, 1, 1, 1}, c.image, 1);
     }
 }
 

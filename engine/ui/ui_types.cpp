@@ -28,6 +28,7 @@ void register_ui_types() {
         .option("tintPressed", &UiButton::tint_pressed)
         .option("tintDisabled", &UiButton::tint_disabled)
         .option("boxColor", &UiButton::box_color)
+        .option("clickSound", &UiButton::click_sound)
         .option("click", &UiButton::click_bindings)
         .option("press", &UiButton::press_bindings)
         .option("release", &UiButton::release_bindings)

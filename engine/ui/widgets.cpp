@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -116,6 +117,7 @@ void fire_all(UiButton& b, const Notice<>& handlers, const std::vector<UiBinding
 
 void UiButton::fire_click() {
     ++clicks;
+    if (!click_sound.empty()) world().service<Audio>().play(click_sound);
     fire_all(*this, clicked_, click_bindings);
 }
 

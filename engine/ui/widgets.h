@@ -84,6 +84,7 @@ public:
     Color tint_normal = Color::white();
     Color tint_pressed{0.78f, 0.78f, 0.78f, 1};
     Color tint_disabled{0.78f, 0.78f, 0.78f, 0.5f};
+    std::string click_sound = "click";  // played on each click; empty for none
     std::vector<UiBinding> click_bindings, press_bindings, release_bindings;
 
     bool pressed = false;  // held down by the pointer now

@@ -1,5 +1,6 @@
 #include "engine/view/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -9,15 +10,28 @@
 
 namespace cs {
 
+namespace {
+// A widened view stops short of a half turn, where the projection breaks down.
+constexpr float kMaxFieldOfView = 170;
+}  // namespace
+
 float CameraView::aspect() const {
     Vec2 s = world().screen_size();
     return s.y > 0 ? s.x / s.y : 1.0f;
 }
 
+float CameraView::vertical_field_of_view() const {
+    float a = aspect();
+    if (!(fit_aspect > 0) || a >= fit_aspect) return field_of_view;
+    // Keep tan(horizontal / 2) = tan(vertical / 2) * aspect as at `fit_aspect`.
+    float t = std::tan(field_of_view * 0.5f * kDegToRad) * fit_aspect / a;
+    return std::min(2 * std::atan(t) / kDegToRad, kMaxFieldOfView);
+}
+
 Vec3 CameraView::world_to_screen(Vec3 world_point) const {
     const SceneObject& o = object();
     Vec3 local = o.rotation().inverse().rotate(world_point - o.position());
-    float t = std::tan(field_of_view * 0.5f * kDegToRad);
+    float t = std::tan(vertical_field_of_view() * 0.5f * kDegToRad);
     Vec2 size = world().screen_size();
     // A point in the camera's own plane has no projection; keep the result finite.
     float depth = std::fabs(local.z) > 1e-6f ? local.z : 1e-6f;
@@ -29,7 +43,7 @@ Vec3 CameraView::world_to_screen(Vec3 world_point) const {
 Ray CameraView::screen_point_to_ray(Vec2 p) const {
     const SceneObject& o = object();
     Vec2 size = world().screen_size();
-    float t = std::tan(field_of_view * 0.5f * kDegToRad);
+    float t = std::tan(vertical_field_of_view() * 0.5f * kDegToRad);
     float nx = size.x > 0 ? p.x / size.x * 2 - 1 : 0;
     float ny = size.y > 0 ? p.y / size.y * 2 - 1 : 0;
     Vec3 local{nx * t * aspect(), ny * t, 1};
@@ -51,6 +65,7 @@ std::string CameraView::validate() const {
     if (!(near_plane > 0)) return fmt::format("camera near plane {} is not above 0", near_plane);
     if (!(far_plane > near_plane))
         return fmt::format("camera far plane {} is not beyond the near plane {}", far_plane, near_plane);
+    if (fit_aspect < 0) return fmt::format("camera fit aspect {} is below 0", fit_aspect);
     return {};
 }
 

@@ -17,6 +17,13 @@ public:
     float field_of_view = 60;  // vertical, degrees
     float near_plane = 0.3f;
     float far_plane = 1000;
+    // The narrowest width-to-height ratio at which the vertical view stays `field_of_view`; on
+    // narrower screens (4:3, portrait) the vertical view widens so that the view across stays as
+    // wide as at this ratio. 0 keeps the vertical view fixed at every ratio.
+    float fit_aspect = 0;
+
+    // The vertical field of view in degrees at the current screen size.
+    float vertical_field_of_view() const;
 
     // Pixels (x, y) of the point on the screen, and its depth along the view axis in z
     // (negative behind the camera).

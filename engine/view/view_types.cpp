@@ -12,7 +12,8 @@ void register_view_types() {
     r.add<CameraView>("CameraView")
         .option("fieldOfView", &CameraView::field_of_view)
         .option("nearPlane", &CameraView::near_plane)
-        .option("farPlane", &CameraView::far_plane);
+        .option("farPlane", &CameraView::far_plane)
+        .option("fitAspect", &CameraView::fit_aspect);
     r.add<ConeLight>("ConeLight")
         .option("coneAngle", &ConeLight::cone_angle)
         .option("range", &ConeLight::range)

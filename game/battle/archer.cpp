@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "game/battle/arrow.h"
 #include "game/battle/character.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
@@ -42,6 +44,7 @@ Routine archer::shoot() {
     if (SceneObject* at = arrowSpawner.get(); at && arrow) {
         SceneObject* a = world().spawn(arrow.object, at->position(), at->rotation());
         newArrow = a->ref();
+        world().service<Audio>().play(sounds::kArrowShot);
         if (auto* arr = a->get_component<Arrow>()) arr->arrowOwner = object_ref();
     }
     addArrowForce = true;

@@ -1,7 +1,9 @@
 #include "game/battle/arrow.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
@@ -19,6 +21,7 @@ void Arrow::on_trigger_enter(SceneObject& other) {
             body->set_kinematic(true);
         }
         object().set_parent(&other, true);
+        world().service<Audio>().play(sounds::kArrowHit);
     } else if (tag == "Battle ground") {
         world().destroy(&object());
     }

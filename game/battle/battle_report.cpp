@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "game/battle/castle.h"
+#include "game/battle/character.h"
 
 namespace cs {
 
@@ -44,9 +45,21 @@ void BattleReport::late_update() {
     enemyStrength = strength(world(), "Enemy Castle", enemy_pieces_, enemyPiecesFallen);
 }
 
+int BattleReport::living(World& world, const std::string& tag) {
+    // A fallen unit keeps its tag while it lies on the field; only the living count.
+    int n = 0;
+    for (const ObjectRef& o : world.find_all_with_tag(tag)) {
+        auto* c = o->get_component<Character>();
+        if (!c || c->lives > 0) ++n;
+    }
+    return n;
+}
+
 void BattleReport::summarize(std::vector<std::string>& lines) const {
-    lines.push_back(fmt::format("player units: {} on the field, {} lost", knightsSeen, knightsLost));
-    lines.push_back(fmt::format("enemy units: {} on the field, {} lost", enemiesSeen, enemiesLost));
+    lines.push_back(fmt::format("player units: {} alive on the field, {} in all, {} lost", living(world(), "Knight"),
+                                knightsSeen, knightsLost));
+    lines.push_back(fmt::format("enemy units: {} alive on the field, {} in all, {} lost", living(world(), "Enemy"),
+                                enemiesSeen, enemiesLost));
     lines.push_back(fmt::format("player castle: strength {:.0f}, {} pieces fallen", playerStrength, playerPiecesFallen));
     lines.push_back(fmt::format("enemy castle: strength {:.0f}, {} pieces fallen", enemyStrength, enemyPiecesFallen));
 }

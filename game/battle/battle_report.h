@@ -29,6 +29,8 @@ private:
     };
     static void count(World& world, const std::string& tag, Side& side, int& seen, int& lost);
     static float strength(World& world, const std::string& tag, Side& side, int& fallen);
+    // Units of the tag on the field that are still alive (the closing summary's count).
+    static int living(World& world, const std::string& tag);
     Side knights_, enemies_, player_pieces_, enemy_pieces_;
 };
 

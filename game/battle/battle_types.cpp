@@ -12,6 +12,9 @@
 #include "game/battle/character_manager.h"
 #include "game/battle/delete_particles.h"
 #include "game/battle/enemy_spawner.h"
+#include "game/battle/floating_notice.h"
+#include "game/battle/game_speed.h"
+#include "game/battle/wave_counter.h"
 #include "game/battle/manager.h"
 #include "game/battle/simple_rotation.h"
 #include "game/shared/battle_state.h"
@@ -69,6 +72,9 @@ void register_battle_types() {
         .option("newUnitEffect", &CharacterManager::newUnitEffect)
         .option("cursorTexture", &CharacterManager::cursorTexture)
         .option("cursorTexture1", &CharacterManager::cursorTexture1)
+        .option("rewardNotice", &CharacterManager::rewardNotice)
+        .option("cursorHotSpot", &CharacterManager::cursorHotSpot)
+        .option("cursorHotSpot1", &CharacterManager::cursorHotSpot1)
         .option("highlightSelectedButton", &CharacterManager::highlightSelectedButton)
         .option("buttonHighlight", &CharacterManager::buttonHighlight)
         .setting("button", &CharacterManager::button)
@@ -86,6 +92,8 @@ void register_battle_types() {
         .state("selectedUnit", &CharacterManager::selectedUnit)
         .state("goldText", &CharacterManager::goldText)
         .state("goldWarning", &CharacterManager::goldWarning)
+        .state("deployHint", &CharacterManager::deployHint)
+        .state("bombTouchAim", &CharacterManager::bombTouchAim)
         .state("addedGoldText", &CharacterManager::addedGoldText)
         .state("characterList", &CharacterManager::characterList)
         .state("characterParent", &CharacterManager::characterParent)
@@ -117,7 +125,28 @@ void register_battle_types() {
         .state("spawnObjects", &EnemySpawner::spawnObjects)
         .state("currentSpawnPosition", &EnemySpawner::currentSpawnPosition)
         .state("spawned", &EnemySpawner::spawned)
-        .state("wave", &EnemySpawner::wave);
+        .state("wave", &EnemySpawner::wave)
+        .state("wavesStarted", &EnemySpawner::wavesStarted)
+        .state("nextWaveAt", &EnemySpawner::nextWaveAt);
+
+    r.add<FloatingNotice>("FloatingNotice")
+        .option("seconds", &FloatingNotice::seconds)
+        .option("rise", &FloatingNotice::rise)
+        .option("lift", &FloatingNotice::lift)
+        .state("age", &FloatingNotice::age);
+
+    r.add<GameSpeed>("GameSpeed")
+        .setting("fastScale", &GameSpeed::fastScale)
+        .option("button", &GameSpeed::button)
+        .option("normalLabel", &GameSpeed::normalLabel)
+        .option("fastLabel", &GameSpeed::fastLabel)
+        .state("doubleSpeed", &GameSpeed::doubleSpeed)
+        .op("toggleSpeed", &GameSpeed::toggleSpeed);
+
+    r.add<WaveCounter>("WaveCounter")
+        .option("first", &WaveCounter::first)
+        .option("waiting", &WaveCounter::waiting)
+        .option("coming", &WaveCounter::coming);
 
     r.add<BattleReport>("BattleReport")
         .state("knightsSeen", &BattleReport::knightsSeen)

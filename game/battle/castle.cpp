@@ -1,12 +1,15 @@
 #include "game/battle/castle.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
 void Castle::update() {
     if (lives > 0) return;
     lives = 0;
+    world().service<Audio>().play(sounds::kCastleFall);
     if (fracture) {
         // A gate (and the first two-player piece) leaves an upright, unturned ruin; every other
         // piece's ruin keeps only the piece's heading.

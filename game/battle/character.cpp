@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/effects/particle_effect.h"
@@ -16,6 +17,7 @@
 #include "game/battle/character_manager.h"
 #include "game/battle/manager.h"
 #include "game/shared/battle_state.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
@@ -113,6 +115,8 @@ void Character::findCurrentTarget() {
 }
 
 void Character::set_attacking(bool on) {
+    // The clash of swords as a melee unit starts fighting.
+    if (on && !first_attacking() && !object().get_component<archer>()) world().service<Audio>().play(sounds::kSwordHit);
     for (Animator* a : animators) a->set_flag("Attacking", on);
 }
 
@@ -164,6 +168,7 @@ void Character::move_and_fight() {
 }
 
 void Character::die() {
+    world().service<Audio>().play(sounds::kDeath);
     Vec3 at = object().position() + Vec3{0, 2.0f, 0};
     if (dieParticles) {
         SceneObject* fx = world().spawn(dieParticles.object, at, object().rotation());
@@ -171,10 +176,12 @@ void Character::die() {
     }
     if (object().tag() == "Enemy") {
         Manager::enemiesKilled += 1;
-        if (CharacterManager* cm = CharacterManager::Instance.get())
+        if (CharacterManager* cm = CharacterManager::Instance.get()) {
             cm->AddGold(kKillReward);
-        else
+            cm->ShowReward(object().position(), kKillReward);
+        } else {
             Log::error("an enemy died with no army command to pay its reward");
+        }
     }
     world().destroy(&object());
 }

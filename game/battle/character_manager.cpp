@@ -7,18 +7,23 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/effects/particle_effect.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/picking/screen_ray.h"
 #include "engine/view/camera.h"
 #include "engine/view/lights.h"
+#include "engine/view/mesh.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/character.h"
+#include "game/battle/floating_notice.h"
 #include "game/shared/battle_state.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
@@ -72,7 +77,7 @@ ObjectRef CharacterManager::find_part(const std::string& name, bool hide) {
 }
 
 void CharacterManager::set_cursor(const std::string& image) {
-    world().service<Input>().set_cursor({image, {0, 0}});
+    world().service<Input>().set_cursor({image, image == cursorTexture1 ? cursorHotSpot1 : cursorHotSpot});
 }
 
 void CharacterManager::start() {
@@ -83,6 +88,9 @@ void CharacterManager::start() {
     goldText = find_part("gold text", false);
     addedGoldText = find_part("added gold text", true);
     goldWarning = find_part("gold warning", true);
+    // The hint is optional content: a battle without it simply shows none.
+    deployHint = world().find("deploy hint");
+    if (SceneObject* h = deployHint.get()) h->set_active(false);
     bombLoadingBar = find_part("Loading bar", false);
     bombButton = find_part("Bomb button", false);
     bombRange = find_part("Bomb range", true);
@@ -124,6 +132,13 @@ void CharacterManager::addCharacterButtons() {
             selectUnit(unit);
         });
         if (auto* label = b->get_component_in_children<UiLabel>()) label->text = fmt::format("{} $", troops[i].troopCosts);
+        // The stats panel: the unit's name, hit points, damage and range, from its template.
+        if (SceneObject* stats = b->child("Stats"); stats && stats->child("Stats text"))
+            if (auto* text = stats->child("Stats text")->get_component<UiLabel>())
+                if (const SceneObject* unit = troops[i].deployableTroops.get())
+                    if (const auto* c = unit->get_component<Character>())
+                        text->text = fmt::format("{}\nHP {:.0f}   damage {:.0f}/s\nrange {:.0f}", unit->name(), c->lives,
+                                                 c->damage, c->minAttackDistance);
         troops[i].button = Ref<UiButton>(b->ref(), widget);
     }
 }
@@ -161,12 +176,20 @@ void CharacterManager::update() {
     bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
     bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
     if (has_hit && input.pointer_down(PointerButton::primary)) handle_press(over_ui, hit);
+    // A finger that aims the bomb drops it where it lifts; lifted over the interface it drops
+    // nothing and aiming goes on.
+    if (bombTouchAim && input.pointer_up(PointerButton::primary)) {
+        bombTouchAim = false;
+        if (isPlacingBomb && has_hit && !over_ui) detonate(hit);
+    }
 
     // The aiming indicator follows the pointer over the world; over the interface it stays put.
     if (has_hit && isPlacingBomb && !over_ui) {
         if (SceneObject* r = bombRange.get()) {
             r->set_position({hit.point.x, kBombIndicatorHeight, hit.point.z});
             if (auto* light = r->get_component_in_children<ConeLight>()) light->cone_angle = BombRange;
+            // The ring on the ground is as wide as the bomb's kill radius.
+            if (auto* ring = r->get_component_in_children<MeshShape>()) ring->size = {BombRange, ring->size.y, BombRange};
             r->set_active(true);
         }
     }
@@ -206,9 +229,12 @@ void CharacterManager::handle_press(bool over_ui, const RayHit& hit) {
     if (tag == "Battle ground" && !selectionMode && !isPlacingBomb && !over_ui && gold >= chosen.troopCosts &&
         (!mobile || ControlsFlags::deployMode))
         deploy(hit);
+    else if (tag == "Battle ground" && mobile && !ControlsFlags::deployMode && !selectionMode && !isPlacingBomb && !over_ui)
+        start_routine(DeployHint());  // a tap that does nothing says how to deploy
 
     if (isPlacingBomb && !over_ui) {
-        detonate(hit);
+        if (world().service<Input>().touch_count() > 0) bombTouchAim = true;  // dropped on release
+        else detonate(hit);
     } else if (tag == "Battle ground" && isPlacingBomb && over_ui) {
         // A press on the interface with the ground behind it cancels aiming; the load is kept.
         isPlacingBomb = false;
@@ -225,16 +251,25 @@ void CharacterManager::deploy(const RayHit& hit) {
     if (unit && characterParent) unit->set_parent(characterParent.get(), true);
     gold -= chosen.troopCosts;
     ++deployed;
+    if (SceneObject* t = addedGoldText.get())
+        if (auto* label = t->get_component_in_children<UiLabel>()) label->text = fmt::format("-{}", chosen.troopCosts);
+    start_routine(AddedGoldText(-chosen.troopCosts));
+    world().service<Audio>().play(sounds::kDeploy);
 }
 
 void CharacterManager::detonate(const RayHit& hit) {
-    if (bombExplosion) world().spawn(bombExplosion.object, hit.point, Quat::identity());
+    // Only enemy units are hit; the player's units and the castles are spared.
+    const float reach = BombRange * 0.5f;
+    if (bombExplosion) {
+        SceneObject* fx = world().spawn(bombExplosion.object, hit.point, Quat::identity());
+        // The blast reaches as far as the bomb kills: its fastest particles end at the reach.
+        if (auto* p = fx ? fx->get_component<ParticleEffect>() : nullptr; p && p->lifetime > 0) p->speed = reach / p->lifetime;
+    }
+    world().service<Audio>().play(sounds::kBomb);
     bombProgress = 0;
     bombLoad = 0;
     isPlacingBomb = false;
     if (SceneObject* r = bombRange.get()) r->set_active(false);
-    // Only enemy units are hit; the player's units and the castles are spared.
-    const float reach = BombRange * 0.5f;
     for (const ObjectRef& e : world().find_all_with_tag("Enemy"))
         if (distance(e->position(), hit.point) <= reach)
             if (auto* c = e->get_component<Character>()) c->lives = 0;
@@ -310,9 +345,22 @@ int saturating_add(int a, int b) {
 }
 }  // namespace
 
+void CharacterManager::ShowReward(Vec3 where, int qty) {
+    if (rewardNotice) FloatingNotice::show(world(), *rewardNotice.get(), "Canvas", where, fmt::format("+{}", qty));
+}
+
+Routine CharacterManager::DeployHint() {
+    SceneObject* h = deployHint.get();
+    if (!h || h->active_self()) co_return;
+    h->set_active(true);
+    co_await wait(kGoldWarningSeconds);
+    if (SceneObject* again = deployHint.get()) again->set_active(false);
+}
+
 void CharacterManager::AddGold(int qty) {
     gold = saturating_add(gold, qty);
     goldEarned = saturating_add(goldEarned, qty);
+    world().service<Audio>().play(sounds::kGold);
     if (SceneObject* t = addedGoldText.get())
         if (auto* label = t->get_component_in_children<UiLabel>()) label->text = fmt::format("+{}", qty);
     start_routine(AddedGoldText(qty));

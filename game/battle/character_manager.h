@@ -26,6 +26,8 @@ public:
     Template newUnitEffect;        // spawned where a unit is deployed
     std::string cursorTexture;     // pointer cursor outside selection mode
     std::string cursorTexture1;    // pointer cursor in selection mode
+    Vec2 cursorHotSpot;            // where the point is in each image: pixels from its top left
+    Vec2 cursorHotSpot1;
     bool highlightSelectedButton = false;
     Color buttonHighlight;         // outline colour of the chosen unit's button
     Template button;               // one unit button: image, outline, a label among its children
@@ -33,6 +35,7 @@ public:
     float bombLoadingSpeed = 0;    // load per second of game time, as a fraction of a full load
     float BombRange = 0;           // enemies within half of it die; the aiming cone in degrees
     Template bombExplosion;
+    Template rewardNotice;         // the rising "+30" over a killed enemy (optional)
     std::vector<Troop> troops;     // unit types on sale, in button order
     int gold = 0;                  // the purse; overwritten at start-up
 
@@ -50,6 +53,8 @@ public:
 
     // Adds gold and shows "+qty" on the added-gold label for 0.7 seconds of game time.
     void AddGold(int qty);
+    // Shows the reward rising over the point where it was earned (with rewardNotice set).
+    void ShowReward(Vec3 where, int qty);
     Routine AddedGoldText(int qty);
     // Turns selection mode on or off (selection button, key "space", the on-screen controls).
     void selectCharacters() override;
@@ -61,6 +66,9 @@ public:
     void addCharacterButtons();
     // Shows "gold warning" for 2 seconds of game time, unless it is already shown.
     Routine GoldWarning();
+    // Shows "deploy hint" for as long as the gold warning shows, after a tap on the ground that
+    // did nothing because deploy mode was off.
+    Routine DeployHint();
 
     void summarize(std::vector<std::string>& lines) const override;
 
@@ -73,6 +81,7 @@ public:
     int selectedUnit = 0;
     ObjectRef goldText;
     ObjectRef goldWarning;
+    ObjectRef deployHint;
     ObjectRef addedGoldText;
     ObjectRef characterList;
     ObjectRef characterParent;
@@ -81,6 +90,7 @@ public:
     ObjectRef bombButton;
     float bombProgress = 0;
     bool isPlacingBomb = false;
+    bool bombTouchAim = false;  // a finger is down aiming the bomb; it drops on release
     ObjectRef bombRange;
     int goldEarned = 0;  // everything AddGold added in this battle
     int deployed = 0;    // units deployed in this battle

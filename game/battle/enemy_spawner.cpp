@@ -37,8 +37,11 @@ void EnemySpawner::start() {
 }
 
 Routine EnemySpawner::SpawnWaves() {
+    nextWaveAt = static_cast<float>(world().time().time) + static_cast<float>(startWait);
     co_await wait(startWait);
     for (;;) {
+        ++wavesStarted;
+        nextWaveAt = -1;
         for (int i = 0; i < startEnemyCount; ++i) {
             if (enemies.empty()) {
                 // Emptied at run time: nothing to pick from, said once until the list fills again.
@@ -65,6 +68,7 @@ Routine EnemySpawner::SpawnWaves() {
                                        : currentSpawnPosition + 1;
         startEnemyCount += extraEnemiesPerWave;
         ++wave;
+        nextWaveAt = static_cast<float>(world().time().time) + static_cast<float>(waveWait);
         co_await wait(waveWait);
     }
 }

@@ -32,6 +32,8 @@ public:
     int currentSpawnPosition = 0;
     int spawned = 0;
     int wave = 0;
+    int wavesStarted = 0;   // waves whose first unit has come or is coming
+    float nextWaveAt = -1;  // game time the next wave starts; -1 while one is coming in
 
 private:
     bool reportedEmpty = false;  // the empty list was logged

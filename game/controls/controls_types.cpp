@@ -2,6 +2,7 @@
 
 #include "engine/core/type_registry.h"
 #include "game/controls/cam_controller.h"
+#include "game/controls/desktop_controls.h"
 #include "game/controls/mobile.h"
 
 namespace cs {
@@ -24,6 +25,20 @@ void register_controls_types() {
         .op("moveCameraButtonUp", &Mobile::moveCameraButtonUp)
         .op("toggleDeployMode", &Mobile::toggleDeployMode)
         .op("switchSelectionMode", &Mobile::switchSelectionMode);
+
+    r.add<DesktopControls>("DesktopControls")
+        .setting("turnSpeed", &DesktopControls::turnSpeed)
+        .setting("zoomStep", &DesktopControls::zoomStep)
+        .setting("zoomNearest", &DesktopControls::zoomNearest)
+        .setting("zoomFarthest", &DesktopControls::zoomFarthest)
+        .option("unitButtons", &DesktopControls::unitButtons)
+        .option("bombButton", &DesktopControls::bombButton)
+        .option("speedButton", &DesktopControls::speedButton)
+        .option("pauseButton", &DesktopControls::pauseButton)
+        .option("helpPanel", &DesktopControls::helpPanel)
+        .state("zoom", &DesktopControls::zoom)
+        .op("resetCamera", &DesktopControls::resetCamera)
+        .op("toggleHelp", &DesktopControls::toggleHelp);
 
     r.add<CamController>("CamController")
         .option("multiplayer", &CamController::multiplayer)

@@ -6,7 +6,9 @@
 #include "game/levels/level_manager.h"
 #include "game/levels/level_selection.h"
 #include "game/levels/loading.h"
+#include "game/levels/frame_rate_label.h"
 #include "game/levels/main_menu.h"
+#include "game/levels/settings_screen.h"
 #include "game/levels/preferences.h"
 #include "game/levels/splash_screen.h"
 
@@ -56,6 +58,21 @@ void register_levels_types() {
         .op("RateUs", &MainMenu::RateUs)
         .op("MoreFun", &MainMenu::MoreFun)
         .op("PrivacyPolicy", &MainMenu::PrivacyPolicy);
+    r.add<FrameRateLabel>("FrameRateLabel").option("format", &FrameRateLabel::format);
+    r.add<SettingsScreen>("SettingsScreen")
+        .option("panel", &SettingsScreen::panel)
+        .setting("volumeStep", &SettingsScreen::volumeStep)
+        .option("onText", &SettingsScreen::onText)
+        .option("offText", &SettingsScreen::offText)
+        .op("Open", &SettingsScreen::Open)
+        .op("Close", &SettingsScreen::Close)
+        .op("MusicUp", &SettingsScreen::MusicUp)
+        .op("MusicDown", &SettingsScreen::MusicDown)
+        .op("EffectsUp", &SettingsScreen::EffectsUp)
+        .op("EffectsDown", &SettingsScreen::EffectsDown)
+        .op("ToggleDoubleSpeed", &SettingsScreen::ToggleDoubleSpeed)
+        .op("ToggleShowFps", &SettingsScreen::ToggleShowFps)
+        .op("ToggleColourBlind", &SettingsScreen::ToggleColourBlind);
     r.add<LevelSelection>("LevelSelection")
         .setting("levels", &LevelSelection::levels)
         .setting("DescriptionText", &LevelSelection::DescriptionText)

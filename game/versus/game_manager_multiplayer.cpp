@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/view/camera.h"
@@ -13,6 +14,7 @@
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/versus_link.h"
 #include "game/versus/versus_side.h"
+#include "game/shared/sounds.h"
 
 namespace cs {
 
@@ -202,9 +204,11 @@ void GameManagerMultiplayer::endBattle(float player1Castle, float player2Castle,
     auto* image = component_on<UiImage>(battleResultPanel);
     if ((h && player1Castle <= 0) || (!h && player2Castle <= 0)) {
         set_label(battleResultTitle, "DEFEAT");
+        world().service<Audio>().play(sounds::kDefeat);
         if (image) image->color = kDefeatColor;
     } else if ((h && player2Castle <= 0) || (!h && player1Castle <= 0)) {
         set_label(battleResultTitle, "VICTORY");
+        world().service<Audio>().play(sounds::kVictory);
         if (image) image->color = kVictoryColor;
     }
     set_label(battleResultKilledEnemies, std::to_string(h ? player1kills : player2kills));

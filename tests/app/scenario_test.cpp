@@ -187,6 +187,11 @@ TEST(ScenarioParse, RejectsMalformedScripts) {
         {R"({"steps": [{"at": 1e400, "quit": true}]})", "malformed JSON"},
         {R"({"seed": 1, "seed": 2})", "given twice"},
         {R"({"colour": 1})", "unknown scenario field"},
+        {R"({"steps": [{"at": 1, "tap": "foo"}]})", "step 1: \"tap\" expects [x, y]"},
+        {R"({"steps": [{"at": 1, "drag": {"from": [1, 2]}}]})", "\"drag\" expects"},
+        {R"({"steps": [{"at": 0, "quit": true}, {"at": 1, "touches": [[1, 2, 3]]}]})", "step 2: \"touches\""},
+        {R"({"steps": [{"at": 1, "spawn": {"template": "Orc", "position": [0, 0]}}]})", "\"spawn\" expects"},
+        {R"({"steps": [{"at": 1, "time_scale": "fast"}]})", "\"time_scale\" expects a number"},
     };
     for (auto& [text, expected] : cases) {
         Scenario s;
@@ -237,6 +242,69 @@ TEST(ScenarioInput, TapAndDragGivePressHeldRelease) {
     EXPECT_TRUE(seen[6].up && !seen[6].held);
     EXPECT_FLOAT_EQ(seen[6].x, 40);
     EXPECT_TRUE(player.finished());
+}
+
+}  // namespace
+}  // namespace cs
+
+namespace cs {
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    test::ScenarioRun scenario;
+    std::string out;
+    int run(const std::string& args, const std::string& prefix = "") {
+        int rc = scenario.run_program(args, out, prefix);
+        if (rc == -1) ADD_FAILURE() << "CS_GAME_BINARY is not set (run the tests through ctest)";
+        return rc;
+    }
+};
+
+// After an idle battle every player unit has fallen: the summary counts the living, and the tag
+// table of scene objects is only shown with --verbose.
+TEST_F(ProgramTest, AnIdleBattleEndsWithNoLivingPlayerUnits) {
+    ASSERT_EQ(run("--headless --scene GamePlay --seconds 200"), 0) << out;
+    EXPECT_NE(out.find("player units: 0 alive on the field"), std::string::npos) << out;
+    EXPECT_EQ(out.find("objects shown by tag"), std::string::npos) << out;
+    ASSERT_EQ(run("--headless --scene GamePlay --frames 5 --verbose"), 0) << out;
+    EXPECT_NE(out.find("objects shown by tag"), std::string::npos) << out;
+}
+
+// A scenario that cannot go on stops with one line and status 2, as a bad argument does.
+TEST_F(ProgramTest, MalformedStepsAndClicksOnMissingButtonsExitWithTwo) {
+    auto tap = scenario.write("tap.json", R"({"scene": "GamePlay", "steps": [{"at": 0.1, "tap": "foo"}]})");
+    EXPECT_EQ(run("--headless --script '" + tap.string() + "'"), 2);
+    EXPECT_NE(out.find("step 1: \"tap\" expects [x, y]"), std::string::npos) << out;
+    auto click = scenario.write("click.json", R"({"scene": "GamePlay", "steps": [{"at": 0.1, "click": "No such button"}, {"at": 5, "quit": true}]})");
+    EXPECT_EQ(run("--headless --script '" + click.string() + "'"), 2);
+    EXPECT_NE(out.find("cannot click \"No such button\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("Castle Siege: GamePlay"), std::string::npos) << "no summary of a failed run: " << out;
+}
+
+// A display that cannot be opened leaves a headless run with one line; a screenshot then needs
+// a window and is refused.
+TEST_F(ProgramTest, ADisplayThatCannotBeOpenedRunsHeadless) {
+    EXPECT_EQ(run("--scene GamePlay --frames 3", "DISPLAY=:93 WAYLAND_DISPLAY= "), 0) << out;
+    EXPECT_NE(out.find("running headless"), std::string::npos) << out;
+    EXPECT_EQ(run("--scene GamePlay --frames 3 --screenshot '" + (scenario.dir() / "x.png").string() + "'",
+                  "DISPLAY=:93 WAYLAND_DISPLAY= "),
+              2)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(scenario.dir() / "x.png"));
+}
+
+TEST(CommandLine, WindowSizeAndHelp) {
+    EXPECT_EQ(parse_window_size("1024x768"), std::optional<Vec2>(Vec2{1024, 768}));
+    EXPECT_EQ(parse_window_size("720X1280"), std::optional<Vec2>(Vec2{720, 1280}));
+    for (const char* bad : {"", "1024", "1024x", "x768", "10x10", "1024x768x2", "-5x100", "axb"})
+        EXPECT_EQ(parse_window_size(bad), std::nullopt) << bad;
+    const char* argv[] = {"castle-siege", "--window", "800x600"};
+    RunOptions o;
+    EXPECT_EQ(parse_command_line(3, const_cast<char**>(argv), o), std::nullopt);
+    EXPECT_EQ(o.window, std::optional<Vec2>(Vec2{800, 600}));
+    const char* bad[] = {"castle-siege", "--window", "big"};
+    EXPECT_EQ(parse_command_line(3, const_cast<char**>(bad), o), std::optional<int>(2));
 }
 
 }  // namespace

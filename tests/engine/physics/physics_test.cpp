@@ -90,6 +90,9 @@ struct TriggerCase {
     int contacts;   // with a unit box at the origin
 };
 
+// Test names in the runner's list show the case's name, not its bytes.
+void PrintTo(const TriggerCase& c, std::ostream* os) { *os << c.name; }
+
 class TriggerContacts : public ::testing::TestWithParam<TriggerCase> {};
 
 TEST_P(TriggerContacts, ReportEachStartOfTouchingOnce) {
@@ -182,6 +185,8 @@ struct ScreenRayCase {
     Vec3 expected;  // where the ray through the screen centre meets the ground
 };
 
+void PrintTo(const ScreenRayCase& c, std::ostream* os) { *os << c.name; }
+
 class ScreenCentreRay : public ::testing::TestWithParam<ScreenRayCase> {};
 
 TEST_P(ScreenCentreRay, HitsTheGroundWhereTheCameraLooks) {
@@ -257,6 +262,8 @@ struct BadData {
     const char* component;
     const char* needle;
 };
+
+void PrintTo(const BadData& c, std::ostream* os) { *os << c.component; }
 
 class BadPhysicsData : public ::testing::TestWithParam<BadData> {};
 

@@ -92,9 +92,9 @@ struct BattleLayout {
     World world;
     ContentLibrary content{CS_CONTENT_DIR};
     CameraView* camera = nullptr;
-    bool load() {
+    bool load(Vec2 screen_size = {1280, 720}) {
         register_game_types();
-        world.set_screen_size({1280, 720});
+        world.set_screen_size(screen_size);
         world.set_scene_source(&content);
         if (!content.open() || !world.load_scene_now("GamePlay")) return false;
         camera = CameraView::main(world);
@@ -135,7 +135,11 @@ TEST_F(GameRun, BattleScreenshotShowsGroundBothCastlesBothSidesAndTheInterface) 
     // The castles: blue roofs and light stone at home, red roofs and dark stone across the field.
     EXPECT_GT(img.count(s({0, 13.5f, -45}), 4, blue), 40);
     EXPECT_GT(img.count(s({-15, 10.5f, -38}), 3, blue), 20);  // a corner tower's roof
-    EXPECT_GT(brightness(img.mean(s({-15.5f, 5, -40}), 3)), 0.5f);  // the sunlit side of the near corner tower
+    // Light stone on the castle's towers and keep in view (which of them is lit depends on the framing).
+    float keep_stone = 0;
+    for (Vec3 p : {Vec3{-15.5f, 5, -40}, Vec3{3.6f, 8, -45}, Vec3{1.5f, 10, -41.4f}, Vec3{-1.5f, 10, -41.4f}, Vec3{3.6f, 10, -43}, Vec3{-1.5f, 5, -48.6f}, Vec3{17, 5, -38}, Vec3{17, 5, -36.5f}, Vec3{7, 5, -38}})
+        keep_stone = std::max(keep_stone, brightness(img.mean(s(p), 2)));
+    EXPECT_GT(keep_stone, 0.5f);
     EXPECT_GT(img.count(s({0, 13.6f, 45}), 2, red), 8);
     EXPECT_GT(img.count(s({-5, 10.8f, 38}), 2, red), 8);
     EXPECT_LT(brightness(img.mean(s({-7, 2.5f, 37}), 2)), 0.45f);  // a wall of the enemy castle
@@ -148,6 +152,39 @@ TEST_F(GameRun, BattleScreenshotShowsGroundBothCastlesBothSidesAndTheInterface) 
     Rect gold = layout.world.find("Canvas/gold text")->get_component<UiLayout>()->screen_rect();
     EXPECT_GT(img.count({gold.x + gold.width / 2, gold.y + gold.height / 2}, static_cast<int>(gold.height / 2), yellow), 20);
     EXPECT_EQ(img.count({100, 600}, 40, yellow), 0);
+}
+
+// Both castles, whole, at every screen shape from portrait to wide: the scene's camera keeps the
+// view across and widens it up and down on narrow screens.
+TEST_F(GameRun, BothCastlesAreInViewAtFourThreeSixteenNineAndNineSixteen) {
+    // A virtual screen that holds a portrait window too.
+    const std::string prefix = has_display() ? "" : "xvfb-run -a -s '-screen 0 1400x1400x24' ";
+    for (Vec2 size : {Vec2{1024, 768}, Vec2{1280, 720}, Vec2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
+        BattleLayout layout;
+        ASSERT_TRUE(layout.load(size));
+        // The outermost pieces of both castles, at the foot and at the top, fall on the screen.
+        for (Vec3 p : {Vec3{-15, 0, -38}, Vec3{15, 10, -38}, Vec3{0, 13.5f, -45}, Vec3{-24, 0, 43}, Vec3{24, 10, 43},
+                       Vec3{0, 8, 53}}) {
+            Vec2 at = layout.screen(p);
+            EXPECT_TRUE(at.x > 0 && at.x < size.x && at.y > 0 && at.y < size.y)
+                << p.x << ", " << p.y << ", " << p.z << " is drawn at " << at.x << ", " << at.y;
+        }
+        fs::path script = write("shape.json", R"({"scene": "GamePlay", "screen": [)" + std::to_string(static_cast<int>(size.x)) +
+                                                  ", " + std::to_string(static_cast<int>(size.y)) +
+                                                  R"(], "steps": [{"at": 0, "time_scale": 0}, {"at": 0.1, "quit": true}]})");
+        fs::path png = dir / "shape.png";
+        std::string out;
+        ASSERT_EQ(scenario.run_program("--script '" + script.string() + "' --screenshot '" + png.string() + "'", out, prefix), 0)
+            << out;
+        Image img;
+        ASSERT_TRUE(img.load(png)) << out;
+        EXPECT_EQ(img.w, static_cast<int>(size.x));
+        EXPECT_EQ(img.h, static_cast<int>(size.y));
+        auto s = [&](Vec3 p) { return layout.screen(p); };
+        EXPECT_GT(img.count(s({0, 13.5f, -45}), 3, blue), 8) << "the player's keep roof";
+        EXPECT_GT(img.count(s({0, 13.6f, 45}), 2, red), 4) << "the enemy keep roof";
+    }
 }
 
 // A copy of the content whose battle has a button that buys gold.

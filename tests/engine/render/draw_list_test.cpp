@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "engine/core/world.h"
 #include "engine/effects/particle_effect.h"
@@ -250,17 +251,23 @@ TEST_F(RenderScene, GuiBoxesAreFlippedToScreenPointsAndScaledForDensity) {
     EXPECT_EQ(strips, 4u);
 }
 
-TEST_F(RenderScene, CursorImageIsDrawnAtThePointerOnlyWhenSet) {
+TEST_F(RenderScene, CursorImageIsDrawnWithItsHotSpotOnThePointerOnlyWhenSet) {
     Input& in = world.service<Input>();
     in.move_pointer({400, 100});
     world.step(1.0f / 60);
     size_t plain = ui().ui.size();
-    in.set_cursor({"aim", {0, 0}});
-    DrawList l = ui();
-    ASSERT_GT(l.ui.size(), plain);
-    const ScreenItem& dot = l.ui.back();
-    EXPECT_NEAR(dot.rect.x + dot.rect.width / 2, 400, 1e-4);
-    EXPECT_NEAR(dot.rect.y + dot.rect.height / 2, 100, 1e-4);
+    // A point in the middle (a cross) and one at the top left (an arrow's tip).
+    for (auto [hot, left, top] : {std::tuple{Vec2{16, 16}, 384.0f, 116.0f}, std::tuple{Vec2{1, 1}, 399.0f, 101.0f}}) {
+        in.set_cursor({"aim", hot});
+        DrawList l = ui();
+        ASSERT_EQ(l.ui.size(), plain + 1);
+        const ScreenItem& c = l.ui.back();
+        EXPECT_EQ(c.kind, ScreenItem::Kind::quad);
+        EXPECT_EQ(c.sprite, "aim");
+        EXPECT_NEAR(c.rect.x, left, 1e-4);
+        EXPECT_NEAR(c.rect.y + c.rect.height, top, 1e-4);
+        EXPECT_LE(c.rect.width, 32) << "small enough not to hide the spot";
+    }
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST_F(MenuWindow, TheMainMenuShowsTitleAndButtonsAndKeepsTheRightSideFreeWhileN
     Shot img;
     ASSERT_TRUE(shot("MainMenu", img));
     ASSERT_EQ(img.w, 1280);
-    for (const char* b : {"Play button", "Versus button", "Rate button", "More games button", "Privacy button"})
+    for (const char* b : {"Play button", "Versus button", "Rate button", "More games button", "Privacy button",
+                          "Settings button"})
         EXPECT_GT(img.share(inner(layout.rect(b), 0.15f), orange), 0.5f) << b;
     EXPECT_GT(img.share(layout.rect("Title"), yellow_text), 0.02f);
     // The right third holds the cross-promotion panel, which stays hidden while it has no game to

@@ -11,6 +11,12 @@ struct Pose {
     Vec3 euler;
 };
 
+// Test names in the runner's list show the pose, not its bytes.
+void PrintTo(const Pose& p, std::ostream* os) {
+    *os << "at (" << p.position.x << ", " << p.position.y << ", " << p.position.z << ") turned (" << p.euler.x << ", "
+        << p.euler.y << ", " << p.euler.z << ")";
+}
+
 class CameraProjection : public ::testing::TestWithParam<Pose> {
 protected:
     World w;
@@ -77,6 +83,35 @@ TEST(Camera, MainCameraIsTheObjectTheSceneNames) {
     EXPECT_EQ(CameraView::main(w), other);
     w.set_main_camera_name("Nothing");
     EXPECT_EQ(CameraView::main(w), nullptr);
+}
+
+// A camera that fits 16:9 keeps its view across on narrower screens by widening the view up and
+// down, and keeps its vertical view on wider ones.
+TEST(Camera, NarrowScreensWidenTheVerticalViewToKeepTheViewAcross) {
+    World w;
+    CameraView* cam = w.create("Main Camera")->add_component<CameraView>();
+    cam->field_of_view = 50;
+    cam->fit_aspect = 16.0f / 9.0f;
+    const float across = std::tan(25 * kDegToRad) * 16 / 9;  // tan of the half view across at 16:9
+    struct Case {
+        Vec2 screen;
+        float expected_tan_across;
+        float expected_vertical;
+    };
+    for (Case c : {Case{{1280, 720}, across, 50}, Case{{1024, 768}, across, -1}, Case{{720, 1280}, across, -1},
+                   Case{{2520, 1080}, std::tan(25 * kDegToRad) * 21 / 9, 50}}) {
+        w.set_screen_size(c.screen);
+        float v = cam->vertical_field_of_view();
+        if (c.expected_vertical > 0) EXPECT_NEAR(v, c.expected_vertical, 1e-3) << c.screen.x;
+        else EXPECT_GT(v, 50) << c.screen.x;
+        EXPECT_NEAR(std::tan(v * 0.5f * kDegToRad) * cam->aspect(), c.expected_tan_across, 1e-3) << c.screen.x;
+        // The right edge of the screen is where the view across ends.
+        Vec3 edge = cam->world_to_screen(cam->object().transform_point({c.expected_tan_across * 10, 0, 10}));
+        EXPECT_NEAR(edge.x, c.screen.x, 0.05f) << c.screen.x;
+    }
+    cam->fit_aspect = 0;  // fixed vertical view
+    w.set_screen_size({720, 1280});
+    EXPECT_FLOAT_EQ(cam->vertical_field_of_view(), 50);
 }
 
 }  // namespace

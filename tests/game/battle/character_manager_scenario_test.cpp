@@ -106,6 +106,44 @@ TEST_F(BattleScenario, DeployingNeedsTheWholePriceAndShortGoldShowsTheWarningFor
     }
 }
 
+// A tap on the ground with deploy mode off deploys nothing and says how to deploy; a deployment
+// shows what it cost beside the gold.
+TEST_F(BattleScenario, ATapOutsideDeployModeShowsTheHintAndSpendingShowsThePrice) {
+    auto snaps = play(std::string(R"(
+        {"at": 0.1, "dump": true},
+        {"at": 0.2, "tap": )") + kGround + R"(},
+        {"at": 0.3, "dump": true},
+        {"at": 0.4, "click": "Deploy units button"},
+        {"at": 0.5, "tap": )" + kGround + R"(},
+        {"at": 0.6, "dump": true},
+        {"at": 0.7, "quit": true})");
+    ASSERT_EQ(snaps.size(), 4u);
+    EXPECT_EQ(object(snaps[0], "deploy hint")["shown"], false);
+    EXPECT_EQ(object(snaps[1], "deploy hint")["shown"], true);
+    EXPECT_EQ(deployed_units(snaps[1]), 0);
+    EXPECT_EQ(deployed_units(snaps[2]), 1);
+    EXPECT_EQ(object(snaps[2], "added gold text")["shown"], true);
+    EXPECT_EQ(behaviour(snaps[2], "added gold text", "UiLabel")["text"], "-50");
+}
+
+// A killed enemy pays its reward, shown rising over where it fell and gone a moment later.
+TEST_F(BattleScenario, AKilledEnemyShowsItsRewardRisingOverIt) {
+    auto snaps = play(R"(
+        {"at": 0.1, "spawn": {"template": "Orc", "name": "Doomed orc", "position": [0, 0, 10]}},
+        {"at": 0.3, "set": {"object": "Doomed orc", "behaviour": "Character", "field": "lives", "value": 0}},
+        {"at": 0.4, "dump": true},
+        {"at": 0.8, "dump": true},
+        {"at": 2.0, "dump": true},
+        {"at": 2.1, "quit": true})");
+    ASSERT_EQ(snaps.size(), 4u);
+    ASSERT_EQ(test::snapshot_count_named(snaps[0], "Reward notice"), 1);
+    EXPECT_EQ(behaviour(snaps[0], "Reward notice", "UiLabel")["text"], "+30");
+    float y0 = behaviour(snaps[0], "Reward notice", "UiLayout")["offset"][1].get<float>();
+    float y1 = behaviour(snaps[1], "Reward notice", "UiLayout")["offset"][1].get<float>();
+    EXPECT_GT(y1, y0) << "it rises";
+    EXPECT_EQ(test::snapshot_count_named(snaps[2], "Reward notice"), 0) << "and goes";
+}
+
 TEST_F(BattleScenario, ABoxDragSelectsAndAMoveOrderSendsTheSelectedUnits) {
     // Select the three knights of the army with a box around them, then switch to move orders
     // with the on-screen switch and order a move with a tap.

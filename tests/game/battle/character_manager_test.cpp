@@ -84,6 +84,8 @@ protected:
         cm->bombExplosion = Template{boom->ref()};
         cm->cursorTexture = "arrow";
         cm->cursorTexture1 = "cross";
+        cm->cursorHotSpot = {16, 16};
+        cm->cursorHotSpot1 = {1, 1};
         cm->bombLoadingSpeed = 0.1f;
         cm->BombRange = 20;
         step();  // start-up
@@ -199,6 +201,31 @@ TEST_F(Command, TheBombKillsEnemiesWithinHalfItsRangeAndSparesTheRest) {
     EXPECT_FALSE(cm->isPlacingBomb);
     EXPECT_LT(cm->bombProgress, 0.1f);
     EXPECT_FALSE(shown("Bomb range"));
+    ASSERT_TRUE(w.find("Boom"));
+    EXPECT_EQ(w.find("Boom")->position(), hit.point);
+}
+
+// On touch the aim shows while the finger is down and follows it; the bomb drops where it lifts.
+TEST_F(Command, AFingerAimsTheBombAndDropsItOnRelease) {
+    RayHit hit;
+    ASSERT_TRUE(raycast_from_screen(w, kCentre, hit));
+    Character* enemy = unit("Enemy", hit.point);
+    cm->bombProgress = 1;
+    cm->placeBomb();
+    const Vec2 first{kCentre.x - 60, kCentre.y};
+    input().set_touches({{0, first, {}, TouchPhase::began}});
+    press(first);
+    EXPECT_TRUE(cm->isPlacingBomb) << "not dropped on the touch";
+    EXPECT_TRUE(shown("Bomb range"));
+    EXPECT_EQ(enemy->lives, 100);
+    input().set_touches({{0, kCentre, {60, 0}, TouchPhase::moved}});
+    input().move_pointer(kCentre);
+    step();
+    EXPECT_EQ(w.find("Bomb range")->position(), (Vec3{hit.point.x, 75, hit.point.z}));
+    input().set_touches({{0, kCentre, {}, TouchPhase::ended}});
+    release(kCentre);
+    EXPECT_EQ(enemy->lives, 0);
+    EXPECT_FALSE(cm->isPlacingBomb);
     ASSERT_TRUE(w.find("Boom"));
     EXPECT_EQ(w.find("Boom")->position(), hit.point);
 }
@@ -328,6 +355,7 @@ TEST_F(Command, SpaceTogglesSelectionModeAndXClearsTheSelection) {
     tap_key("space");
     EXPECT_TRUE(CharacterManager::selectionMode);
     EXPECT_EQ(input().cursor().image, "cross");
+    EXPECT_EQ(input().cursor().hot_spot, (Vec2{1, 1})) << "each image with its own point";
     EXPECT_EQ(w.find("Character selection button")->get_component<UiImage>()->color, Color::red());
 
     a->selected = b->selected = true;
@@ -344,6 +372,7 @@ TEST_F(Command, SpaceTogglesSelectionModeAndXClearsTheSelection) {
     EXPECT_FALSE(a->selected);
     EXPECT_FALSE(shown("target"));
     EXPECT_EQ(input().cursor().image, "arrow");
+    EXPECT_EQ(input().cursor().hot_spot, (Vec2{16, 16}));
     EXPECT_EQ(w.find("Character selection button")->get_component<UiImage>()->color, Color::white());
 }
 

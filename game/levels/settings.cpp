@@ -1,0 +1,48 @@
+#include "game/levels/settings.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio.h"
+#include "engine/platform/key_value_store.h"
+
+namespace cs {
+
+namespace {
+constexpr const char* kMusicVolume = "musicvolume";
+constexpr const char* kEffectsVolume = "effectsvolume";
+constexpr const char* kDoubleSpeed = "doublespeed";
+constexpr const char* kShowFps = "showfps";
+constexpr const char* kColourBlind = "colourblind";
+
+int percent(int v) { return std::clamp(v, 0, 100); }
+}  // namespace
+
+Settings Settings::load() { return load(KeyValueStore::device()); }
+
+Settings Settings::load(const KeyValueStore& s) {
+    Settings d, out;
+    out.musicVolume = percent(s.get_int(kMusicVolume, d.musicVolume));
+    out.effectsVolume = percent(s.get_int(kEffectsVolume, d.effectsVolume));
+    out.doubleSpeed = s.get_int(kDoubleSpeed, d.doubleSpeed) != 0;
+    out.showFps = s.get_int(kShowFps, d.showFps) != 0;
+    out.colourBlind = s.get_int(kColourBlind, d.colourBlind) != 0;
+    return out;
+}
+
+void Settings::save() const { save(KeyValueStore::device()); }
+
+void Settings::save(KeyValueStore& s) const {
+    s.set_int(kMusicVolume, percent(musicVolume));
+    s.set_int(kEffectsVolume, percent(effectsVolume));
+    s.set_int(kDoubleSpeed, doubleSpeed);
+    s.set_int(kShowFps, showFps);
+    s.set_int(kColourBlind, colourBlind);
+    s.flush();
+}
+
+void Settings::apply(Audio& audio) const {
+    audio.set_music_volume(static_cast<float>(percent(musicVolume)) / 100.0f);
+    audio.set_effects_volume(static_cast<float>(percent(effectsVolume)) / 100.0f);
+}
+
+}  // namespace cs

@@ -1,0 +1,108 @@
+#include "game/levels/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/audio/audio.h"
+#include "engine/core/world.h"
+#include "engine/platform/key_value_store.h"
+#include "game/levels/preferences.h"
+#include "support/scenario_run.h"
+#include "support/temp_dir.h"
+
+namespace cs {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Preferences::drop_instance();
+        KeyValueStore::set_device_directory(dir.path());
+    }
+    void TearDown() override {
+        Preferences::drop_instance();
+        KeyValueStore::set_device_directory({});
+    }
+    void restart() {
+        Preferences::drop_instance();
+        KeyValueStore::set_device_directory(dir.path());
+    }
+    testing::TempDir dir;
+};
+
+// Volumes and the other settings survive a restart under keys of their own, beside the three
+// progress keys, which keep their names and values.
+TEST_F(SettingsTest, SavedBesideTheProgressAndReadBackAfterARestart) {
+    Settings fresh = Settings::load();
+    EXPECT_EQ(fresh.musicVolume, 80);
+    EXPECT_EQ(fresh.effectsVolume, 100);
+    EXPECT_FALSE(fresh.doubleSpeed);
+
+    Preferences::Instance().LevelUnlock(4);
+    Settings s;
+    s.musicVolume = 35;
+    s.effectsVolume = 0;
+    s.doubleSpeed = true;
+    s.colourBlind = true;
+    s.save();
+    restart();
+
+    Settings back = Settings::load();
+    EXPECT_EQ(back.musicVolume, 35);
+    EXPECT_EQ(back.effectsVolume, 0);
+    EXPECT_TRUE(back.doubleSpeed);
+    EXPECT_FALSE(back.showFps);
+    EXPECT_TRUE(back.colourBlind);
+    EXPECT_EQ(Preferences::Instance().LevelUnlock(), 4);
+
+    KeyValueStore reader(dir.file(KeyValueStore::kDeviceFileName));
+    std::map<std::string, int> keys;
+    for (const auto& k : reader.keys()) keys[k] = *reader.get(k);
+    EXPECT_EQ(keys, (std::map<std::string, int>{{"level", 0}, {"levelunlock", 4}, {"tutorial", 0}, {"musicvolume", 35},
+                                                {"effectsvolume", 0}, {"doublespeed", 1}, {"showfps", 0},
+                                                {"colourblind", 1}}));
+}
+
+TEST_F(SettingsTest, OutOfRangeVolumesAreClampedAndApplyToTheSoundService) {
+    KeyValueStore::device().set_int("musicvolume", 250);
+    KeyValueStore::device().set_int("effectsvolume", -3);
+    KeyValueStore::device().flush();
+    Settings s = Settings::load();
+    EXPECT_EQ(s.musicVolume, 100);
+    EXPECT_EQ(s.effectsVolume, 0);
+    World w;
+    s.musicVolume = 50;
+    s.apply(w.service<Audio>());
+    EXPECT_FLOAT_EQ(w.service<Audio>().music_volume(), 0.5f);
+    EXPECT_FLOAT_EQ(w.service<Audio>().effects_volume(), 0.0f);
+}
+
+// The settings screen of the main menu, played as a player would: open it, turn the music down
+// twice, switch x2 on, close it; the values show on the screen and are saved at once.
+TEST(SettingsScreenScenario, ChangesShowAndAreSavedAtOnce) {
+    test::ScenarioRun run;
+    auto snaps = run.play(test::ScenarioRun::script("MainMenu", 0.02f, 1280, 720, R"(
+        {"at": 0.1, "dump": true},
+        {"at": 0.2, "click": "Settings button"},
+        {"at": 0.4, "click": "Music down"},
+        {"at": 0.6, "click": "Music down"},
+        {"at": 0.8, "click": "Speed switch"},
+        {"at": 1.0, "dump": true},
+        {"at": 1.2, "click": "Settings close"},
+        {"at": 1.4, "dump": true},
+        {"at": 1.5, "quit": true})"));
+    ASSERT_EQ(snaps.size(), 4u);
+    EXPECT_EQ(test::snapshot_object(snaps[0], "Settings panel")["shown"], false);
+    EXPECT_EQ(test::snapshot_object(snaps[1], "Settings panel")["shown"], true);
+    EXPECT_EQ(test::snapshot_behaviour(snaps[1], "Music value", "UiLabel")["text"], "60 %");
+    EXPECT_EQ(test::snapshot_behaviour(snaps[1], "Speed value", "UiLabel")["text"], "x2");
+    EXPECT_EQ(test::snapshot_object(snaps[2], "Settings panel")["shown"], false);
+    EXPECT_NEAR(snaps[1]["audio"]["music_volume"].get<double>(), 0.6, 1e-6) << "the volume takes effect at once";
+    KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
+    EXPECT_EQ(reader.get("musicvolume"), std::optional<int>(60));
+    EXPECT_EQ(reader.get("doublespeed"), std::optional<int>(1));
+}
+
+}  // namespace
+}  // namespace cs
