@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "support/battle_content.h"
 #include "support/display.h"
 #include "support/scenario_run.h"
+#include "support/screenshot.h"
 
 namespace cs {
 namespace {
@@ -30,23 +29,7 @@ using displaytest::display_prefix;
 using displaytest::has_display;
 using displaytest::have_xvfb;
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool load(const fs::path& p) {
-        int n = 0;
-        unsigned char* d = stbi_load(p.string().c_str(), &w, &h, &n, 3);
-        if (!d) return false;
-        px.assign(d, d + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        stbi_image_free(d);
-        return true;
-    }
-    // A screen point (origin bottom left) to the pixel's colour.
-    Color at(int x, int y) const {
-        int row = h - 1 - y;
-        const unsigned char* p = &px[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
-        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
-    }
+struct Image : test::Screenshot {
     // Pixels of the square of half side `r` around a screen point that pass `test`.
     int count(Vec2 c, int r, const std::function<bool(Color)>& test) const {
         int n = 0;

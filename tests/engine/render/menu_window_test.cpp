@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,28 +15,14 @@
 #include "engine/ui/layout.h"
 #include "game/game_types.h"
 #include "support/display.h"
+#include "support/screenshot.h"
 
 namespace cs {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool load(const fs::path& p) {
-        int n = 0;
-        unsigned char* d = stbi_load(p.string().c_str(), &w, &h, &n, 3);
-        if (!d) return false;
-        px.assign(d, d + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        stbi_image_free(d);
-        return true;
-    }
-    // A screen point (origin bottom left) to the pixel's colour.
-    Color at(int x, int y) const {
-        const unsigned char* p = &px[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
-        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
-    }
+struct Shot : test::Screenshot {
     // The share of the pixels of a rectangle that pass `test`.
     float share(Rect r, const std::function<bool(Color)>& test) const {
         int n = 0, all = 0;

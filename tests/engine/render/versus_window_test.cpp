@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stb/stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,30 +11,21 @@
 #include <vector>
 
 #include "support/display.h"
+#include "support/screenshot.h"
 
 namespace cs {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool load(const fs::path& p) {
-        int n = 0;
-        unsigned char* d = stbi_load(p.string().c_str(), &w, &h, &n, 3);
-        if (!d) return false;
-        px.assign(d, d + static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        stbi_image_free(d);
-        return true;
-    }
+struct Shot : test::Screenshot {
     // Pixels of the band of rows [y0, y1) from the top, columns [x0, x1), whose colour passes.
     template <class F>
     int count(int x0, int x1, int y0, int y1, F test) const {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+                const unsigned char* p = pixel(x, y);
                 n += test(p[0], p[1], p[2]);
             }
         return n;
