@@ -1,26 +1,12 @@
 #pragma once
-// One unit type on sale in a two-player side's army command: what it deploys, its price, its
-// button image, and the button built for it at start-up.
+// One unit type on sale in a two-player side's army command: the same record as the
+// single-player army command's (what it deploys, its price, its button image, and the button
+// built for it at start-up); the unit it deploys carries a CharacterMultiplayer.
 
-#include <string>
-
-#include "engine/core/field_traits.h"
-#include "engine/ui/widgets.h"
+#include "game/battle/troop.h"
 
 namespace cs {
 
-struct troop {
-    Template deployableTroops;  // the unit spawned on deployment (it carries a CharacterMultiplayer)
-    int troopCosts = 0;         // price in gold
-    std::string buttonImage;    // sprite shown on the unit's button
-    Ref<UiButton> button;       // the button made for this entry at start-up
-
-    static void describe(RecordFields<troop>& f) {
-        f.field("deployableTroops", &troop::deployableTroops)
-            .field("troopCosts", &troop::troopCosts)
-            .field("buttonImage", &troop::buttonImage)
-            .field("button", &troop::button, false);
-    }
-};
+using troop = Troop;
 
 }  // namespace cs
