@@ -14,7 +14,7 @@
 namespace cs::versus_net {
 
 // Raised whenever a message's form changes; games of different versions refuse each other.
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 constexpr uint32_t kMagic = 0x56534343;  // "CCSV" on the wire
 
 // Upper bounds of the counts a message may carry.
@@ -93,7 +93,7 @@ struct ArrowState {
     Quat rotation;
 };
 struct EffectState {
-    enum : uint8_t { new_unit = 0, explosion = 1, death = 2, kinds = 3 };
+    enum : uint8_t { new_unit = 0, explosion = 1, death = 2, arrow_hit = 3, kinds = 4 };
     uint8_t kind = 0;
     uint8_t side = 1;
     uint8_t type = 0;  // unit type of a death

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/animation/animator.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/arrow.h"
 #include "game/battle/castle.h"
+#include "game/shared/sounds.h"
 #include "game/versus/archer_multiplayer.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/character_multiplayer.h"
@@ -587,6 +589,7 @@ void VersusSession::join_update() {
         forfeit(fmt::format("The host did not come back within {} s", rejoinSeconds));
     }
     apply_snapshots();
+    puppet_sounds();
     local_move_orders();
 }
 
@@ -677,18 +680,25 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
         if (SceneObject* o = castles_[c.index].get())
             if (auto* castle = o->get_component<Castle>()) castle->lives = c.lives;
     }
-    // Effects start now, where the host started them.
+    // Effects start now, where the host started them, with their sounds.
+    Audio& audio = world().service<Audio>();
     for (const vn::EffectState& e : s.effects) {
         CharacterManagerMultiplayer* cm = side_command(e.side);
         if (!cm) continue;
-        if (e.kind == vn::EffectState::new_unit && cm->newUnitEffect) {
-            world().spawn(cm->newUnitEffect.object, e.position, Quat::identity());
-        } else if (e.kind == vn::EffectState::explosion && cm->bombExplosion) {
-            world().spawn(cm->bombExplosion.object, e.position, Quat::identity());
-        } else if (e.kind == vn::EffectState::death && e.type < cm->troops.size()) {
+        if (e.kind == vn::EffectState::new_unit) {
+            if (cm->newUnitEffect) world().spawn(cm->newUnitEffect.object, e.position, Quat::identity());
+            audio.play(sounds::kDeploy);
+        } else if (e.kind == vn::EffectState::explosion) {
+            if (cm->bombExplosion) world().spawn(cm->bombExplosion.object, e.position, Quat::identity());
+            audio.play(sounds::kBomb);
+        } else if (e.kind == vn::EffectState::death) {
+            audio.play(sounds::kDeath);
+            if (e.type >= cm->troops.size()) continue;
             const SceneObject* t = cm->troops[e.type].deployableTroops.get();
             const CharacterMultiplayer* u = t ? t->get_component_in_children<CharacterMultiplayer>() : nullptr;
             if (u && u->dieParticles) world().spawn(u->dieParticles.object, e.position + Vec3{0, 2, 0}, Quat::identity());
+        } else if (e.kind == vn::EffectState::arrow_hit) {
+            audio.play(sounds::kArrowHit, sounds::kCrowdCap);
         }
     }
     // Units: new ones appear, gone ones go; lives and flags as the host has them.
@@ -704,7 +714,7 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
             if (!o) continue;
             cm->RpcAddTags(*o, unit_tag(u.side), unit_tag(3 - u.side), u.side == 1 ? "Player 2 castle" : "Player 1 castle",
                            u.side == 1 ? kPlayer1Color : kPlayer2Color);
-            units_[u.id] = {o->ref(), u.side};
+            units_[u.id] = {o->ref(), u.side, !o->get_component<ArcherMultiplayer>(), {}};
             if (u.side == 2) {
                 // How long this side's order took to show: deployments the host refused (gold
                 // it no longer had) are forgotten after a while, so they skew nothing.
@@ -743,7 +753,10 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
     for (const vn::ArrowState& a : s.arrows) {
         arrows_seen[a.id] = true;
         if (!arrows_.count(a.id) || !arrows_[a.id].exists())
-            if (SceneObject* o = spawn_puppet(arrowTemplate_, a.position, a.rotation)) arrows_[a.id] = o->ref();
+            if (SceneObject* o = spawn_puppet(arrowTemplate_, a.position, a.rotation)) {
+                arrows_[a.id] = o->ref();
+                audio.play(sounds::kArrowShot, sounds::kCrowdCap);  // a new arrow has just left its bow
+            }
     }
     for (auto it = arrows_.begin(); it != arrows_.end();) {
         if (!arrows_seen.count(it->first)) {
@@ -799,6 +812,14 @@ void VersusSession::apply_snapshots() {
         it->second->set_position(f_it == arrows_from.end() ? x.position : blend(f_it->second->position, x.position, f));
         it->second->set_rotation(x.rotation);
     }
+}
+
+void VersusSession::puppet_sounds() {
+    // The host's units clash as they fight there; here their shown swings make the sound.
+    Audio& audio = world().service<Audio>();
+    const float dt = world().time().delta;
+    for (auto& [id, p] : units_)
+        if (SceneObject* o = p.object.get(); o && p.melee) p.blows.update(o->get_component<Animator>(), dt, audio);
 }
 
 void VersusSession::local_move_orders() {
