@@ -121,6 +121,15 @@ void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
     ASSERT_FALSE(jd.empty());
     std::string ht = result_title(hd.back()), jt = result_title(jd.back());
     EXPECT_TRUE((ht == "VICTORY" && jt == "DEFEAT") || (ht == "DEFEAT" && jt == "VICTORY")) << ht << " / " << jt;
+    // The joining game runs none of the battle but hears all of it: the host's events come as
+    // effects, the units it shows clash as they swing, the arrows it shows fly and hit.
+    const json& heard = jd.back()["audio"]["played"];
+    for (const char* sound : {"deploy", "sword_hit", "arrow_shot", "death", "castle_fall"})
+        EXPECT_GT(heard.value(sound, 0), 0) << sound;
+    EXPECT_EQ(heard.value(jt == "VICTORY" ? "victory" : "defeat", 0), 1);
+    if (delay_ms == 0 && loss == 0) {
+        EXPECT_EQ(heard.value("deploy", 0), hd.back()["audio"]["played"].value("deploy", 0)) << "every deployment";
+    }
     json session = test::snapshot_behaviour(jd.back(), "Network session", "VersusSession");
     EXPECT_EQ(session["state"], "ended");
     EXPECT_GT(session["orderDelays"].get<int>(), 0);
