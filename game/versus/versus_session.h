@@ -130,6 +130,9 @@ private:
     void join_message(const versus_net::Message& m);
     void apply_snapshots();
     void apply_discrete(const versus_net::Snapshot& s);
+    void apply_effects(const versus_net::Effects& fx);
+    bool near_field(Vec3 p) const;
+    void drop_host_out_of_bounds();
     SceneObject* spawn_puppet(const ObjectRef& tmpl, Vec3 at, Quat rotation);
     void local_move_orders();
     void puppet_sounds();
