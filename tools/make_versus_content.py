@@ -310,16 +310,15 @@ def desktop(operation):
 
 # The bindings of the mouse and keyboard (Tab hands over here, so deploy mode is on E).
 HELP_TEXT = ('Mouse: Deploy (or E), then click the ground on your own half\n'
-             'Right-drag: turn the camera    Wheel: zoom    Right-click: send the selected units\n'
-             'Arrows / WASD: pan    R: reset the camera\n'
-             '1-9: unit type    E: deploy mode    B: bomb\n'
-             'Space: select units    X (held): clear the selection\n'
+             'Right-drag: turn the camera    Wheel: zoom    R: reset the camera\n'
+             'Arrows / WASD: pan    1-9: unit type    E: deploy mode    B: bomb\n'
+             'Space: select units    X (held): clear them    Right-click: send them\n'
              'Tab: hand over (two players, one device)    M: mute    H or ?: this help')
 
 
 def help_panel():
     return {'name': 'Help panel', 'components': [  # hidden by the desktop controls at start
-        layout([0.5, 0.5], [0.5, 0.5], [760, 200], [0, 40]),
+        layout([0.5, 0.5], [0.5, 0.5], [760, 170], [0, 40]),
         {'type': 'UiImage', 'color': [0.05, 0.07, 0.12, 0.85]}],
         'children': [{'name': 'Help text', 'components': [fill_layout(), label(HELP_TEXT, 22, [1, 1, 1, 1])]}]}
 
@@ -331,12 +330,12 @@ def desktop_controls():
         {'type': 'VersusDesktopActions'}]}
 
 
-def text_button(name, text, offset, click, sprite='deploy_button', anchor=(1, 0), size=(110, 60)):
+def text_button(name, text, offset, click, sprite='deploy_button', anchor=(1, 0), size=(110, 60), text_size=18):
     return {'name': name, 'components': [
         layout(list(anchor), list(anchor), list(size), offset),
         {'type': 'UiImage', 'sprite': sprite, 'color': [1, 1, 1, 1]},
         {'type': 'UiButton', 'click': click}],
-        'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, 18, [0.12, 0.14, 0.2, 1])]}]}
+        'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, text_size, [0.12, 0.14, 0.2, 1])]}]}
 
 
 def scene():
@@ -421,9 +420,9 @@ def scene():
                         [binding('swapSides', obj='Versus match', behaviour='VersusMatch')], size=(110, 60)),
             # The mouse and keyboard's help and camera reset, at the top in the middle.
             text_button('Help button', '?', [-33, -20], [desktop('toggleHelp')], sprite='unit_button',
-                        anchor=(0.5, 1), size=(56, 56)),
+                        anchor=(0.5, 1), size=(56, 56), text_size=30),
             text_button('Camera reset button', 'R', [33, -20], [desktop('resetCamera')], sprite='unit_button',
-                        anchor=(0.5, 1), size=(56, 56)),
+                        anchor=(0.5, 1), size=(56, 56), text_size=26),
         ]}],
     }
     return {
