@@ -295,6 +295,14 @@ TEST_F(VersusScenario, TheKeysAndTheWheelPlayTheSideWhoseTurnItIs) {
     EXPECT_TRUE(snaps[1]["statics"]["MobileMultiplayer.deployMode"]) << "E pressed the deploy button";
     EXPECT_TRUE(shown(snaps[1], "Help panel"));
     EXPECT_GE(snaps[1]["audio"]["played"]["click"].get<int>(), 2) << "pressed buttons click";
+    auto outlined = [&](const json& snap, const std::string& button) {
+        int n = 0;
+        for (const json* o : named(snap, button))
+            if (const json* outline = behaviour(*o, "UiOutline")) n += (*outline)["enabled"].get<bool>();
+        return n;
+    };
+    EXPECT_EQ(outlined(snaps[1], "2"), 1) << "the key's button is outlined, as a click outlines it";
+    EXPECT_EQ(outlined(snaps[1], "0"), 1) << "Player 2's first button only";
 
     EXPECT_FALSE(shown(snaps[2], "Help panel"));
     EXPECT_FLOAT_EQ(zoom(snaps[2]), 6);
