@@ -228,6 +228,7 @@ int run_game(const RunOptions& o) {
         else Log::info(error);
     }
     Settings::load().apply(world.service<Audio>());
+    Settings::keep_mute_saved(world.service<Audio>());
     if (!o.screenshot.empty() && !windowed) {
         std::fprintf(stderr, "castle-siege: --screenshot needs a window (a display and no --headless)\n");
         return 2;

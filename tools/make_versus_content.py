@@ -304,12 +304,38 @@ def arrow(name, direction, offset):
          'release': [binding('moveCameraButtonUp', direction)]}]}
 
 
-def text_button(name, text, offset, click, sprite='deploy_button', anchor=(1, 0), size=(110, 60)):
+def desktop(operation):
+    return binding(operation, obj='Desktop controls', behaviour='DesktopControls')
+
+
+# The bindings of the mouse and keyboard (Tab hands over here, so deploy mode is on E).
+HELP_TEXT = ('Mouse: Deploy (or E), then click the ground on your own half\n'
+             'Right-drag: turn the camera    Wheel: zoom    R: reset the camera\n'
+             'Arrows / WASD: pan    1-9: unit type    E: deploy mode    B: bomb\n'
+             'Space: select units    X (held): clear them    Right-click: send them\n'
+             'Tab: hand over (two players, one device)    M: mute    H or ?: this help')
+
+
+def help_panel():
+    return {'name': 'Help panel', 'components': [  # hidden by the desktop controls at start
+        layout([0.5, 0.5], [0.5, 0.5], [760, 170], [0, 40]),
+        {'type': 'UiImage', 'color': [0.05, 0.07, 0.12, 0.85]}],
+        'children': [{'name': 'Help text', 'components': [fill_layout(), label(HELP_TEXT, 22, [1, 1, 1, 1])]}]}
+
+
+def desktop_controls():
+    return {'name': 'Desktop controls', 'components': [
+        {'type': 'DesktopControls', 'turnSpeed': 1.0, 'zoomStep': 3, 'zoomNearest': 30, 'zoomFarthest': 15,
+         'deployKey': 'e', 'helpPanel': 'Panels/Help panel'},
+        {'type': 'VersusDesktopActions'}]}
+
+
+def text_button(name, text, offset, click, sprite='deploy_button', anchor=(1, 0), size=(110, 60), text_size=18):
     return {'name': name, 'components': [
         layout(list(anchor), list(anchor), list(size), offset),
         {'type': 'UiImage', 'sprite': sprite, 'color': [1, 1, 1, 1]},
         {'type': 'UiButton', 'click': click}],
-        'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, 18, [0.12, 0.14, 0.2, 1])]}]}
+        'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, text_size, [0.12, 0.14, 0.2, 1])]}]}
 
 
 def scene():
@@ -373,7 +399,7 @@ def scene():
     panels = {
         'name': 'Panels', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5,
                                            'order': 2}],
-        'children': [result, connection],
+        'children': [result, connection, help_panel()],
     }
     mobile = {
         'name': 'Mobile multiplayer',
@@ -392,6 +418,11 @@ def scene():
                 {'type': 'UiButton', 'click': [binding('switchSelectionMode')]}]},
             text_button('Swap side button', 'Hand over', [-20, 170],
                         [binding('swapSides', obj='Versus match', behaviour='VersusMatch')], size=(110, 60)),
+            # The mouse and keyboard's help and camera reset, at the top in the middle.
+            text_button('Help button', '?', [-33, -20], [desktop('toggleHelp')], sprite='unit_button',
+                        anchor=(0.5, 1), size=(56, 56), text_size=30),
+            text_button('Camera reset button', 'R', [33, -20], [desktop('resetCamera')], sprite='unit_button',
+                        anchor=(0.5, 1), size=(56, 56), text_size=26),
         ]}],
     }
     return {
@@ -420,7 +451,7 @@ def scene():
                 'commandsPerSecond': 40, 'maxPacketBytes': 262144, 'maxOrderBytes': 8192,
                 'fieldHalfLength': FIELD[0] / 2, 'fieldHalfWidth': FIELD[1] / 2,
                 'quitAfterEndSeconds': 3}]},
-            canvas, mobile, panels,
+            canvas, mobile, panels, desktop_controls(),
         ],
     }
 

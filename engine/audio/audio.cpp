@@ -15,8 +15,30 @@ float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f
 void Audio::play(const std::string& sound) {
     if (sound.empty()) return;
     ++effects_played_;
+    ++played_[sound];
     last_effect_ = sound;
     if (!muted_ && effects_volume_ > 0) start_effect(sound);
+}
+
+bool Audio::play(const std::string& sound, VoiceCap cap) {
+    if (sound.empty()) return false;
+    if (cap.voices > 0) {
+        std::deque<double>& starts = started_[sound];
+        const double now = world_.time().real;
+        while (!starts.empty() && now - starts.front() >= static_cast<double>(cap.seconds)) starts.pop_front();
+        if (starts.size() >= static_cast<size_t>(cap.voices)) {
+            ++effects_dropped_;
+            return false;
+        }
+        starts.push_back(now);
+    }
+    play(sound);
+    return true;
+}
+
+int Audio::played(const std::string& sound) const {
+    auto it = played_.find(sound);
+    return it == played_.end() ? 0 : it->second;
 }
 
 void Audio::play_music(const std::string& track) {
@@ -36,8 +58,10 @@ void Audio::set_effects_volume(float v) {
 }
 
 void Audio::set_muted(bool on) {
+    const bool changed = on != muted_;
     muted_ = on;
     apply_volumes();
+    if (changed && mute_listener_) mute_listener_(on);
 }
 
 void Audio::begin_frame() {
@@ -51,6 +75,10 @@ void Audio::snapshot(Data& out) const {
     j["muted"] = muted_;
     j["music"] = music_;
     j["effects_played"] = effects_played_;
+    j["effects_dropped"] = effects_dropped_;
+    Data by_name = Data::object();
+    for (const auto& [name, n] : played_) by_name[name] = n;
+    j["played"] = std::move(by_name);
     j["last_effect"] = last_effect_;
     j["device"] = has_device();
     out["audio"] = std::move(j);

@@ -6,11 +6,22 @@
 //
 // Sounds are named after their files: "<sound dir>/<name>.wav". Volumes are 0..1.
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "engine/core/world.h"
 
 namespace cs {
+
+// A bound on how many of one effect sound at once, for effects many units make together: at most
+// `voices` of it started within any `seconds` of real time (about its length); the others are
+// dropped. No voices: no bound.
+struct VoiceCap {
+    int voices = 0;
+    float seconds = 0;
+};
 
 class Audio : public Service {
 public:
@@ -18,6 +29,8 @@ public:
 
     // Plays an effect once; unknown names are one error line each (once per name on a device).
     void play(const std::string& sound);
+    // The same within a cap on the effect's voices; false when the cap drops it.
+    bool play(const std::string& sound, VoiceCap cap);
     // Starts a music loop; the same track again goes on without restarting. Empty stops music.
     void play_music(const std::string& track);
     void stop_music() { play_music(""); }
@@ -29,18 +42,24 @@ public:
     void set_muted(bool on);
     bool muted() const { return muted_; }
     void toggle_mute() { set_muted(!muted_); }
+    // Told of every change of mute (the key M, or set_muted with the other value), to save it.
+    void on_mute_changed(std::function<void(bool)> listener) { mute_listener_ = std::move(listener); }
 
     // Whether sound reaches a device (false for this silent service).
     virtual bool has_device() const { return false; }
 
-    // What was asked: effects played so far, the last effect and the music track.
+    // What was asked: effects played so far (each by name), those a cap dropped, the last effect
+    // and the music track. Effects asked for while muted count as played.
     int effects_played() const { return effects_played_; }
+    int played(const std::string& sound) const;
+    const std::map<std::string, int>& played_by_name() const { return played_; }
+    int effects_dropped() const { return effects_dropped_; }
     const std::string& last_effect() const { return last_effect_; }
     const std::string& music() const { return music_; }
 
     // The key "m" mutes and unmutes.
     void begin_frame() override;
-    // Volumes, mute, music and the count of effects under "audio".
+    // Volumes, mute, music and the counts of effects under "audio".
     void snapshot(Data& out) const override;
 
 protected:
@@ -56,6 +75,10 @@ protected:
 
 private:
     int effects_played_ = 0;
+    int effects_dropped_ = 0;
+    std::map<std::string, int> played_;
+    std::map<std::string, std::deque<double>> started_;  // real times of capped effects' recent starts
+    std::function<void(bool)> mute_listener_;
     std::string last_effect_, music_;
 };
 

@@ -44,7 +44,7 @@ Routine archer::shoot() {
     if (SceneObject* at = arrowSpawner.get(); at && arrow) {
         SceneObject* a = world().spawn(arrow.object, at->position(), at->rotation());
         newArrow = a->ref();
-        world().service<Audio>().play(sounds::kArrowShot);
+        world().service<Audio>().play(sounds::kArrowShot, sounds::kCrowdCap);
         if (auto* arr = a->get_component<Arrow>()) arr->arrowOwner = object_ref();
     }
     addArrowForce = true;

@@ -21,10 +21,18 @@ void Arrow::on_trigger_enter(SceneObject& other) {
             body->set_kinematic(true);
         }
         object().set_parent(&other, true);
-        world().service<Audio>().play(sounds::kArrowHit);
+        sound_hit();
     } else if (tag == "Battle ground") {
         world().destroy(&object());
+    } else if (!hitSoundTag.empty() && tag == hitSoundTag && !flew_through_) {
+        flew_through_ = true;  // the first unit it meets is the one it hit
+        sound_hit();
     }
+}
+
+void Arrow::sound_hit() {
+    world().service<Audio>().play(sounds::kArrowHit, sounds::kCrowdCap);
+    if (onHitSound) onHitSound(object().position());
 }
 
 }  // namespace cs

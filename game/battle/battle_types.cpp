@@ -64,7 +64,7 @@ void register_battle_types() {
         .state("newArrow", &archer::newArrow)
         .state("shootingForce", &archer::shootingForce);
 
-    r.add<Arrow>("Arrow").option("arrowOwner", &Arrow::arrowOwner);
+    r.add<Arrow>("Arrow").option("arrowOwner", &Arrow::arrowOwner).option("hitSoundTag", &Arrow::hitSoundTag);
 
     r.add<CharacterManager>("CharacterManager")
         .setting("startGold", &CharacterManager::startGold)

@@ -84,6 +84,9 @@ void Character::update() {
 
     findCurrentTarget();
     move_and_fight();
+    // A melee unit clashes once a swing while it fights; an archer's arrows make its sound.
+    if (!animators.empty() && !object().get_component<archer>())
+        blows_.update(animators.front(), delta_time(), world().service<Audio>());
     if (lives < 1.0f) die();
     dust();
     checkForClickedPosition();
@@ -115,8 +118,6 @@ void Character::findCurrentTarget() {
 }
 
 void Character::set_attacking(bool on) {
-    // The clash of swords as a melee unit starts fighting.
-    if (on && !first_attacking() && !object().get_component<archer>()) world().service<Audio>().play(sounds::kSwordHit);
     for (Animator* a : animators) a->set_flag("Attacking", on);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/summary.h"
+#include "game/shared/sword_blows.h"
 
 namespace cs {
 
@@ -63,6 +64,7 @@ private:
 
     NavAgent* agent = nullptr;
     std::vector<Animator*> animators;
+    SwordBlows blows_;  // the clash of a melee unit's swings
     ObjectRef health;
     ObjectRef healthbar;
     ObjectRef selectedObject;

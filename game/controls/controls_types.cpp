@@ -31,6 +31,7 @@ void register_controls_types() {
         .setting("zoomStep", &DesktopControls::zoomStep)
         .setting("zoomNearest", &DesktopControls::zoomNearest)
         .setting("zoomFarthest", &DesktopControls::zoomFarthest)
+        .option("deployKey", &DesktopControls::deployKey)
         .option("unitButtons", &DesktopControls::unitButtons)
         .option("bombButton", &DesktopControls::bombButton)
         .option("speedButton", &DesktopControls::speedButton)

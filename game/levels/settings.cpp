@@ -10,6 +10,7 @@ namespace cs {
 namespace {
 constexpr const char* kMusicVolume = "musicvolume";
 constexpr const char* kEffectsVolume = "effectsvolume";
+constexpr const char* kMute = "mute";
 constexpr const char* kDoubleSpeed = "doublespeed";
 constexpr const char* kShowFps = "showfps";
 constexpr const char* kColourBlind = "colourblind";
@@ -23,6 +24,7 @@ Settings Settings::load(const KeyValueStore& s) {
     Settings d, out;
     out.musicVolume = percent(s.get_int(kMusicVolume, d.musicVolume));
     out.effectsVolume = percent(s.get_int(kEffectsVolume, d.effectsVolume));
+    out.mute = s.get_int(kMute, d.mute) != 0;
     out.doubleSpeed = s.get_int(kDoubleSpeed, d.doubleSpeed) != 0;
     out.showFps = s.get_int(kShowFps, d.showFps) != 0;
     out.colourBlind = s.get_int(kColourBlind, d.colourBlind) != 0;
@@ -34,6 +36,7 @@ void Settings::save() const { save(KeyValueStore::device()); }
 void Settings::save(KeyValueStore& s) const {
     s.set_int(kMusicVolume, percent(musicVolume));
     s.set_int(kEffectsVolume, percent(effectsVolume));
+    s.set_int(kMute, mute);
     s.set_int(kDoubleSpeed, doubleSpeed);
     s.set_int(kShowFps, showFps);
     s.set_int(kColourBlind, colourBlind);
@@ -43,6 +46,15 @@ void Settings::save(KeyValueStore& s) const {
 void Settings::apply(Audio& audio) const {
     audio.set_music_volume(static_cast<float>(percent(musicVolume)) / 100.0f);
     audio.set_effects_volume(static_cast<float>(percent(effectsVolume)) / 100.0f);
+    audio.set_muted(mute);
+}
+
+void Settings::keep_mute_saved(Audio& audio) {
+    audio.on_mute_changed([](bool on) {
+        KeyValueStore& s = KeyValueStore::device();
+        s.set_int(kMute, on);
+        s.flush();
+    });
 }
 
 }  // namespace cs

@@ -43,6 +43,8 @@ void SettingsScreen::toggle(bool& flag) {
 }
 
 void SettingsScreen::changed() {
+    // Mute belongs to the key M, which may have changed it since the screen read the settings.
+    settings.mute = world().service<Audio>().muted();
     settings.save();
     settings.apply(world().service<Audio>());
     show_values();

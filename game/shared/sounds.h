@@ -1,6 +1,8 @@
 #pragma once
 // The battle's sound effects and music loops, by the names of their files in content/sounds
-// (made by tools/make_sounds.py).
+// (made by tools/make_sounds.py), and the caps on the effects many units make at once.
+
+#include "engine/audio/audio.h"
 
 namespace cs::sounds {
 
@@ -16,5 +18,9 @@ inline constexpr const char* kVictory = "victory";
 inline constexpr const char* kDefeat = "defeat";
 inline constexpr const char* kMenuMusic = "music_menu";
 inline constexpr const char* kBattleMusic = "music_battle";
+
+// Sword clashes and arrows come from every fighting unit: at most three of each kind sound at
+// once (each lasts under a quarter of a second), however big the fight.
+inline constexpr VoiceCap kCrowdCap{3, 0.25f};
 
 }  // namespace cs::sounds

@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "game/battle/arrow.h"
+#include "game/shared/sounds.h"
 #include "game/versus/character_multiplayer.h"
+#include "game/versus/versus_link.h"
 
 namespace cs {
 
@@ -39,7 +43,19 @@ void ArcherMultiplayer::update() {
 void ArcherMultiplayer::CmdShoot(Quat rotation) {
     SceneObject* at = arrowSpawner.get();
     if (!at || !arrow) return;
-    newArrow = world().spawn(arrow.object, at->position(), rotation)->ref();
+    SceneObject* a = world().spawn(arrow.object, at->position(), rotation);
+    newArrow = a->ref();
+    world().service<Audio>().play(sounds::kArrowShot, sounds::kCrowdCap);
+    // The arrow flies on through the units it meets, but its first one sounds hit.
+    auto* c = object().get_component<CharacterMultiplayer>();
+    if (auto* flying = a->get_component<Arrow>(); flying && c) {
+        flying->hitSoundTag = c->attackTag;
+        const int side = object().tag() == "Player 2 unit" ? 2 : 1;
+        flying->onHitSound = [side](Vec3 at_point) {
+            if (VersusLink* link = VersusLink::active; link && !link->remote())
+                link->effect(VersusLink::Effect::arrow_hit, side, 0, at_point);
+        };
+    }
 }
 
 Routine ArcherMultiplayer::shoot() {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
+#include "game/shared/sounds.h"
 #include "game/versus/character_multiplayer.h"
 #include "game/versus/mobile_multiplayer.h"
 #include "game/versus/versus_link.h"
@@ -114,6 +116,7 @@ void CharacterManagerMultiplayer::start() {
     deployWarning2 = part("Unit deploy warning 2", true);
     if (auto* b = component_on<UiButton>(bombButton)) b->add_click_handler([this] { placeBomb(); });
     if (auto* b = component_on<UiButton>(selectButton)) b->add_click_handler([this] { selectCharacters(); });
+    gold_before_ = gold;
 }
 
 void CharacterManagerMultiplayer::build_buttons() {
@@ -233,6 +236,9 @@ void CharacterManagerMultiplayer::update() {
     for (const troop& t : troops)
         if (auto* image = component_on<UiImage>(t.button.object()))
             image->color = gold >= static_cast<float>(t.troopCosts) ? kAffordableTint : kTooDearTint;
+    // The purse filling up rings once for the player of this side: gold beyond it is lost.
+    if (gold >= maxGold && gold_before_ < maxGold && in_play()) world().service<Audio>().play(sounds::kGold);
+    gold_before_ = gold;
 }
 
 void CharacterManagerMultiplayer::handle_press(const RayHit& hit, const PressModes& m) {
@@ -271,6 +277,7 @@ void CharacterManagerMultiplayer::deploy(Vec3 p) {
     SceneObject* unit = world().spawn(chosen.deployableTroops.object, p, chosen.deployableTroops.get()->local_rotation());
     RpcAddTags(*unit, "Player 1 unit", "Player 2 unit", "Player 2 castle", kPlayer1Color);
     if (newUnitEffect) world().spawn(newUnitEffect.object, p, Quat::identity());
+    world().service<Audio>().play(sounds::kDeploy);
     if (VersusLink* link = VersusLink::active) link->effect(VersusLink::Effect::new_unit, 1, selectedUnit, p);
 }
 
@@ -288,6 +295,7 @@ void CharacterManagerMultiplayer::CmdSpawnUnit(Vec3 position, int unit) {
     SceneObject* u = world().spawn(chosen.deployableTroops.object, position, chosen.deployableTroops.get()->local_rotation());
     RpcAddTags(*u, "Player 2 unit", "Player 1 unit", "Player 1 castle", kPlayer2Color);
     if (newUnitEffect) world().spawn(newUnitEffect.object, position, Quat::identity());
+    world().service<Audio>().play(sounds::kDeploy);
     if (link) link->effect(VersusLink::Effect::new_unit, 2, unit, position);
 }
 
@@ -305,6 +313,7 @@ void CharacterManagerMultiplayer::RpcAddTags(SceneObject& newTroop, const std::s
 void CharacterManagerMultiplayer::detonate(Vec3 p) {
     if (host) {
         if (bombExplosion) world().spawn(bombExplosion.object, p, Quat::identity());
+        world().service<Audio>().play(sounds::kBomb);
         if (VersusLink* link = VersusLink::active) link->effect(VersusLink::Effect::explosion, 1, 0, p);
         const float reach = BombRange * 0.5f;
         for (const ObjectRef& e : world().find_all_with_tag("Player 2 unit"))
@@ -326,6 +335,7 @@ void CharacterManagerMultiplayer::CmdSpawnExplosion(Vec3 position) {
     }
     if (link) link->effect(VersusLink::Effect::explosion, 2, 0, position);
     if (bombExplosion) world().spawn(bombExplosion.object, position, Quat::identity());
+    world().service<Audio>().play(sounds::kBomb);
     const float reach = BombRange * 0.5f;
     for (const ObjectRef& e : world().find_all_with_tag("Player 1 unit"))
         if (distance(e->position(), position) <= reach)

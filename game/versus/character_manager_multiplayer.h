@@ -136,6 +136,7 @@ private:
     bool ground_below(Vec3 point, RayHit& hit);
     ObjectRef part(const std::string& name, bool hide);
     void set_cursor(const std::string& image);
+    float gold_before_ = 0;  // at the end of the previous frame
 };
 
 }  // namespace cs

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -15,6 +16,8 @@
 #include "game/battle/archer.h"
 #include "game/battle/castle.h"
 #include "game/controls/mobile.h"
+#include "game/shared/sounds.h"
+#include "game/versus/archer_multiplayer.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/versus_link.h"
 #include "game/versus/mobile_multiplayer.h"
@@ -63,6 +66,7 @@ void CharacterMultiplayer::start() {
     if (SceneObject* bar = healthbar.get())
         if (auto* slider = bar->get_component<UiSlider>()) slider->set_max(lives);
     defaultStoppingDistance = agent ? agent->stopping_distance : 0;
+    melee_ = !object().get_component<ArcherMultiplayer>();
 }
 
 float CharacterMultiplayer::stopping() const { return agent ? agent->stopping_distance : 0; }
@@ -84,6 +88,7 @@ void CharacterMultiplayer::update() {
     if (SceneObject* s = selectedObject.get()) s->set_active(selected);
 
     act();
+    if (melee_) blows_.update(animator, delta_time(), world().service<Audio>());
     checkForClickedPosition();
     find_target();
     if (SceneObject* t = currentTarget.get()) currentTargetPosition = t->position();
@@ -199,6 +204,7 @@ void CharacterMultiplayer::decide() {
 }
 
 void CharacterMultiplayer::die() {
+    world().service<Audio>().play(sounds::kDeath);
     if (dieParticles)
         world().spawn(dieParticles.object, object().position() + Vec3{0, kDeathEffectRise, 0}, object().rotation());
     // Both sides' army commands hear of the death, so each counts it and the other side's

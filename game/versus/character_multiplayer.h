@@ -10,6 +10,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/field_traits.h"
+#include "game/shared/sword_blows.h"
 
 namespace cs {
 
@@ -70,6 +71,8 @@ private:
     ObjectRef healthbar;
     ObjectRef selectedObject;
     Animator* animator = nullptr;
+    bool melee_ = true;  // no bow: its blows clash
+    SwordBlows blows_;
 };
 
 }  // namespace cs

@@ -34,7 +34,7 @@ public:
     virtual void send_modes() = 0;
 
     // ---- what happened on the host, passed on ----
-    enum class Effect { new_unit, explosion, death };
+    enum class Effect { new_unit, explosion, death, arrow_hit };
     virtual void effect(Effect kind, int side, int unit_type, Vec3 position) = 0;
     // A unit died (its tag and kind, where it stood): a kill report and its death effect.
     virtual void unit_died(const std::string& tag, const std::string& unitType, Vec3 position) = 0;

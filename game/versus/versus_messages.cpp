@@ -89,6 +89,9 @@ struct Encoder {
             w.f32(a.rotation.z);
             w.f32(a.rotation.w);
         }
+    }
+    void operator()(const Effects& m) {
+        w.u8(static_cast<uint8_t>(Type::effects));
         w.u16(static_cast<uint16_t>(m.effects.size()));
         for (const EffectState& e : m.effects) {
             w.u8(e.kind);
@@ -178,7 +181,11 @@ bool decode_snapshot(ByteReader& r, Snapshot& m, std::string& why) {
         a.rotation.z = r.f32();
         a.rotation.w = r.f32();
     }
-    n = r.u16();
+    return true;
+}
+
+bool decode_effects(ByteReader& r, Effects& m, std::string& why) {
+    size_t n = r.u16();
     if (!count_ok(r, n, kMaxEffects, 15, "effects", why)) return false;
     m.effects.resize(n);
     for (EffectState& e : m.effects) {
@@ -293,6 +300,12 @@ bool decode(const uint8_t* data, size_t size, Message& out, std::string& why) {
         out = std::move(m);
         break;
     }
+    case Type::effects: {
+        Effects m;
+        if (!decode_effects(r, m, why) && !why.empty()) return false;
+        out = std::move(m);
+        break;
+    }
     case Type::kill: {
         Kill m;
         m.side = side(r.u8());
@@ -330,7 +343,7 @@ bool decode(const uint8_t* data, size_t size, Message& out, std::string& why) {
 
 const char* type_name(const Message& m) {
     static const char* const names[] = {"hello", "welcome", "refuse", "deploy", "bomb",
-                                        "move",  "mode",    "snapshot", "kill", "end"};
+                                        "move",  "mode",    "snapshot", "kill", "end", "effects"};
     return names[m.index()];
 }
 

@@ -14,7 +14,7 @@
 namespace cs::versus_net {
 
 // Raised whenever a message's form changes; games of different versions refuse each other.
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 constexpr uint32_t kMagic = 0x56534343;  // "CCSV" on the wire
 
 // Upper bounds of the counts a message may carry.
@@ -28,7 +28,7 @@ constexpr size_t kMaxNameLength = 32;
 enum class Type : uint8_t {
     hello = 1, welcome = 2, refuse = 3,
     deploy = 10, bomb = 11, move = 12, mode = 13,
-    snapshot = 20, kill = 21, end = 22,
+    snapshot = 20, kill = 21, end = 22, effects = 23,
 };
 
 // Joining game -> host: who I am.
@@ -93,13 +93,14 @@ struct ArrowState {
     Quat rotation;
 };
 struct EffectState {
-    enum : uint8_t { new_unit = 0, explosion = 1, death = 2, kinds = 3 };
+    enum : uint8_t { new_unit = 0, explosion = 1, death = 2, arrow_hit = 3, kinds = 4 };
     uint8_t kind = 0;
     uint8_t side = 1;
     uint8_t type = 0;  // unit type of a death
     Vec3 position;
 };
-// Host -> joining game, many times a second: the battle as it stands.
+// Host -> joining game, many times a second and unreliably (the next one makes up for a lost one):
+// the battle as it stands.
 struct Snapshot {
     uint32_t sequence = 0;
     float time = 0;  // the host's battle time
@@ -107,7 +108,11 @@ struct Snapshot {
     std::vector<CastleState> castles;
     std::vector<UnitState> units;
     std::vector<ArrowState> arrows;
-    std::vector<EffectState> effects;  // started since the previous snapshot
+};
+// Host -> joining game, reliably, with the state they came in: the one-off effects started since
+// the previous state (deployments, blasts, deaths, arrow hits), each shown and heard once.
+struct Effects {
+    std::vector<EffectState> effects;
 };
 // Host -> joining game: a unit of side `side` and kind `unitType` died.
 struct Kill {
@@ -120,7 +125,7 @@ struct End {
     int32_t player1kills = 0, player2kills = 0;
 };
 
-using Message = std::variant<Hello, Welcome, Refuse, Deploy, Bomb, Move, Mode, Snapshot, Kill, End>;
+using Message = std::variant<Hello, Welcome, Refuse, Deploy, Bomb, Move, Mode, Snapshot, Kill, End, Effects>;
 
 std::vector<uint8_t> encode(const Message& m);
 // False with the reason when the bytes are not a well-formed message.

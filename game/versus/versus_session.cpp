@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/animation/animator.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/arrow.h"
 #include "game/battle/castle.h"
+#include "game/shared/sounds.h"
 #include "game/versus/archer_multiplayer.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/character_multiplayer.h"
@@ -426,7 +428,10 @@ int VersusSession::unit_type_of(int side, const std::string& unitType) const {
 }
 
 void VersusSession::send_snapshot() {
-    if (!player_) return;
+    if (!player_) {
+        effects_.clear();  // nobody to show them to; a side that comes back sees the battle as it is then
+        return;
+    }
     vn::Snapshot s;
     s.sequence = ++sequence_;
     s.time = static_cast<float>(now());
@@ -464,8 +469,8 @@ void VersusSession::send_snapshot() {
         if (s.arrows.size() >= vn::kMaxArrows) break;
         s.arrows.push_back({id_of(a->object()), a->object().position(), a->object().rotation()});
     }
-    size_t n = std::min(effects_.size(), vn::kMaxEffects);
-    s.effects.assign(effects_.begin(), effects_.begin() + static_cast<std::ptrdiff_t>(n));
+    // One-off effects go reliably: a lost state is made up for by the next, a lost effect is not.
+    if (!effects_.empty()) send(player_, vn::Effects{effects_}, true);
     effects_.clear();
     for (const vn::Kill& k : kills_) send(player_, k, true);
     kills_.clear();
@@ -587,6 +592,7 @@ void VersusSession::join_update() {
         forfeit(fmt::format("The host did not come back within {} s", rejoinSeconds));
     }
     apply_snapshots();
+    puppet_sounds();
     local_move_orders();
 }
 
@@ -612,21 +618,11 @@ void VersusSession::join_message(const vn::Message& m) {
     } else if (const auto* s = std::get_if<vn::Snapshot>(&m)) {
         if (!welcomed_) return;
         if (s->sequence <= last_sequence_ && !snaps_.empty()) return;  // late or repeated
-        // Whatever the host shows stands near the field (arrows fly a little beyond it).
-        auto near_field = [this](Vec3 p) {
-            return std::fabs(p.x) <= 2 * fieldHalfLength && std::fabs(p.z) <= 2 * fieldHalfWidth && std::fabs(p.y) <= 1000;
-        };
         bool ok = true;
         for (const vn::UnitState& u : s->units) ok = ok && near_field(u.position);
         for (const vn::ArrowState& a : s->arrows) ok = ok && near_field(a.position);
-        for (const vn::EffectState& e : s->effects) ok = ok && near_field(e.position);
         if (!ok) {
-            Log::error("Network: dropped the host: a state with something far outside the field");
-            ++peersDropped;
-            net().close();
-            player_ = 0;
-            welcomed_ = false;
-            if (present_) side_gone("The host");
+            drop_host_out_of_bounds();
             return;
         }
         last_sequence_ = s->sequence;
@@ -636,6 +632,14 @@ void VersusSession::join_message(const vn::Message& m) {
         while (snaps_.size() > 16) snaps_.pop_front();
         apply_discrete(*s);
         if (!present_) side_back();
+    } else if (const auto* fx = std::get_if<vn::Effects>(&m)) {
+        if (!welcomed_) return;
+        for (const vn::EffectState& e : fx->effects)
+            if (!near_field(e.position)) {
+                drop_host_out_of_bounds();
+                return;
+            }
+        apply_effects(*fx);
     } else if (const auto* k = std::get_if<vn::Kill>(&m)) {
         // Both army commands hear of it, as they would of a death in this game.
         for (CharacterManagerMultiplayer* cm : world().find_all<CharacterManagerMultiplayer>())
@@ -652,6 +656,20 @@ void VersusSession::join_message(const vn::Message& m) {
         net().close();
         player_ = 0;
     }
+}
+
+bool VersusSession::near_field(Vec3 p) const {
+    // Whatever the host shows stands near the field (arrows fly a little beyond it).
+    return std::fabs(p.x) <= 2 * fieldHalfLength && std::fabs(p.z) <= 2 * fieldHalfWidth && std::fabs(p.y) <= 1000;
+}
+
+void VersusSession::drop_host_out_of_bounds() {
+    Log::error("Network: dropped the host: a state with something far outside the field");
+    ++peersDropped;
+    net().close();
+    player_ = 0;
+    welcomed_ = false;
+    if (present_) side_gone("The host");
 }
 
 SceneObject* VersusSession::spawn_puppet(const ObjectRef& tmpl, Vec3 at, Quat rotation) {
@@ -677,22 +695,9 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
         if (SceneObject* o = castles_[c.index].get())
             if (auto* castle = o->get_component<Castle>()) castle->lives = c.lives;
     }
-    // Effects start now, where the host started them.
-    for (const vn::EffectState& e : s.effects) {
-        CharacterManagerMultiplayer* cm = side_command(e.side);
-        if (!cm) continue;
-        if (e.kind == vn::EffectState::new_unit && cm->newUnitEffect) {
-            world().spawn(cm->newUnitEffect.object, e.position, Quat::identity());
-        } else if (e.kind == vn::EffectState::explosion && cm->bombExplosion) {
-            world().spawn(cm->bombExplosion.object, e.position, Quat::identity());
-        } else if (e.kind == vn::EffectState::death && e.type < cm->troops.size()) {
-            const SceneObject* t = cm->troops[e.type].deployableTroops.get();
-            const CharacterMultiplayer* u = t ? t->get_component_in_children<CharacterMultiplayer>() : nullptr;
-            if (u && u->dieParticles) world().spawn(u->dieParticles.object, e.position + Vec3{0, 2, 0}, Quat::identity());
-        }
-    }
     // Units: new ones appear, gone ones go; lives and flags as the host has them.
     std::unordered_map<uint32_t, bool> seen;
+    Audio& audio = world().service<Audio>();
     for (const vn::UnitState& u : s.units) {
         seen[u.id] = true;
         auto it = units_.find(u.id);
@@ -704,7 +709,7 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
             if (!o) continue;
             cm->RpcAddTags(*o, unit_tag(u.side), unit_tag(3 - u.side), u.side == 1 ? "Player 2 castle" : "Player 1 castle",
                            u.side == 1 ? kPlayer1Color : kPlayer2Color);
-            units_[u.id] = {o->ref(), u.side};
+            units_[u.id] = {o->ref(), u.side, !o->get_component<ArcherMultiplayer>(), {}};
             if (u.side == 2) {
                 // How long this side's order took to show: deployments the host refused (gold
                 // it no longer had) are forgotten after a while, so they skew nothing.
@@ -743,7 +748,10 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
     for (const vn::ArrowState& a : s.arrows) {
         arrows_seen[a.id] = true;
         if (!arrows_.count(a.id) || !arrows_[a.id].exists())
-            if (SceneObject* o = spawn_puppet(arrowTemplate_, a.position, a.rotation)) arrows_[a.id] = o->ref();
+            if (SceneObject* o = spawn_puppet(arrowTemplate_, a.position, a.rotation)) {
+                arrows_[a.id] = o->ref();
+                audio.play(sounds::kArrowShot, sounds::kCrowdCap);  // a new arrow has just left its bow
+            }
     }
     for (auto it = arrows_.begin(); it != arrows_.end();) {
         if (!arrows_seen.count(it->first)) {
@@ -751,6 +759,30 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
             it = arrows_.erase(it);
         } else {
             ++it;
+        }
+    }
+}
+
+void VersusSession::apply_effects(const vn::Effects& fx) {
+    // Effects start now, where the host started them, with their sounds.
+    Audio& audio = world().service<Audio>();
+    for (const vn::EffectState& e : fx.effects) {
+        CharacterManagerMultiplayer* cm = side_command(e.side);
+        if (!cm) continue;
+        if (e.kind == vn::EffectState::new_unit) {
+            if (cm->newUnitEffect) world().spawn(cm->newUnitEffect.object, e.position, Quat::identity());
+            audio.play(sounds::kDeploy);
+        } else if (e.kind == vn::EffectState::explosion) {
+            if (cm->bombExplosion) world().spawn(cm->bombExplosion.object, e.position, Quat::identity());
+            audio.play(sounds::kBomb);
+        } else if (e.kind == vn::EffectState::death) {
+            audio.play(sounds::kDeath);
+            if (e.type >= cm->troops.size()) continue;
+            const SceneObject* t = cm->troops[e.type].deployableTroops.get();
+            const CharacterMultiplayer* u = t ? t->get_component_in_children<CharacterMultiplayer>() : nullptr;
+            if (u && u->dieParticles) world().spawn(u->dieParticles.object, e.position + Vec3{0, 2, 0}, Quat::identity());
+        } else if (e.kind == vn::EffectState::arrow_hit) {
+            audio.play(sounds::kArrowHit, sounds::kCrowdCap);
         }
     }
 }
@@ -799,6 +831,14 @@ void VersusSession::apply_snapshots() {
         it->second->set_position(f_it == arrows_from.end() ? x.position : blend(f_it->second->position, x.position, f));
         it->second->set_rotation(x.rotation);
     }
+}
+
+void VersusSession::puppet_sounds() {
+    // The host's units clash as they fight there; here their shown swings make the sound.
+    Audio& audio = world().service<Audio>();
+    const float dt = world().time().delta;
+    for (auto& [id, p] : units_)
+        if (SceneObject* o = p.object.get(); o && p.melee) p.blows.update(o->get_component<Animator>(), dt, audio);
 }
 
 void VersusSession::local_move_orders() {

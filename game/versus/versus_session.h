@@ -19,6 +19,7 @@
 #include "engine/core/object_ref.h"
 #include "engine/core/summary.h"
 #include "engine/net/network.h"
+#include "game/shared/sword_blows.h"
 #include "game/versus/versus_link.h"
 #include "game/versus/versus_messages.h"
 
@@ -92,6 +93,8 @@ private:
     struct Puppet {
         ObjectRef object;
         uint8_t side = 1;
+        bool melee = true;  // its blows clash, as the host's unit's do
+        SwordBlows blows;
     };
     struct Timed {
         double at = 0;  // host battle time
@@ -127,8 +130,12 @@ private:
     void join_message(const versus_net::Message& m);
     void apply_snapshots();
     void apply_discrete(const versus_net::Snapshot& s);
+    void apply_effects(const versus_net::Effects& fx);
+    bool near_field(Vec3 p) const;
+    void drop_host_out_of_bounds();
     SceneObject* spawn_puppet(const ObjectRef& tmpl, Vec3 at, Quat rotation);
     void local_move_orders();
+    void puppet_sounds();
 
     bool hosting_ = false;
     bool joining_ = false;

@@ -8,6 +8,7 @@
 #include "game/versus/game_manager_multiplayer.h"
 #include "game/versus/mobile_multiplayer.h"
 #include "game/versus/versus_choice.h"
+#include "game/versus/versus_desktop_actions.h"
 #include "game/versus/versus_match.h"
 #include "game/versus/versus_session.h"
 
@@ -119,6 +120,8 @@ void register_versus_types() {
         .state("addArrowForce", &ArcherMultiplayer::addArrowForce)
         .state("newArrow", &ArcherMultiplayer::newArrow)
         .state("shootingForce", &ArcherMultiplayer::shootingForce);
+
+    r.add<VersusDesktopActions>("VersusDesktopActions");
 
     r.add<MobileMultiplayer>("MobileMultiplayer")
         .option("moveUnits", &MobileMultiplayer::moveUnits)

@@ -1,3 +1,4 @@
+#include "engine/audio/audio.h"
 #include "support/battle_fixture.h"
 
 namespace cs::test {
@@ -114,6 +115,27 @@ TEST_F(CharacterTest, EngagesStrictlyInsideReachAndStrikesWithinTheStoppingDista
         auto* anim = me->object().get_component<Animator>();
         EXPECT_EQ(anim->get_flag("Attacking"), c.hit);
     }
+}
+
+// Damage flows on, but the sword clashes once as the fight starts and then once a swing (the
+// attack clip, one second); however many units start fighting together, three clashes sound.
+TEST_F(CharacterTest, AMeleeUnitClashesOncePerSwingAndACrowdIsCapped) {
+    Audio& audio = world().service<Audio>();
+    unit({.name = "me", .damage = 1});
+    unit({.name = "foe", .tag = "Enemy", .position = {1, 0, 0}, .lives = 1000, .damage = 0, .reach = 0});
+    frames(150);  // three seconds
+    EXPECT_EQ(audio.played("sword_hit"), 3);
+
+    fresh();
+    Audio& again = world().service<Audio>();
+    for (int i = 0; i < 10; ++i) {
+        const float z = 50.0f * static_cast<float>(i);
+        unit({.name = "knight", .position = {0, 0, z}, .damage = 1});
+        unit({.name = "orc", .tag = "Enemy", .position = {1, 0, z}, .lives = 1000, .damage = 0, .reach = 0});
+    }
+    frames(2);
+    EXPECT_EQ(again.played("sword_hit"), 3);
+    EXPECT_EQ(again.effects_dropped(), 7);
 }
 
 TEST_F(CharacterTest, BattersACastleAtExactlyStoppingDistancePlusSize) {

@@ -6,6 +6,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/engine_services.h"
+#include "engine/input/input.h"
 #include "engine/platform/key_value_store.h"
 #include "game/levels/preferences.h"
 #include "support/scenario_run.h"
@@ -60,7 +62,7 @@ TEST_F(SettingsTest, SavedBesideTheProgressAndReadBackAfterARestart) {
     std::map<std::string, int> keys;
     for (const auto& k : reader.keys()) keys[k] = *reader.get(k);
     EXPECT_EQ(keys, (std::map<std::string, int>{{"level", 0}, {"levelunlock", 4}, {"tutorial", 0}, {"musicvolume", 35},
-                                                {"effectsvolume", 0}, {"doublespeed", 1}, {"showfps", 0},
+                                                {"effectsvolume", 0}, {"mute", 0}, {"doublespeed", 1}, {"showfps", 0},
                                                 {"colourblind", 1}}));
 }
 
@@ -76,6 +78,37 @@ TEST_F(SettingsTest, OutOfRangeVolumesAreClampedAndApplyToTheSoundService) {
     s.apply(w.service<Audio>());
     EXPECT_FLOAT_EQ(w.service<Audio>().music_volume(), 0.5f);
     EXPECT_FLOAT_EQ(w.service<Audio>().effects_volume(), 0.0f);
+}
+
+// Mute is the key M's: each press is saved at once under its own key, the three progress keys stay
+// as they were, and the next run starts muted.
+TEST_F(SettingsTest, MuteIsSavedAsTheKeyChangesItAndAppliedOnTheNextStart) {
+    Preferences::Instance().Level(2);
+    {
+        World w;
+        make_engine_services(w);
+        Settings::load().apply(w.service<Audio>());
+        Settings::keep_mute_saved(w.service<Audio>());
+        EXPECT_FALSE(w.service<Audio>().muted());
+        w.service<Input>().key_down("m");
+        w.step(0.02f);
+        ASSERT_TRUE(w.service<Audio>().muted());
+    }
+    restart();
+    Settings back = Settings::load();
+    EXPECT_TRUE(back.mute);
+    World next;
+    make_engine_services(next);
+    back.apply(next.service<Audio>());
+    EXPECT_TRUE(next.service<Audio>().muted()) << "applied on start";
+    EXPECT_EQ(Preferences::Instance().Level(), 2);
+    EXPECT_EQ(KeyValueStore::device().get("level"), std::optional<int>(2));
+
+    Settings::keep_mute_saved(next.service<Audio>());
+    next.service<Input>().key_down("m");
+    next.step(0.02f);
+    restart();
+    EXPECT_FALSE(Settings::load().mute) << "and unmuting is saved as well";
 }
 
 // The settings screen of the main menu, played as a player would: open it, turn the music down
@@ -102,6 +135,20 @@ TEST(SettingsScreenScenario, ChangesShowAndAreSavedAtOnce) {
     KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
     EXPECT_EQ(reader.get("musicvolume"), std::optional<int>(60));
     EXPECT_EQ(reader.get("doublespeed"), std::optional<int>(1));
+}
+
+// The settings screen saves every setting on each change: a mute made with the key since the
+// screen was opened is kept, not overwritten with what the screen read.
+TEST(SettingsScreenScenario, AChangeOnTheScreenKeepsTheMuteOfTheKey) {
+    test::ScenarioRun run;
+    run.play(test::ScenarioRun::script("MainMenu", 0.02f, 1280, 720, R"(
+        {"at": 0.2, "click": "Settings button"},
+        {"at": 0.4, "key_down": "m"}, {"at": 0.42, "key_up": "m"},
+        {"at": 0.6, "click": "Music down"},
+        {"at": 0.8, "quit": true})"));
+    KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
+    EXPECT_EQ(reader.get("mute"), std::optional<int>(1));
+    EXPECT_EQ(reader.get("musicvolume"), std::optional<int>(70));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ vn::Snapshot full_snapshot() {
     s.units = {{5, 1, 2, {-10, 0, 3}, 90, 80, vn::UnitState::attacking},
                {9, 2, 0, {12, 0, -4}, -45, 20, vn::UnitState::selected}};
     s.arrows = {{11, {1, 2, 3}, Quat::euler(10, 20, 0)}};
-    s.effects = {{vn::EffectState::death, 2, 1, {4, 0, 4}}};
     return s;
 }
 
@@ -29,7 +28,8 @@ std::vector<vn::Message> every_kind() {
     return {vn::Hello{}, vn::Welcome{}, vn::Refuse{"The battle has both its players"},
             vn::Deploy{2, 1, -20.5f, 3}, vn::Bomb{2, 15, -7}, vn::Move{2, 10, 4, {1, 2, 3}},
             vn::Mode{2, vn::Mode::selection | vn::Mode::move_taps}, full_snapshot(), vn::Kill{1, "archer"},
-            vn::End{0, 1200, 83.4f, 7, 3}};
+            vn::End{0, 1200, 83.4f, 7, 3},
+            vn::Effects{{{vn::EffectState::death, 2, 1, {4, 0, 4}}, {vn::EffectState::arrow_hit, 1, 0, {-3, 1, 2}}}}};
 }
 
 TEST(VersusMessages, EveryKindComesBackAsItWent) {
@@ -91,8 +91,9 @@ TEST(VersusMessages, BadFieldsAreRefusedWithAReason) {
     bad_magic.u16(1);
     vn::Snapshot bad_unit_side = full_snapshot();
     bad_unit_side.units[0].side = 3;
-    vn::Snapshot bad_effect = full_snapshot();
+    vn::Effects bad_effect{{{vn::EffectState::death, 2, 1, {4, 0, 4}}}};
     bad_effect.effects[0].kind = 9;
+    vn::Effects bad_effect_side{{{vn::EffectState::new_unit, 0, 0, {4, 0, 4}}}};
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -110,6 +111,7 @@ TEST(VersusMessages, BadFieldsAreRefusedWithAReason) {
         {"snapshot whose castles are not there", with_count(vn::Type::snapshot, 3)},
         {"unit of side 3", vn::encode(bad_unit_side)},
         {"effect of an unknown kind", vn::encode(bad_effect)},
+        {"effect of side 0", vn::encode(bad_effect_side)},
         {"kill of a long name", vn::encode(vn::Kill{1, std::string(40, 'k')})},
     };
     for (const Case& c : cases) {

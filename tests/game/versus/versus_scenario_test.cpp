@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
@@ -247,6 +249,76 @@ TEST_F(VersusScenario, TheMainMenusVersusButtonOffersTheChoiceAndBackClosesIt) {
     EXPECT_FALSE(shown(snaps[2], "Versus choice"));
     EXPECT_EQ(snaps[3]["scene"], "Versus");
     EXPECT_EQ(snaps[3]["statics"]["VersusMatch.opponent"], "computer");
+}
+
+// The mouse and keyboard work for the side whose turn it is: its own unit buttons, the deploy key
+// (E, as Tab hands over), the help panel, and the wheel's zoom of each side's own camera, kept
+// across hand-overs; the arrow keys pan only where the arrows may (not in deploy mode); R puts
+// the camera back where the scene framed it.
+TEST_F(VersusScenario, TheKeysAndTheWheelPlayTheSideWhoseTurnItIs) {
+    auto key = [](double at, const char* k) {
+        return fmt::format(R"({{"at": {}, "key_down": "{}"}}, {{"at": {}, "key_up": "{}"}},)", at, k, at + 0.05, k);
+    };
+    std::string steps = R"({"at": 0, "set": {"static": "VersusMatch.opponent", "value": "friend"}},
+                           {"at": 0.5, "dump": true},)";
+    steps += key(0.6, "3") + key(0.8, "e") + key(1.0, "h");
+    steps += R"({"at": 1.2, "dump": true},)";
+    steps += key(1.3, "h");
+    steps += R"({"at": 1.4, "wheel": 2}, {"at": 1.6, "key_down": "a"}, {"at": 2.0, "key_up": "a"},
+                {"at": 2.1, "dump": true},)";
+    steps += key(2.2, "tab") + key(2.4, "2");
+    steps += R"({"at": 2.6, "wheel": -1}, {"at": 2.8, "dump": true},)";
+    steps += key(2.9, "tab");
+    steps += R"({"at": 3.1, "dump": true},)";
+    steps += key(3.2, "e");
+    steps += R"({"at": 3.4, "key_down": "a"}, {"at": 3.9, "key_up": "a"}, {"at": 4.0, "dump": true},)";
+    steps += key(4.1, "r");
+    steps += R"({"at": 4.3, "dump": true}, {"at": 4.4, "quit": true})";
+    auto snaps = play(steps);
+    ASSERT_EQ(snaps.size(), 8u);
+    auto chosen = [&](const json& snap, size_t side) {
+        return (*behaviour(*named(snap, "GameManagerMultiplayer")[side], "CharacterManagerMultiplayer"))["selectedUnit"]
+            .get<int>();
+    };
+    auto zoom = [&](const json& snap) {
+        return (*behaviour(*named(snap, "Desktop controls")[0], "DesktopControls"))["zoom"].get<float>();
+    };
+    auto apart = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+    };
+    const std::vector<float> framing = camera_in_use(snaps[0]);
+    ASSERT_EQ(framing.size(), 3u);
+    EXPECT_FALSE(shown(snaps[0], "Help panel"));
+
+    EXPECT_EQ(chosen(snaps[1], 0), 2) << "the key 3 pressed Player 1's third unit button";
+    EXPECT_EQ(chosen(snaps[1], 1), 0);
+    EXPECT_TRUE(snaps[1]["statics"]["MobileMultiplayer.deployMode"]) << "E pressed the deploy button";
+    EXPECT_TRUE(shown(snaps[1], "Help panel"));
+    EXPECT_GE(snaps[1]["audio"]["played"]["click"].get<int>(), 2) << "pressed buttons click";
+    auto outlined = [&](const json& snap, const std::string& button) {
+        int n = 0;
+        for (const json* o : named(snap, button))
+            if (const json* outline = behaviour(*o, "UiOutline")) n += (*outline)["enabled"].get<bool>();
+        return n;
+    };
+    EXPECT_EQ(outlined(snaps[1], "2"), 1) << "the key's button is outlined, as a click outlines it";
+    EXPECT_EQ(outlined(snaps[1], "0"), 1) << "Player 2's first button only";
+
+    EXPECT_FALSE(shown(snaps[2], "Help panel"));
+    EXPECT_FLOAT_EQ(zoom(snaps[2]), 6);
+    EXPECT_NEAR(apart(camera_in_use(snaps[2]), framing), 6, 1e-3) << "the wheel only; deploy mode holds the pan";
+
+    EXPECT_GT(camera_in_use(snaps[3])[2], 0) << "Player 2's camera";
+    EXPECT_EQ(chosen(snaps[3], 1), 1) << "after the hand-over the keys are Player 2's";
+    EXPECT_EQ(chosen(snaps[3], 0), 2);
+    EXPECT_FLOAT_EQ(zoom(snaps[3]), -3);
+
+    EXPECT_FLOAT_EQ(zoom(snaps[4]), 6) << "each camera keeps its own zoom";
+    EXPECT_NEAR(apart(camera_in_use(snaps[4]), camera_in_use(snaps[2])), 0, 1e-3);
+    EXPECT_FALSE(snaps[5]["statics"]["MobileMultiplayer.deployMode"]);
+    EXPECT_GT(apart(camera_in_use(snaps[5]), camera_in_use(snaps[4])), 1) << "out of deploy mode A pans";
+    EXPECT_NEAR(apart(camera_in_use(snaps[6]), framing), 0, 1e-3) << "R: back to the scene's framing";
+    EXPECT_FLOAT_EQ(zoom(snaps[6]), 0);
 }
 
 }  // namespace

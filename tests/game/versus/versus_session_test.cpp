@@ -121,6 +121,15 @@ void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
     ASSERT_FALSE(jd.empty());
     std::string ht = result_title(hd.back()), jt = result_title(jd.back());
     EXPECT_TRUE((ht == "VICTORY" && jt == "DEFEAT") || (ht == "DEFEAT" && jt == "VICTORY")) << ht << " / " << jt;
+    // The joining game runs none of the battle but hears all of it: the host's events come as
+    // effects, the units it shows clash as they swing, the arrows it shows fly and hit.
+    const json& heard = jd.back()["audio"]["played"];
+    for (const char* sound : {"deploy", "sword_hit", "arrow_shot", "death", "castle_fall"})
+        EXPECT_GT(heard.value(sound, 0), 0) << sound;
+    EXPECT_EQ(heard.value(jt == "VICTORY" ? "victory" : "defeat", 0), 1);
+    // One-off effects go reliably: every deployment and death is heard, through delay and loss too.
+    for (const char* sound : {"deploy", "death"})
+        EXPECT_EQ(heard.value(sound, 0), hd.back()["audio"]["played"].value(sound, 0)) << sound;
     json session = test::snapshot_behaviour(jd.back(), "Network session", "VersusSession");
     EXPECT_EQ(session["state"], "ended");
     EXPECT_GT(session["orderDelays"].get<int>(), 0);
@@ -318,47 +327,56 @@ TEST(NetworkBattle, AHostilePeerIsDroppedWithOneLineEachAndTheHostPlaysOn) {
 }
 
 TEST(NetworkBattle, AJoiningGameDropsAHostWhoseStateIsOutOfBounds) {
-    test::ScenarioRun run;
-    run.write("computer.json", kComputerPlays);
-    World world;
-    Network host(world);
-    std::string error;
-    ASSERT_TRUE(host.listen(0, {}, error)) << error;
-    GameProcess joiner;
-    if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
-                      run.dir() / "join.txt"))
-        GTEST_SKIP() << "the game program is not known";
-    PeerId peer = 0;
-    bool introduced = false;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!introduced && std::chrono::steady_clock::now() < until) {
-        host.poll();
-        for (NetEvent& e : host.take_events()) {
-            if (e.kind == NetEvent::Kind::connected) peer = e.peer;
-            vn::Message m;
-            std::string why;
-            if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m))
-                introduced = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(introduced) << joiner.output();
-    host.send(peer, vn::encode(vn::Welcome{}), true);
     vn::Snapshot far;
     far.sequence = 1;
     far.units.push_back({1, 1, 0, {5000, 0, 0}, 0, 100, 0});
-    host.send(peer, vn::encode(far), true);
-    bool dropped = false;
-    until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!dropped && std::chrono::steady_clock::now() < until) {
-        host.poll();
-        host.take_events();
-        dropped = joiner.output().find("Network: dropped the host: a state with something far outside the field") !=
-                  std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const vn::Effects far_effect{{{vn::EffectState::explosion, 1, 0, {0, 0, -9000}}}};
+    struct Case {
+        const char* what;
+        vn::Message message;
+    };
+    const Case cases[] = {{"a unit far off", far}, {"a blast far off", far_effect}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScenarioRun run;
+        run.write("computer.json", kComputerPlays);
+        World world;
+        Network host(world);
+        std::string error;
+        ASSERT_TRUE(host.listen(0, {}, error)) << error;
+        GameProcess joiner;
+        if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
+                          run.dir() / "join.txt"))
+            GTEST_SKIP() << "the game program is not known";
+        PeerId peer = 0;
+        bool introduced = false;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!introduced && std::chrono::steady_clock::now() < until) {
+            host.poll();
+            for (NetEvent& e : host.take_events()) {
+                if (e.kind == NetEvent::Kind::connected) peer = e.peer;
+                vn::Message m;
+                std::string why;
+                if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m))
+                    introduced = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(introduced) << joiner.output();
+        host.send(peer, vn::encode(vn::Welcome{}), true);
+        host.send(peer, vn::encode(c.message), true);
+        bool dropped = false;
+        until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!dropped && std::chrono::steady_clock::now() < until) {
+            host.poll();
+            host.take_events();
+            dropped = joiner.output().find("Network: dropped the host: a state with something far outside the field") !=
+                      std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(dropped) << joiner.output();
+        EXPECT_TRUE(joiner.running()) << "and it goes on";
     }
-    EXPECT_TRUE(dropped) << joiner.output();
-    EXPECT_TRUE(joiner.running()) << "and it goes on";
 }
 
 }  // namespace
