@@ -143,6 +143,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         check("versus, the other side", test::widget_boxes(world()));
         for (const char* panel : {"Battle result", "Connection"}) check_panel(panel);
     }
+    VersusMatch::opponent.clear();
     report();
 }
 
