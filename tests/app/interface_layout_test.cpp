@@ -1,5 +1,6 @@
 // Every screen of the game laid out at every screen shape from portrait (9:16) to 21:9: no
-// widget leaves the screen, and none overlaps another unless one holds the other. Judged from
+// widget leaves the screen, none overlaps another unless one holds the other, and every label's
+// text, as the interface font lays it out, fits its rectangle. Judged from
 // the laid-out rectangles, on the game's own content, in each state a player meets: the battle
 // with its notices, its panels and tutorial hints, the menus with their panels, the two-player
 // battle from either side.
@@ -8,11 +9,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/render/font.h"
 #include "game/versus/versus_match.h"
 #include "support/game_world.h"
 #include "support/interface_check.h"
@@ -28,6 +31,17 @@ std::string shape_name(Vec2 s) { return fmt::format("{:.0f}x{:.0f}", s.x, s.y); 
 class InterfaceLayout : public test::GameWorldTest {
 protected:
     std::vector<std::string> problems;
+    int texts_checked = 0;
+    // With the font at hand, every label's text must also fit its rectangle.
+    std::unique_ptr<Font> font_ = [] {
+        auto f = std::make_unique<Font>();
+        std::string error;
+        if (!f->load(kInterfaceFontPath, error)) {
+            ADD_FAILURE() << error;
+            f.reset();
+        }
+        return f;
+    }();
 
     SceneObject* any(const std::string& name) {
         for (SceneObject* o : world().objects())
@@ -59,6 +73,7 @@ protected:
             for (SceneObject* p = o; p; p = p->parent()) before.emplace_back(p, p->active_self());
             reveal(*o);
             check(name, test::widget_boxes(world(), o), overlap);
+            if (font_) check_text(name, *font_, o);
             for (auto [p, was] : before) p->set_active(was);
         }
     }
@@ -67,6 +82,33 @@ protected:
         for (const char* n : names)
             EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const test::WidgetBox& b) { return b.name == n; }))
                 << n << " at " << shape_name(world().screen_size());
+    }
+    // Labels whose text (as the font lays it out) is wider or taller than their rectangle.
+    void check_text(const std::string& state, const Font& f, const SceneObject* root = nullptr) {
+        const std::string where = shape_name(world().screen_size()) + " " + state + ": ";
+        for (SceneObject* o : interface_order(world())) {
+            bool below = root == nullptr;
+            for (const SceneObject* p = o; p && !below; p = p->parent()) below = p == root;
+            if (!below) continue;
+            auto* label = o->get_component<UiLabel>();
+            auto* layout = o->get_component<UiLayout>();
+            if (!label || !label->enabled() || !layout || label->text.empty()) continue;
+            ScreenItems items;
+            label->describe({layout->screen_rect(), 1, ui_scale(*o)}, nullptr, items);
+            for (const ScreenItem& t : items.items) {
+                ++texts_checked;
+                float wide = 0;
+                for (const std::u32string& line : f.lines(t)) {
+                    float w = 0;
+                    for (char32_t c : line) w += f.advance(c, t.text_size);
+                    wide = std::max(wide, w);
+                }
+                const float tall = f.line_height(t.text_size) * static_cast<float>(f.lines(t).size());
+                if (wide > t.rect.width + 1 || tall > t.rect.height * 1.25f + 1)
+                    problems.push_back(where + fmt::format("\"{}\" \"{}\" needs {:.0f} x {:.0f}, has {:.0f} x {:.0f}", o->name(),
+                                                           label->text.substr(0, 40), wide, tall, t.rect.width, t.rect.height));
+            }
+        }
     }
     void report() {
         std::string all;
@@ -88,6 +130,7 @@ TEST_F(InterfaceLayout, BattleAtEveryShape) {
         expect_seen(boxes, {"Pause button", "wave counter", "gold text", "Enemy castle strength bar", "Bomb button",
                             "Deploy units button", "Up arrow", "Price", "deploy hint"});
         check("battle", boxes);
+        if (font_) check_text("battle", *font_);
         if (SceneObject* map = any("Minimap")) {
             reveal(*map);
             check("battle with the minimap", test::widget_boxes(world()));
@@ -99,6 +142,7 @@ TEST_F(InterfaceLayout, BattleAtEveryShape) {
         check_panel("Rewarded video button");
         check_panel("Coins added notice", false);
     }
+    EXPECT_GT(texts_checked, 300);
     report();
 }
 
@@ -112,6 +156,7 @@ TEST_F(InterfaceLayout, MenusAtEveryShape) {
             // The cross-promotion panel shows once its list has come; here it is shown by hand.
             if (SceneObject* promo = any("Cross promo")) reveal(*promo);
             check(scene, test::widget_boxes(world()));
+            if (font_) check_text(scene, *font_);
             if (std::string(scene) == "MainMenu")
                 for (const char* panel : {"Versus choice", "Settings panel"}) check_panel(panel);
         }
@@ -131,6 +176,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
             if (SceneObject* o = any(notice)) reveal(*o);
         expect_seen(test::widget_boxes(world()), {"Gold text", "Left castle strength bar", "Bomb button", "Swap side button"});
         check("versus", test::widget_boxes(world()));
+        if (font_) check_text("versus", *font_);
         // The other side's interface, as after a hand-over.
         SceneObject* left = any("Left HUD");
         SceneObject* right = any("Right HUD");
@@ -141,6 +187,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
             for (SceneObject* o : world().objects())
                 if (o->name() == notice && o->parent() == right) reveal(*o);
         check("versus, the other side", test::widget_boxes(world()));
+        if (font_) check_text("versus, the other side", *font_);
         for (const char* panel : {"Battle result", "Connection"}) check_panel(panel);
     }
     VersusMatch::opponent.clear();
