@@ -19,6 +19,7 @@
 #include "game/versus/versus_match.h"
 #include "support/game_world.h"
 #include "support/interface_check.h"
+#include "support/versus_fixture.h"
 
 namespace cs {
 namespace {
@@ -169,6 +170,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         make_world();
         world().set_screen_size(shape);
         // Two players on one device: the mode with the most on the screen (the hand-over button).
+        test::reset_versus_statics();
         VersusMatch::opponent = "friend";
         ASSERT_TRUE(world().load_scene_now("Versus"));
         frames(3);
@@ -190,7 +192,8 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         if (font_) check_text("versus, the other side", *font_);
         for (const char* panel : {"Battle result", "Connection"}) check_panel(panel);
     }
-    VersusMatch::opponent.clear();
+    // The two-player battle's class-level members point into this world: let them go with it.
+    test::reset_versus_statics();
     report();
 }
 
