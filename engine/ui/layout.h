@@ -37,7 +37,7 @@ struct UiPlacement {
 // A layout's placement for a range of screen aspects; unnamed values stay the layout's own.
 struct UiAspectLayout {
     float min_aspect = 0;
-    float max_aspect = std::numeric_limits<float>::infinity();
+    float max_aspect = std::numeric_limits<float>::max();  // no upper bound
     std::optional<Vec2> anchor_low, anchor_high, pivot, size, offset;
 
     bool holds(float aspect) const { return aspect >= min_aspect && aspect < max_aspect; }
