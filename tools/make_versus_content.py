@@ -42,9 +42,21 @@ def recolour(node, old, new):
         recolour(ch, old, new)
 
 
-def layout(anchor, pivot, size, offset, anchor_high=None):
-    return {'type': 'UiLayout', 'anchorLow': anchor, 'anchorHigh': anchor_high or anchor, 'pivot': pivot,
-            'size': size, 'offset': offset}
+def layout(anchor, pivot, size, offset, anchor_high=None, aspects=None):
+    """A widget's place; `aspects` lists its own placement on other screen shapes."""
+    out = {'type': 'UiLayout', 'anchorLow': anchor, 'anchorHigh': anchor_high or anchor, 'pivot': pivot,
+           'size': size, 'offset': offset}
+    if aspects:
+        out['aspects'] = aspects
+    return out
+
+
+# Screen shapes (width / height) the interface has placements of its own for: portrait phones and
+# tablets, and the squarer screens up to 16:10. Wider screens take the 16:9 layout.
+PORTRAIT = {'maxAspect': 0.9}
+TALL = {'maxAspect': 1.7}
+# The smallest screen, in reference pixels, every interface screen keeps room for.
+MINIMUM_SIZE = [720, 600]
 
 
 def label(text, size, color, align='center'):
@@ -126,6 +138,10 @@ def piece_template(kind, colour_name, colour):
 
 # ---------------------------------------------------------------- interface
 
+# Below the gold on narrower screens, on two lines where one does not fit.
+DEPLOY_WARNING_ASPECTS = [dict(PORTRAIT, size=[680, 70], offset=[0, -240]), dict(TALL, size=[560, 70], offset=[0, -200])]
+
+
 def hud():
     """One side's own interface; both sides have the same layout, only one is shown at a time."""
     gold_label = [1, 0.85, 0.2, 1]
@@ -158,14 +174,17 @@ def hud():
                 {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [0, 0, 1, 1], 'pointerTarget': False}]},
             {'name': 'Right castle strength text', 'components': [
                 layout([1, 1], [1, 1], [300, 30], [-20, -44]), label('0', 22, [1, 1, 1, 1], 'right')]},
-            {'name': 'Character buttons', 'components': [layout([0, 0], [0, 0], [400, 110], [250, 20])]},
+            # On a portrait screen the unit buttons go a row up, clear of the buttons at the bottom right.
+            {'name': 'Character buttons', 'components': [
+                layout([0, 0], [0, 0], [400, 110], [250, 20], aspects=[dict(PORTRAIT, offset=[20, 100])])]},
             {'name': 'gold warning', 'components': [
-                layout([0.5, 1], [0.5, 1], [420, 50], [0, -90]), label('Not enough gold', 30, [1, 0.2, 0.2, 1])]},
+                layout([0.5, 1], [0.5, 1], [420, 50], [0, -90], aspects=[dict(PORTRAIT, offset=[0, -180])]),
+                label('Not enough gold', 30, [1, 0.2, 0.2, 1])]},
             {'name': 'Unit deploy warning 1', 'components': [
-                layout([0.5, 1], [0.5, 1], [560, 50], [0, -140]),
+                layout([0.5, 1], [0.5, 1], [560, 50], [0, -140], aspects=DEPLOY_WARNING_ASPECTS),
                 label('Deploy on your own half (right of the middle)', 26, [1, 0.35, 0.2, 1])]},
             {'name': 'Unit deploy warning 2', 'components': [
-                layout([0.5, 1], [0.5, 1], [560, 50], [0, -140]),
+                layout([0.5, 1], [0.5, 1], [560, 50], [0, -140], aspects=DEPLOY_WARNING_ASPECTS),
                 label('Deploy on your own half (left of the middle)', 26, [1, 0.35, 0.2, 1])]},
             {'name': 'Kills list', 'components': [layout([0, 1], [0, 1], [320, 30], [20, -80])]},
             {'name': 'Bomb button', 'components': [
@@ -390,7 +409,7 @@ def scene():
             layout([0.5, 0.5], [0.5, 0.5], [600, 60], [0, 0]), label('Waiting for both sides...', 34, [1, 1, 1, 1])]}],
     }
     canvas = {
-        'name': 'Canvas', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5}],
+        'name': 'Canvas', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5, 'minimumSize': MINIMUM_SIZE}],
         'children': [
             {'template': 'VersusHud', 'name': 'Left HUD'},
             {'template': 'VersusHud', 'name': 'Right HUD', 'active': False},
@@ -398,12 +417,13 @@ def scene():
     }
     panels = {
         'name': 'Panels', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5,
-                                           'order': 2}],
+                                           'minimumSize': MINIMUM_SIZE, 'order': 2}],
         'children': [result, connection, help_panel()],
     }
     mobile = {
         'name': 'Mobile multiplayer',
-        'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5, 'order': 1},
+        'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5,
+                                        'minimumSize': MINIMUM_SIZE, 'order': 1},
                        {'type': 'MobileMultiplayer', 'moveUnits': 'move_units', 'selectUnits': 'select_units',
                         'MoveSpeed': 20}],
         'children': [{'name': 'Buttons', 'children': [

@@ -4,6 +4,7 @@
 // field by giving it `static void describe(RecordFields<T>&)`.
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -195,6 +196,24 @@ struct FieldTraits<std::vector<T>> {
     }
     static void remap(std::vector<T>& v, const RemapTable& map) {
         for (auto& e : v) FieldTraits<T>::remap(e, map);
+    }
+};
+
+// A value that may be left out: null (or, in a record, a missing field) leaves it empty.
+template <class T>
+struct FieldTraits<std::optional<T>> {
+    static void read(const Data& j, std::optional<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        T value{};
+        FieldTraits<T>::read(j, value, ctx);
+        v = std::move(value);
+    }
+    static Data write(const std::optional<T>& v) { return v ? FieldTraits<T>::write(*v) : Data(); }
+    static void remap(std::optional<T>& v, const RemapTable& map) {
+        if (v) FieldTraits<T>::remap(*v, map);
     }
 };
 

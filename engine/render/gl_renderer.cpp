@@ -1,13 +1,12 @@
 // The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
 // instanced (one call per primitive kind), lit by the sun with shadows from a depth map and by
 // cone lights; particles and world-space bars are camera-facing quads; the interface is drawn
-// in pixels with a baked DejaVu Sans atlas.
+// in pixels with the interface font's atlas (engine/render/font.h).
 
 #include <SDL.h>
 #include <GL/glcorearb.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
-#include <stb/stb_truetype.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +24,7 @@
 #include "engine/input/input.h"
 #include "engine/render/application_focus.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/font.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
 
@@ -261,9 +261,6 @@ void main() {
 }
 )";
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kAtlasSize = 512;
-constexpr float kBakePixels = 40;
 constexpr int kShadowSize = 1024;
 
 struct Mesh {
@@ -395,8 +392,8 @@ private:
     std::map<uint64_t, PictureTexture> pictures_;
     GLuint picture(const std::shared_ptr<const Texture>& t);
     void drop_unused_pictures();
-    std::vector<stbtt_bakedchar> glyphs_ = std::vector<stbtt_bakedchar>(96);
-    float ascent_ = 0, descent_ = 0;
+    Font font_;
+    std::vector<GlyphQuad> glyph_quads_;  // one text item's, kept to reuse its storage
     std::string screenshot_path_;
     bool screenshot_written_ = false;
 };
@@ -507,27 +504,12 @@ bool GlRenderer::init(std::string& error) {
     quad_layout(ui_vao_, ui_vbo_, {2, 2, 4});
 
     // Font atlas; its corner texel is solid so plain quads use the same texture.
-    std::string font;
-    read_file(kFontPath, font);
-    std::vector<unsigned char> ttf(font.begin(), font.end());
-    std::vector<unsigned char> bitmap(kAtlasSize * kAtlasSize, 0);
-    if (ttf.empty() || stbtt_BakeFontBitmap(ttf.data(), 0, kBakePixels, bitmap.data(), kAtlasSize, kAtlasSize, 32, 96,
-                                            glyphs_.data()) <= 0) {
-        error = fmt::format("cannot read the font {}", kFontPath);
-        return false;
-    }
-    stbtt_fontinfo info;
-    stbtt_InitFont(&info, ttf.data(), 0);
-    int asc = 0, desc = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    float s = stbtt_ScaleForPixelHeight(&info, kBakePixels);
-    ascent_ = static_cast<float>(asc) * s;
-    descent_ = static_cast<float>(desc) * s;
-    bitmap[0] = bitmap[1] = bitmap[kAtlasSize] = bitmap[kAtlasSize + 1] = 255;
+    if (!font_.load(kInterfaceFontPath, error)) return false;
     gl_.glGenTextures(1, &atlas_);
     gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.atlas_size(), font_.atlas_size(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font_.atlas().data());
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
@@ -680,60 +662,14 @@ void GlRenderer::draw_scene() {
 }
 
 void GlRenderer::text_quads(const ScreenItem& t, std::vector<float>& v) {
-    float s = t.text_size / kBakePixels;
-    // Lines split at '\n', and wrapped at spaces where a line is wider than the rectangle; the
-    // block is centred vertically in the rectangle.
-    auto width_of = [&](const std::string& line) {
-        float w = 0;
-        for (unsigned char ch : line) w += glyphs_[(ch >= 32 && ch < 128 ? ch : '?') - 32].xadvance * s;
-        return w;
-    };
-    std::vector<std::string> given(1);
-    for (char ch : t.text) {
-        if (ch == '\n') given.emplace_back();
-        else given.back() += ch;
-    }
-    std::vector<std::string> lines;
-    for (const std::string& g : given) {
-        std::string line;
-        size_t at = 0;
-        while (at <= g.size()) {
-            size_t space = g.find(' ', at);
-            std::string word = g.substr(at, space == std::string::npos ? std::string::npos : space - at);
-            std::string longer = line.empty() ? word : line + " " + word;
-            if (!line.empty() && t.rect.width > 0 && width_of(longer) > t.rect.width) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line = longer;
-            }
-            if (space == std::string::npos) break;
-            at = space + 1;
-        }
-        lines.push_back(line);
-    }
-    float line_h = (ascent_ - descent_) * s * 1.15f;
-    float block = line_h * static_cast<float>(lines.size());
-    float top = t.rect.y + t.rect.height * 0.5f + block * 0.5f;
-    Color c = t.color;
-    for (size_t li = 0; li < lines.size(); ++li) {
-        const std::string& line = lines[li];
-        float width = 0;
-        for (unsigned char ch : line) width += glyphs_[(ch >= 32 && ch < 128 ? ch : '?') - 32].xadvance * s;
-        float x = t.align == TextAlign::left ? t.rect.x : t.align == TextAlign::right ? t.rect.x + t.rect.width - width
-                                                           : t.rect.x + (t.rect.width - width) * 0.5f;
-        float baseline = top - line_h * static_cast<float>(li) - ascent_ * s - (line_h - (ascent_ - descent_) * s) * 0.5f;
-        float cx = 0, cy = 0;
-        for (unsigned char ch : line) {
-            int g = (ch >= 32 && ch < 128 ? ch : '?') - 32;
-            stbtt_aligned_quad q;
-            stbtt_GetBakedQuad(glyphs_.data(), kAtlasSize, kAtlasSize, g, &cx, &cy, &q, 1);
-            float x0 = x + q.x0 * s, x1 = x + q.x1 * s;
-            float y0 = baseline - q.y1 * s, y1 = baseline - q.y0 * s;  // baked glyphs grow downwards
-            float p[6][4] = {{x0, y0, q.s0, q.t1}, {x1, y0, q.s1, q.t1}, {x1, y1, q.s1, q.t0},
-                             {x0, y0, q.s0, q.t1}, {x1, y1, q.s1, q.t0}, {x0, y1, q.s0, q.t0}};
-            for (auto& e : p) v.insert(v.end(), {e[0], e[1], e[2], e[3], c.r, c.g, c.b, c.a});
-        }
+    glyph_quads_.clear();
+    font_.layout(t, glyph_quads_);
+    const Color c = t.color;
+    for (const GlyphQuad& q : glyph_quads_) {
+        const float x0 = q.rect.x, x1 = q.rect.x + q.rect.width, y0 = q.rect.y, y1 = q.rect.y + q.rect.height;
+        const float p[6][4] = {{x0, y0, q.uv0.x, q.uv1.y}, {x1, y0, q.uv1.x, q.uv1.y}, {x1, y1, q.uv1.x, q.uv0.y},
+                               {x0, y0, q.uv0.x, q.uv1.y}, {x1, y1, q.uv1.x, q.uv0.y}, {x0, y1, q.uv0.x, q.uv0.y}};
+        for (auto& e : p) v.insert(v.end(), {e[0], e[1], e[2], e[3], c.r, c.g, c.b, c.a});
     }
 }
 
@@ -815,7 +751,7 @@ void GlRenderer::draw_interface() {
         gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
         v.clear();
     };
-    const float white = 1.0f / kAtlasSize;
+    const float white = 1.0f / static_cast<float>(font_.atlas_size());
     for (const ScreenItem& it : list_.ui) {
         GLuint tex = 0;
         if (it.kind == ScreenItem::Kind::quad && it.texture) tex = picture(it.texture);

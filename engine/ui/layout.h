@@ -9,13 +9,48 @@
 //     fractions, moved by offset.
 // Size and offset are in reference pixels: the nearest UiScreen above scales them so a layout
 // made for its reference size keeps its proportions on any screen (world.screen_size()).
+//
+// A layout made for a wide screen can say how it goes on other shapes: each entry of `aspects`
+// holds for screens whose aspect (width / height) lies in [minAspect, maxAspect) and replaces the
+// placement values it names; the first entry that holds wins, and without one the layout's own
+// values stand. In data:
+//   {"type": "UiLayout", "anchorLow": [0.5, 1], ..., "aspects": [
+//       {"maxAspect": 1, "offset": [0, -190]},                    // portrait
+//       {"minAspect": 1, "maxAspect": 1.5, "size": [260, 26]}]}   // 5:4 and 4:3
 
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/math.h"
 
 namespace cs {
+
+// Where a layout puts its rectangle, as UiLayout describes.
+struct UiPlacement {
+    Vec2 anchor_low, anchor_high, pivot, size, offset;
+};
+
+// A layout's placement for a range of screen aspects; unnamed values stay the layout's own.
+struct UiAspectLayout {
+    float min_aspect = 0;
+    float max_aspect = std::numeric_limits<float>::max();  // no upper bound
+    std::optional<Vec2> anchor_low, anchor_high, pivot, size, offset;
+
+    bool holds(float aspect) const { return aspect >= min_aspect && aspect < max_aspect; }
+    static void describe(RecordFields<UiAspectLayout>& f) {
+        f.field("minAspect", &UiAspectLayout::min_aspect, false)
+            .field("maxAspect", &UiAspectLayout::max_aspect, false)
+            .field("anchorLow", &UiAspectLayout::anchor_low, false)
+            .field("anchorHigh", &UiAspectLayout::anchor_high, false)
+            .field("pivot", &UiAspectLayout::pivot, false)
+            .field("size", &UiAspectLayout::size, false)
+            .field("offset", &UiAspectLayout::offset, false);
+    }
+};
 
 class UiLayout : public Component {
 public:
@@ -24,9 +59,12 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
     Vec2 offset;
+    std::vector<UiAspectLayout> aspects;
 
     Rect rect;  // the last laid-out rectangle, for the dump
 
+    // The placement that holds for a screen of this aspect (width / height).
+    UiPlacement placement(float aspect) const;
     // The rectangle on the screen now.
     Rect screen_rect() const;
     Vec2 center() const {
@@ -42,6 +80,9 @@ class UiScreen : public Component {
 public:
     Vec2 reference_size;  // zero: no scaling
     float height_weight = 0.5f;  // 0 scales by width, 1 by height, between the two geometrically
+    // Reference pixels the screen always holds, across and up (zero: no bound): on a shape far
+    // from the reference one the scale shrinks so a layout made for this size still fits.
+    Vec2 minimum_size;
     int order = 0;
 
     float scale_factor() const;
@@ -50,5 +91,8 @@ public:
 
 // The scale factor that applies to `object` (1 without a UiScreen above it).
 float ui_scale(const SceneObject& object);
+
+// The aspect of the world's screen, width / height (1 for an empty screen).
+float screen_aspect(const World& world);
 
 }  // namespace cs

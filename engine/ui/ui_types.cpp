@@ -13,6 +13,7 @@ void register_ui_types() {
     r.add<UiScreen>("UiScreen")
         .option("referenceSize", &UiScreen::reference_size)
         .option("heightWeight", &UiScreen::height_weight)
+        .option("minimumSize", &UiScreen::minimum_size)
         .option("order", &UiScreen::order);
     r.add<UiLayout>("UiLayout")
         .option("anchorLow", &UiLayout::anchor_low)
@@ -20,6 +21,7 @@ void register_ui_types() {
         .option("pivot", &UiLayout::pivot)
         .option("size", &UiLayout::size)
         .option("offset", &UiLayout::offset)
+        .option("aspects", &UiLayout::aspects)
         .state("rect", &UiLayout::rect);
     r.add<UiButton>("UiButton")
         .option("clickable", &UiButton::clickable)

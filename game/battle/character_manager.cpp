@@ -251,8 +251,9 @@ void CharacterManager::deploy(const RayHit& hit) {
     if (unit && characterParent) unit->set_parent(characterParent.get(), true);
     gold -= chosen.troopCosts;
     ++deployed;
+    // Spent gold shows with a minus sign (U+2212), as earned gold shows with "+".
     if (SceneObject* t = addedGoldText.get())
-        if (auto* label = t->get_component_in_children<UiLabel>()) label->text = fmt::format("-{}", chosen.troopCosts);
+        if (auto* label = t->get_component_in_children<UiLabel>()) label->text = fmt::format("−{}", chosen.troopCosts);
     start_routine(AddedGoldText(-chosen.troopCosts));
     world().service<Audio>().play(sounds::kDeploy);
 }

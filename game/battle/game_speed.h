@@ -16,8 +16,8 @@ public:
     // ---- settings ----
     float fastScale = 2;       // the time scale of x2
     ObjectRef button;          // the speed button; its label shows the speed
-    std::string normalLabel;   // "x1"
-    std::string fastLabel;     // "x2"
+    std::string normalLabel;   // "×1"
+    std::string fastLabel;     // "×2"
 
     void start() override;
     void update() override;

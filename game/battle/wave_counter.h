@@ -13,7 +13,7 @@ class WaveCounter : public Behaviour {
 public:
     // Texts, with "{wave}" and "{seconds}" replaced.
     std::string first = "First wave in {seconds} s";
-    std::string waiting = "Wave {wave} - next in {seconds} s";
+    std::string waiting = "Wave {wave} — next in {seconds} s";
     std::string coming = "Wave {wave}";
 
     void update() override;

@@ -54,7 +54,7 @@ void SettingsScreen::show_values() {
     World& w = world();
     set_text(w, "Music value", std::to_string(settings.musicVolume) + " %");
     set_text(w, "Effects value", std::to_string(settings.effectsVolume) + " %");
-    set_text(w, "Speed value", settings.doubleSpeed ? "x2" : "x1");
+    set_text(w, "Speed value", settings.doubleSpeed ? "×2" : "×1");
     set_text(w, "FPS value", settings.showFps ? onText : offText);
     set_text(w, "Colours value", settings.colourBlind ? onText : offText);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/ui/layout.h"
 #include "support/ui_test_scene.h"
 
@@ -55,6 +58,77 @@ TEST(UiLayout, ChildrenFollowTheirParentAndTheScreenScale) {
     // The dump shows the rectangle of the latest frame.
     s.step();
     EXPECT_TRUE(uitest::near(s.component<UiLayout>("Arrow").rect, Rect{1420, 20, 160, 160}));
+}
+
+
+// A layout written for a wide screen with its own placement on tall and on squarer screens; the
+// first range that holds wins, and what a range leaves out stays the layout's own.
+TEST(UiLayout, AspectRangesReplaceThePlacementTheyName) {
+    uitest::UiScene s(R"({"objects": [{"name": "Screen", "components": [{"type": "UiScreen"}], "children": [
+      {"name": "Bar", "components": [{"type": "UiLayout", "anchorLow": [0.5, 1], "anchorHigh": [0.5, 1], "pivot": [0.5, 1],
+         "size": [300, 20], "offset": [0, -10], "aspects": [
+           {"maxAspect": 1, "offset": [0, -100]},
+           {"minAspect": 0.5, "maxAspect": 1.5, "size": [200, 30], "anchorLow": [0, 1], "anchorHigh": [0, 1], "pivot": [0, 1]}]},
+         {"type": "UiImage"}]}]}]})");
+    ASSERT_TRUE(s.loaded) << s.content.last_error();
+    struct Case {
+        Vec2 screen;
+        Rect want;
+    };
+    const Case cases[] = {
+        {{1600, 800}, {650, 770, 300, 20}},  // 2:1, the layout's own
+        {{1500, 1000}, {600, 970, 300, 20}},  // 3:2 is where the second range ends
+        {{1000, 800}, {0, 760, 200, 30}},     // 5:4: the second range, with the layout's offset
+        {{800, 800}, {0, 760, 200, 30}},      // square: the second range still
+        {{600, 1000}, {150, 880, 300, 20}},   // portrait: the first range, only its offset
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + " x " + std::to_string(c.screen.y));
+        s.world.set_screen_size(c.screen);
+        EXPECT_TRUE(uitest::near(s.component<UiLayout>("Bar").screen_rect(), c.want));
+    }
+}
+
+TEST(UiLayout, BadAspectRangesAreContentErrors) {
+    const char* bad[] = {
+        R"({"maxAspect": 1, "anchorLow": [2, 0]})",
+        R"({"minAspect": 1.5, "maxAspect": 1})",
+        R"({"anchorLow": [1, 1], "anchorHigh": [0, 0]})",
+        R"({"offset": "left"})",
+        R"({"width": 20})",
+    };
+    for (const char* a : bad) {
+        SCOPED_TRACE(a);
+        std::string text = std::string(R"({"objects": [{"name": "W", "components": [{"type": "UiLayout", "aspects": [)") + a +
+                           "]}]}]}";
+        uitest::UiScene s(text.c_str());
+        EXPECT_FALSE(s.loaded);
+        EXPECT_NE(s.content.last_error().find("aspects"), std::string::npos) << s.content.last_error();
+    }
+}
+
+// A screen far from the reference shape scales down so its minimum size still fits on it.
+TEST(UiScreen, MinimumSizeBoundsTheScale) {
+    World w;
+    auto* screen = w.create("Screen")->add_component<UiScreen>();
+    screen->reference_size = {1280, 720};
+    screen->height_weight = 0.5f;
+    screen->minimum_size = {720, 600};
+    struct Case {
+        Vec2 size;
+        float want;
+    };
+    const Case cases[] = {
+        {{1280, 720}, 1},                        // the reference shape: as it was
+        {{720, 1280}, 1},                        // 9:16 holds exactly 720 across
+        {{1080, 2340}, 1.5f},                    // a taller phone: 720 across, not the geometric 1.65
+        {{3000, 900}, 1.5f},                     // a very wide screen keeps 600 up
+        {{2560, 1080}, std::sqrt(2.0f * 1.5f)},  // 21:9 has room both ways
+    };
+    for (const Case& c : cases) {
+        w.set_screen_size(c.size);
+        EXPECT_NEAR(screen->scale_factor(), c.want, 1e-4f) << c.size.x << " x " << c.size.y;
+    }
 }
 
 }  // namespace

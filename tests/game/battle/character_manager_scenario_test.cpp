@@ -123,7 +123,7 @@ TEST_F(BattleScenario, ATapOutsideDeployModeShowsTheHintAndSpendingShowsThePrice
     EXPECT_EQ(deployed_units(snaps[1]), 0);
     EXPECT_EQ(deployed_units(snaps[2]), 1);
     EXPECT_EQ(object(snaps[2], "added gold text")["shown"], true);
-    EXPECT_EQ(behaviour(snaps[2], "added gold text", "UiLabel")["text"], "-50");
+    EXPECT_EQ(behaviour(snaps[2], "added gold text", "UiLabel")["text"], "−50");
 }
 
 // A killed enemy pays its reward, shown rising over where it fell and gone a moment later.

@@ -36,8 +36,8 @@ TEST(GameSpeed, DoubleSpeedDoublesTheGameTimeOfEachFrameAndBackAgain) {
     EXPECT_EQ(snaps[3]["time_scale"], 2.0);
     EXPECT_NEAR(per_frame(4, 5), 0.02, 1e-6);
     EXPECT_EQ(test::snapshot_behaviour(snaps[3], "Game speed", "GameSpeed")["doubleSpeed"], true);
-    EXPECT_EQ(test::snapshot_behaviour(snaps[3], "Speed button", "UiLabel")["text"], "x2");
-    EXPECT_EQ(test::snapshot_behaviour(snaps[5], "Speed button", "UiLabel")["text"], "x1");
+    EXPECT_EQ(test::snapshot_behaviour(snaps[3], "Speed button", "UiLabel")["text"], "×2");
+    EXPECT_EQ(test::snapshot_behaviour(snaps[5], "Speed button", "UiLabel")["text"], "×1");
 }
 
 // The first battle's tutorial slows the battle to a tenth while a hint shows; x2 waits and comes

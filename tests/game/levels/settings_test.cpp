@@ -129,7 +129,7 @@ TEST(SettingsScreenScenario, ChangesShowAndAreSavedAtOnce) {
     EXPECT_EQ(test::snapshot_object(snaps[0], "Settings panel")["shown"], false);
     EXPECT_EQ(test::snapshot_object(snaps[1], "Settings panel")["shown"], true);
     EXPECT_EQ(test::snapshot_behaviour(snaps[1], "Music value", "UiLabel")["text"], "60 %");
-    EXPECT_EQ(test::snapshot_behaviour(snaps[1], "Speed value", "UiLabel")["text"], "x2");
+    EXPECT_EQ(test::snapshot_behaviour(snaps[1], "Speed value", "UiLabel")["text"], "×2");
     EXPECT_EQ(test::snapshot_object(snaps[2], "Settings panel")["shown"], false);
     EXPECT_NEAR(snaps[1]["audio"]["music_volume"].get<double>(), 0.6, 1e-6) << "the volume takes effect at once";
     KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());

@@ -1,0 +1,201 @@
+// Every screen of the game laid out at every screen shape from portrait (9:16) to 21:9: no
+// widget leaves the screen, none overlaps another unless one holds the other, and every label's
+// text, as the interface font lays it out, fits its rectangle. Judged from
+// the laid-out rectangles, on the game's own content, in each state a player meets: the battle
+// with its notices, its panels and tutorial hints, the menus with their panels, the two-player
+// battle from either side.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/render/font.h"
+#include "game/versus/versus_match.h"
+#include "support/game_world.h"
+#include "support/interface_check.h"
+#include "support/versus_fixture.h"
+
+namespace cs {
+namespace {
+
+const Vec2 kShapes[] = {{1280, 720}, {720, 1280}, {768, 1024}, {1024, 768}, {1280, 1024},
+                        {1280, 800}, {2560, 1080}, {1080, 2340}, {2340, 1080}};
+
+std::string shape_name(Vec2 s) { return fmt::format("{:.0f}x{:.0f}", s.x, s.y); }
+
+class InterfaceLayout : public test::GameWorldTest {
+protected:
+    std::vector<std::string> problems;
+    int texts_checked = 0;
+    // With the font at hand, every label's text must also fit its rectangle.
+    std::unique_ptr<Font> font_ = [] {
+        auto f = std::make_unique<Font>();
+        std::string error;
+        if (!f->load(kInterfaceFontPath, error)) {
+            ADD_FAILURE() << error;
+            f.reset();
+        }
+        return f;
+    }();
+
+    SceneObject* any(const std::string& name) {
+        for (SceneObject* o : world().objects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    // Shows an object and everything above it.
+    static void reveal(SceneObject& o) {
+        for (SceneObject* p = &o; p; p = p->parent()) p->set_active(true);
+    }
+    void check(const std::string& state, const std::vector<test::WidgetBox>& boxes, bool overlap = true) {
+        const std::string where = shape_name(world().screen_size()) + " " + state + ": ";
+        for (const std::string& p : test::off_screen(boxes, world().screen_size())) problems.push_back(where + p);
+        if (overlap)
+            for (const std::string& p : test::overlaps(boxes, world().screen_size())) problems.push_back(where + p);
+    }
+    // A panel shown over the screen: on the screen, its own widgets clear of each other. The
+    // rest of the screen is hidden again afterwards as it was.
+    void check_panel(const std::string& name, bool overlap = true) {
+        std::vector<SceneObject*> all;
+        for (SceneObject* o : world().objects())
+            if (o->name() == name) all.push_back(o);
+        if (all.empty()) {
+            ADD_FAILURE() << "no panel " << name;
+            return;
+        }
+        for (SceneObject* o : all) {
+            std::vector<std::pair<SceneObject*, bool>> before;
+            for (SceneObject* p = o; p; p = p->parent()) before.emplace_back(p, p->active_self());
+            reveal(*o);
+            check(name, test::widget_boxes(world(), o), overlap);
+            if (font_) check_text(name, *font_, o);
+            for (auto [p, was] : before) p->set_active(was);
+        }
+    }
+    // The check sees these widgets (so a state that shows nothing cannot pass).
+    void expect_seen(const std::vector<test::WidgetBox>& boxes, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const test::WidgetBox& b) { return b.name == n; }))
+                << n << " at " << shape_name(world().screen_size());
+    }
+    // Labels whose text (as the font lays it out) is wider or taller than their rectangle.
+    void check_text(const std::string& state, const Font& f, const SceneObject* root = nullptr) {
+        const std::string where = shape_name(world().screen_size()) + " " + state + ": ";
+        for (SceneObject* o : interface_order(world())) {
+            bool below = root == nullptr;
+            for (const SceneObject* p = o; p && !below; p = p->parent()) below = p == root;
+            if (!below) continue;
+            auto* label = o->get_component<UiLabel>();
+            auto* layout = o->get_component<UiLayout>();
+            if (!label || !label->enabled() || !layout || label->text.empty()) continue;
+            ScreenItems items;
+            label->describe({layout->screen_rect(), 1, ui_scale(*o)}, nullptr, items);
+            for (const ScreenItem& t : items.items) {
+                ++texts_checked;
+                float wide = 0;
+                for (const std::u32string& line : f.lines(t)) {
+                    float w = 0;
+                    for (char32_t c : line) w += f.advance(c, t.text_size);
+                    wide = std::max(wide, w);
+                }
+                const float tall = f.line_height(t.text_size) * static_cast<float>(f.lines(t).size());
+                if (wide > t.rect.width + 1 || tall > t.rect.height * 1.25f + 1)
+                    problems.push_back(where + fmt::format("\"{}\" \"{}\" needs {:.0f} x {:.0f}, has {:.0f} x {:.0f}", o->name(),
+                                                           label->text.substr(0, 40), wide, tall, t.rect.width, t.rect.height));
+            }
+        }
+    }
+    void report() {
+        std::string all;
+        for (const std::string& p : problems) all += p + "\n";
+        EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all;
+    }
+};
+
+TEST_F(InterfaceLayout, BattleAtEveryShape) {
+    for (Vec2 shape : kShapes) {
+        make_world();
+        world().set_screen_size(shape);
+        battle(0, 1);
+        frames(3);
+        // The battle screen with every notice it can show at once.
+        for (const char* notice : {"gold warning", "deploy hint", "added gold text", "frame rate"})
+            if (SceneObject* o = any(notice)) reveal(*o);
+        const auto boxes = test::widget_boxes(world());
+        expect_seen(boxes, {"Pause button", "wave counter", "gold text", "Enemy castle strength bar", "Bomb button",
+                            "Deploy units button", "Up arrow", "Price", "deploy hint"});
+        check("battle", boxes);
+        if (font_) check_text("battle", *font_);
+        if (SceneObject* map = any("Minimap")) {
+            reveal(*map);
+            check("battle with the minimap", test::widget_boxes(world()));
+        }
+        for (const char* panel : {"Pause panel", "Victory panel", "Game over panel", "Help panel", "Stats", "Pinch hint",
+                                  "Camera hint", "Deploy switch hint", "Unit buttons hint", "Tap ground hint", "Bomb hint",
+                                  "Strength hint", "Gold hint", "Minimap hint"})
+            check_panel(panel);
+        check_panel("Rewarded video button");
+        check_panel("Coins added notice", false);
+    }
+    EXPECT_GT(texts_checked, 300);
+    report();
+}
+
+TEST_F(InterfaceLayout, MenusAtEveryShape) {
+    for (Vec2 shape : kShapes) {
+        for (const char* scene : {"Splash", "MainMenu", "LevelSelection", "LoadingScene"}) {
+            make_world();
+            world().set_screen_size(shape);
+            ASSERT_TRUE(world().load_scene_now(scene)) << scene;
+            frames(3);
+            // The cross-promotion panel shows once its list has come; here it is shown by hand.
+            if (SceneObject* promo = any("Cross promo")) reveal(*promo);
+            check(scene, test::widget_boxes(world()));
+            if (font_) check_text(scene, *font_);
+            if (std::string(scene) == "MainMenu")
+                for (const char* panel : {"Versus choice", "Settings panel"}) check_panel(panel);
+        }
+    }
+    report();
+}
+
+TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
+    for (Vec2 shape : kShapes) {
+        make_world();
+        world().set_screen_size(shape);
+        // Two players on one device: the mode with the most on the screen (the hand-over button).
+        test::reset_versus_statics();
+        VersusMatch::opponent = "friend";
+        ASSERT_TRUE(world().load_scene_now("Versus"));
+        frames(3);
+        for (const char* notice : {"gold warning", "Unit deploy warning 1"})
+            if (SceneObject* o = any(notice)) reveal(*o);
+        expect_seen(test::widget_boxes(world()), {"Gold text", "Left castle strength bar", "Bomb button", "Swap side button"});
+        check("versus", test::widget_boxes(world()));
+        if (font_) check_text("versus", *font_);
+        // The other side's interface, as after a hand-over.
+        SceneObject* left = any("Left HUD");
+        SceneObject* right = any("Right HUD");
+        ASSERT_TRUE(left && right);
+        left->set_active(false);
+        reveal(*right);
+        for (const char* notice : {"gold warning", "Unit deploy warning 2"})
+            for (SceneObject* o : world().objects())
+                if (o->name() == notice && o->parent() == right) reveal(*o);
+        check("versus, the other side", test::widget_boxes(world()));
+        if (font_) check_text("versus, the other side", *font_);
+        for (const char* panel : {"Battle result", "Connection"}) check_panel(panel);
+    }
+    // The two-player battle's class-level members point into this world: let them go with it.
+    test::reset_versus_statics();
+    report();
+}
+
+}  // namespace
+}  // namespace cs
