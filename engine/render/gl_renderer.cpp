@@ -27,6 +27,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
+#include "engine/view/text_metrics.h"
 
 // The leak checker of sanitised builds; absent (null) in other builds.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -337,6 +338,8 @@ public:
             SDL_ShowCursor(own_cursor ? SDL_DISABLE : SDL_ENABLE);
             cursor_hidden_ = own_cursor;
         }
+        // The system's text input (a phone's on-screen keyboard) follows the focused text field.
+        sync_text_input(world_.service<Input>(), metrics_);
         LeakCheckPause pause;
         draw_interface();
         if (!screenshot_path_.empty()) {
@@ -523,6 +526,10 @@ bool GlRenderer::init(std::string& error) {
     float s = stbtt_ScaleForPixelHeight(&info, kBakePixels);
     ascent_ = static_cast<float>(asc) * s;
     descent_ = static_cast<float>(desc) * s;
+    // The interface lays text out with this font's own widths (a text field's caret).
+    std::vector<float> advances;
+    for (int i = 0; i < 95; ++i) advances.push_back(glyphs_[static_cast<size_t>(i)].xadvance);
+    world_.service<TextMetrics>().set_advances(std::move(advances), kBakePixels);
     bitmap[0] = bitmap[1] = bitmap[kAtlasSize] = bitmap[kAtlasSize + 1] = 255;
     gl_.glGenTextures(1, &atlas_);
     gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
