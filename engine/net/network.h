@@ -27,9 +27,19 @@ struct NetAddress {
     uint16_t port = 0;
 };
 
-// "host", "host:port" or "[v6]:port"; the port defaults to `default_port`. False with a reason
-// when the text is not an address.
+// A host name is at most this long (the limit of names on a network).
+constexpr size_t kMaxHostLength = 253;
+
+// "host", "host:port", "[v6]:port" or a bare IPv6 address; the port defaults to `default_port`.
+// A host is a name or IPv4 address (letters, digits, "-", "." and "_") or, in brackets or bare,
+// an IPv6 address. False with a reason when the text is not an address.
 bool parse_net_address(const std::string& text, uint16_t default_port, NetAddress& out, std::string& error);
+// "host:port", or "[v6]:port" for an IPv6 host: what parse_net_address reads back.
+std::string format_net_address(const NetAddress& address);
+
+// This device's addresses on its networks: the IPv4 ones (loopback left out) first, then the
+// IPv6 ones other than loopback and link-local; empty when there is no network.
+std::vector<std::string> local_network_addresses();
 
 struct NetLimits {
     size_t max_peers = 4;
@@ -44,6 +54,10 @@ public:
 
     // Listens on every address of this device at `port` (0: any free port). False with a reason.
     bool listen(uint16_t port, const NetLimits& limits, std::string& error);
+    // The transport reaches IPv4 addresses only: listening takes every IPv4 address of the
+    // device, and connecting to an IPv6 address is refused with a reason.
+    static constexpr bool kReachesIpv6 = false;
+
     // Starts connecting to one peer; a `connected` event follows when it answers.
     bool connect(const NetAddress& to, const NetLimits& limits, std::string& error);
     // Ends the endpoint and every peer at once.
