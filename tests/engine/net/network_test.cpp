@@ -30,6 +30,20 @@ TEST(NetAddress, ParsesHostsAndPorts) {
         {"127.0.0.1:12x", false, "", 0},
         {"[::1", false, "", 0},
         {"[::1]9000", false, "", 0},
+        // A bare IPv6 address takes the default port; with a port it goes in brackets.
+        {"::1", true, "::1", 7000},
+        {"fd00::5", true, "fd00::5", 7000},
+        {"[fe80::1%eth0]:80", true, "fe80::1%eth0", 80},
+        {"gaming-pc.local", true, "gaming-pc.local", 7000},
+        {"my_box:27650", true, "my_box", 27650},
+        // Not hosts: what the address field or a store could hand over.
+        {"host name", false, "", 0},
+        {"-host", false, "", 0},
+        {"host/path:80", false, "", 0},
+        {"[::g]", false, "", 0},
+        {"[1.2.3.4]", false, "", 0},
+        {"[::1%]", false, "", 0},
+        {"1.2.3.4\n", false, "", 0},
     };
     for (const Case& c : cases) {
         NetAddress a;
@@ -42,6 +56,50 @@ TEST(NetAddress, ParsesHostsAndPorts) {
             EXPECT_FALSE(error.empty()) << c.text;
         }
     }
+}
+
+TEST(NetAddress, HostsLongerThanANetworkNameAreRefusedAndFormattingReadsBack) {
+    NetAddress a;
+    std::string error;
+    EXPECT_TRUE(parse_net_address(std::string(kMaxHostLength, 'a'), 1, a, error));
+    EXPECT_FALSE(parse_net_address(std::string(kMaxHostLength + 1, 'a') + ":80", 1, a, error));
+    EXPECT_NE(error.find("at most"), std::string::npos) << error;
+    for (const NetAddress& given : {NetAddress{"192.168.1.20", 27650}, NetAddress{"fd00::5", 80}, NetAddress{"box", 1}}) {
+        std::string text = format_net_address(given);
+        ASSERT_TRUE(parse_net_address(text, 9, a, error)) << text;
+        EXPECT_EQ(a.host, given.host);
+        EXPECT_EQ(a.port, given.port);
+    }
+    EXPECT_EQ(format_net_address({"fd00::5", 80}), "[fd00::5]:80");
+}
+
+// The device's own addresses: IPv4 ones first, none of them loopback or IPv6 link-local.
+TEST(NetAddress, LocalAddressesLeaveOutLoopbackAndLinkLocalAndPutIpv4First) {
+    std::vector<std::string> all = local_network_addresses();
+    bool seen_v6 = false;
+    for (const std::string& a : all) {
+        SCOPED_TRACE(a);
+        NetAddress parsed;
+        std::string error;
+        EXPECT_TRUE(parse_net_address(a, 1, parsed, error)) << error;
+        const bool v6 = a.find(':') != std::string::npos;
+        EXPECT_FALSE(!v6 && seen_v6) << "an IPv4 address after an IPv6 one";
+        seen_v6 = seen_v6 || v6;
+        EXPECT_NE(a.rfind("127.", 0), 0u);
+        EXPECT_NE(a, "::1");
+        EXPECT_NE(a.rfind("fe80", 0), 0u);
+        EXPECT_EQ(std::count(all.begin(), all.end(), a), 1);
+    }
+}
+
+// The transport reaches IPv4 only: an IPv6 address is refused with a reason, never sent to.
+TEST(Network, ConnectingToAnIpv6AddressIsRefusedWithAReason) {
+    World w;
+    Network& n = w.service<Network>();
+    std::string error;
+    EXPECT_FALSE(n.connect({"::1", 7000}, {}, error));
+    EXPECT_NE(error.find("IPv4"), std::string::npos) << error;
+    EXPECT_FALSE(n.open());
 }
 
 TEST(ByteStream, ReadsWhatWasWrittenAndTurnsBadPastTheEnd) {
