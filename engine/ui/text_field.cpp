@@ -261,9 +261,4 @@ void TextFieldFocus::begin_frame() {
     in.want_text_input(f->rect());
 }
 
-void TextFieldFocus::snapshot(Data& out) const {
-    const UiTextField* f = focused();
-    out["text_focus"] = f ? Data(f->object().serial()) : Data(nullptr);
-}
-
 }  // namespace cs

@@ -102,7 +102,6 @@ public:
     void set_focused(UiTextField* field);
 
     void begin_frame() override;
-    void snapshot(Data& out) const override;
 
 private:
     World& world_;
