@@ -170,7 +170,7 @@ bool UiEvents::click_object(const std::string& name) {
         return false;
     }
     auto* l = r->get_component<UiLayout>();
-    if (!l || !has_handler(*r)) {
+    if (!l || (!r->get_component<UiButton>() && !has_handler(*r))) {
         Log::errorf("ui: cannot click \"{}\": it is not a button (or other widget that takes the pointer) on the screen", name);
         return false;
     }
