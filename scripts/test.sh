@@ -10,7 +10,8 @@ cmake --build --preset debug -j "$(nproc)"
 # seed and its seed inputs in fuzz/seeds/.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
-for pair in promo_list_fuzz:promo_list picture_decoder_fuzz:picture versus_messages_fuzz:versus_messages; do
+for pair in promo_list_fuzz:promo_list picture_decoder_fuzz:picture versus_messages_fuzz:versus_messages \
+            net_address_fuzz:net_address; do
   target=${pair%%:*}
   seeds=fuzz/seeds/${pair##*:}
   work=build/fuzz/work/$target
