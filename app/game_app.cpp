@@ -307,8 +307,11 @@ int run_game(const RunOptions& o) {
         }
         world.step(step);
         ++frame;
-        // Two games keep the same clock: a networked run keeps to real time, headless too.
-        if ((windowed && !renderer->vsync() && o.max_fps > 0) || (networked && !windowed && o.max_fps > 0)) {
+        // Two games keep the same clock: a networked run keeps to real time, headless too (also
+        // one that hosts or joins from the menu, while its network is open).
+        const Network* network = world.find_service<Network>();
+        const bool keeps_real_time = networked || (network && network->open());
+        if ((windowed && !renderer->vsync() && o.max_fps > 0) || (keeps_real_time && !windowed && o.max_fps > 0)) {
             // Frame cap: sleep out the rest of this frame's share of a second.
             auto due = frame_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / o.max_fps));
             if (due > Clock::now()) std::this_thread::sleep_until(due);

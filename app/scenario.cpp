@@ -15,7 +15,7 @@ namespace {
 
 const std::set<std::string> kActions = {
     "pointer_down", "pointer_up", "pointer_move", "secondary_down", "secondary_up", "tap", "drag",
-    "touches", "key_down", "key_up", "wheel", "click", "call", "set", "spawn", "move", "time_scale",
+    "touches", "key_down", "key_up", "key", "type", "wheel", "click", "call", "set", "spawn", "move", "time_scale",
     "load_scene", "dump", "quit"};
 
 bool point(const nlohmann::json& j, Vec2& out) {
@@ -62,7 +62,8 @@ std::string argument_form_error(const std::string& k, const nlohmann::json& a) {
             if (!numbers(t, 4)) return "[[x, y, dx, dy], ...]";
         return "";
     }
-    if (k == "key_down" || k == "key_up") return a.is_string() ? "" : "a key name";
+    if (k == "key_down" || k == "key_up" || k == "key") return a.is_string() ? "" : "a key name";
+    if (k == "type") return a.is_string() ? "" : "the text to type";
     if (k == "click") return a.is_string() ? "" : "an object name";
     if (k == "call") return a.is_object() && a.contains("object") ? "" : "{\"object\", \"behaviour\", \"operation\", \"arg\"}";
     if (k == "set") return a.is_object() && a.contains("value") ? "" : "{\"object\", \"behaviour\", \"field\", \"value\"}";
@@ -145,6 +146,10 @@ void ScenarioPlayer::before_frame(double real_time, float frame_time) {
     // Follow-ups of taps and drags begun in earlier frames.
     std::vector<Pending> still;
     for (Pending& p : pending_) {
+        if (p.kind == Pending::Kind::key_release) {
+            input.key_up(p.key);
+            continue;
+        }
         if (p.kind == Pending::Kind::tap_release) {
             input.set_touches({{0, p.to, {}, TouchPhase::ended}});
             input.release(PointerButton::primary, p.to);
@@ -229,10 +234,18 @@ void ScenarioPlayer::run(const ScenarioStep& step) {
         }
         if (!ts.empty()) input.move_pointer(ts.front().position);
         input.set_touches(std::move(ts));
-    } else if (k == "key_down" || k == "key_up") {
+    } else if (k == "key_down" || k == "key_up" || k == "key") {
         if (!a.is_string()) return bad("a key name");
-        if (k == "key_down") input.key_down(a.get<std::string>());
-        else input.key_up(a.get<std::string>());
+        if (k == "key_up") input.key_up(a.get<std::string>());
+        else input.key_down(a.get<std::string>());
+        if (k == "key") {
+            Pending release{Pending::Kind::key_release, {}, {}, step.at, 0};
+            release.key = a.get<std::string>();
+            pending_.push_back(std::move(release));
+        }
+    } else if (k == "type") {
+        if (!a.is_string()) return bad("the text to type");
+        input.type_text(a.get<std::string>());
     } else if (k == "wheel") {
         if (!a.is_number()) return bad("a number");
         input.scroll(a.get<float>());

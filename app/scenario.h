@@ -8,7 +8,9 @@
 // before that frame's work. Screen points are pixels with the origin at the bottom left.
 // A "tap" is a touch (and the pointer) pressed in one frame and released in the next; a "drag" is
 // the pointer (a mouse) pressed, moved in a straight line over its seconds, and released; finger
-// gestures are written frame by frame with "touches".
+// gestures are written frame by frame with "touches". A "key" is a key pressed in one frame and
+// released in the next; "type" types text (into the focused text field), e.g.
+//   {"at": 1, "click": "Join address"}, {"at": 1.1, "key": "end"}, {"at": 1.2, "type": ":27650"}
 
 #include <functional>
 #include <optional>
@@ -68,9 +70,10 @@ private:
     Component* component_of(SceneObject& o, const std::string& type, const std::string& what);
 
     struct Pending {
-        enum class Kind { tap_release, drag } kind;
+        enum class Kind { tap_release, drag, key_release } kind;
         Vec2 from, to;
         double start = 0, seconds = 0;
+        std::string key;  // key_release
     };
 
     World& world_;

@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/application.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/ui_events.h"
 
 namespace cs {
@@ -15,6 +16,7 @@ namespace cs {
 void make_engine_services(World& world) {
     world.service<Input>();
     world.service<UiEvents>();
+    world.service<TextFieldFocus>();
     world.service<Gui>();
     world.service<Physics>();
     world.service<Navigation>();

@@ -11,7 +11,7 @@ cmake --build --preset debug -j "$(nproc)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 for pair in promo_list_fuzz:promo_list picture_decoder_fuzz:picture versus_messages_fuzz:versus_messages \
-            text_layout_fuzz:text_layout; do
+            text_layout_fuzz:text_layout net_address_fuzz:net_address; do
   target=${pair%%:*}
   seeds=fuzz/seeds/${pair##*:}
   work=build/fuzz/work/$target

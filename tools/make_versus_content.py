@@ -405,8 +405,12 @@ def scene():
         'name': 'Connection',
         'components': [fill_layout(), {'type': 'UiImage', 'color': [0.05, 0.05, 0.08, 0.85]},
                        {'type': 'UiPanel', 'alpha': 1}],
-        'children': [{'name': 'Connection text', 'components': [
-            layout([0.5, 0.5], [0.5, 0.5], [600, 60], [0, 0]), label('Waiting for both sides...', 34, [1, 1, 1, 1])]}],
+        'children': [
+            {'name': 'Connection text', 'components': [
+                layout([0.5, 0.5], [0.5, 0.5], [900, 60], [0, 0]), label('Waiting for both sides...', 34, [1, 1, 1, 1])]},
+            # The host's own addresses on its networks, for the other player to type in.
+            {'name': 'Connection addresses', 'components': [
+                layout([0.5, 0.5], [0.5, 0.5], [1100, 40], [0, -60]), label('', 24, [0.85, 0.9, 1, 1])]}],
     }
     canvas = {
         'name': 'Canvas', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5, 'minimumSize': MINIMUM_SIZE}],

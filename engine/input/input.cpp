@@ -12,9 +12,10 @@ namespace {
 
 const std::set<std::string>& named_keys() {
     static const std::set<std::string> keys = [] {
-        std::set<std::string> k = {"space", "return", "escape", "tab", "backspace", "delete",
+        std::set<std::string> k = {"space", "return", "escape", "tab", "backspace", "delete", "home", "end",
                                    "left", "right", "up", "down", "left shift", "right shift",
-                                   "left ctrl", "right ctrl", "left alt", "right alt", "/"};
+                                   "left ctrl", "right ctrl", "left alt", "right alt", "/", ";", ".",
+                                   ",", "-"};
         for (char c = 'a'; c <= 'z'; ++c) k.insert(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) k.insert(std::string(1, c));
         for (int i = 1; i <= 12; ++i) {
@@ -39,7 +40,16 @@ std::string Input::key_name(const std::string& name) {
     if (k == "esc") k = "escape";
     if (k == "keypad enter") k = "return";
     if (k == "slash" || k == "?") k = "/";
+    if (k == "semicolon" || k == ":") k = ";";
+    if (k == "period") k = ".";
+    if (k == "comma") k = ",";
+    if (k == "minus") k = "-";
     return named_keys().count(k) ? k : std::string();
+}
+
+bool Input::is_editing_key(const std::string& key) {
+    static const std::set<std::string> keys = {"backspace", "delete", "left", "right", "home", "end", "return", "escape"};
+    return keys.count(key) > 0;
 }
 
 void Input::apply_finger(const InputEvent& e) {
@@ -85,6 +95,8 @@ void Input::begin_frame() {
     wheel_ = 0;
     keys_down_.clear();
     keys_up_.clear();
+    text_edits_.clear();
+    text_input_wanted_ = false;
     // Touches belong to one frame: a scripted source sets them again every frame a finger is
     // down; live fingers stay until lifted, and a lifted one is reported once as ended.
     touches_.clear();
@@ -124,9 +136,25 @@ void Input::begin_frame() {
                 } else {
                     if (!keys_held_.count(k)) keys_down_.insert(k);
                     keys_held_.insert(k);
+                    if (is_editing_key(k)) text_edits_.push_back({{}, k});
                 }
                 break;
             }
+            case InputEvent::Kind::key_repeat: {
+                std::string k = key_name(e.key);
+                if (k.empty()) {
+                    Log::errorf("input: no key named \"{}\"", e.key);
+                    break;
+                }
+                if (is_editing_key(k)) text_edits_.push_back({{}, k});
+                break;
+            }
+            case InputEvent::Kind::text:
+                if (e.key.empty()) break;
+                // Typed pieces in a row make one edit.
+                if (!text_edits_.empty() && text_edits_.back().key.empty()) text_edits_.back().text += e.key;
+                else text_edits_.push_back({e.key, {}});
+                break;
             case InputEvent::Kind::touches:
                 touches_ = e.touches;
                 scripted_touches = true;
@@ -160,6 +188,7 @@ void Input::snapshot(Data& out) const {
     for (const Touch& t : touches_) touches.push_back({{"id", t.id}, {"position", {t.position.x, t.position.y}},
                                                        {"delta", {t.delta.x, t.delta.y}}});
     j["touches"] = std::move(touches);
+    j["text_input"] = text_input_wanted_;
     j["cursor"] = {{"image", cursor_.image}, {"hot_spot", {cursor_.hot_spot.x, cursor_.hot_spot.y}}};
     out["input"] = std::move(j);
 }

@@ -2,7 +2,6 @@
 
 #include <enet/enet.h>
 
-#include <charconv>
 #include <map>
 
 #include "engine/core/log.h"
@@ -22,48 +21,6 @@ void release_enet() {
 }
 constexpr size_t kChannels = 2;  // 0 reliable, 1 unreliable
 }  // namespace
-
-bool parse_net_address(const std::string& text, uint16_t default_port, NetAddress& out, std::string& error) {
-    std::string host = text, port;
-    bool has_port = false;
-    if (!text.empty() && text.front() == '[') {
-        size_t close = text.find(']');
-        if (close == std::string::npos) {
-            error = "an address that opens \"[\" must close it";
-            return false;
-        }
-        host = text.substr(1, close - 1);
-        if (close + 1 < text.size()) {
-            if (text[close + 1] != ':') {
-                error = "expected \":PORT\" after the address";
-                return false;
-            }
-            port = text.substr(close + 2);
-            has_port = true;
-        }
-    } else if (size_t colon = text.find(':'); colon != std::string::npos) {
-        host = text.substr(0, colon);
-        port = text.substr(colon + 1);
-        has_port = true;
-    }
-    if (host.empty()) {
-        error = "no host in the address";
-        return false;
-    }
-    uint16_t p = default_port;
-    if (has_port) {
-        unsigned value = 0;
-        auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-        if (port.empty() || ec != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535) {
-            error = "the port must be a number from 1 to 65535";
-            return false;
-        }
-        p = static_cast<uint16_t>(value);
-    }
-    out.host = host;
-    out.port = p;
-    return true;
-}
 
 struct Network::Impl {
     ENetHost* host = nullptr;
@@ -125,6 +82,11 @@ bool Network::listen(uint16_t port, const NetLimits& limits, std::string& error)
 bool Network::connect(const NetAddress& to, const NetLimits& limits, std::string& error) {
     if (!impl_->start(nullptr, limits, error)) return false;
     ENetAddress a{};
+    if (to.host.find(':') != std::string::npos) {
+        error = "IPv6 addresses cannot be joined: the game's network reaches IPv4 addresses only";
+        close();
+        return false;
+    }
     if (enet_address_set_host(&a, to.host.c_str()) != 0) {
         error = "unknown host \"" + to.host + "\"";
         close();

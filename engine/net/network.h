@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/net/net_address.h"
 
 namespace cs {
 
@@ -21,15 +22,6 @@ struct NetEvent {
     PeerId peer = 0;
     std::vector<uint8_t> data;  // received only
 };
-
-struct NetAddress {
-    std::string host;
-    uint16_t port = 0;
-};
-
-// "host", "host:port" or "[v6]:port"; the port defaults to `default_port`. False with a reason
-// when the text is not an address.
-bool parse_net_address(const std::string& text, uint16_t default_port, NetAddress& out, std::string& error);
 
 struct NetLimits {
     size_t max_peers = 4;
@@ -44,6 +36,10 @@ public:
 
     // Listens on every address of this device at `port` (0: any free port). False with a reason.
     bool listen(uint16_t port, const NetLimits& limits, std::string& error);
+    // The transport reaches IPv4 addresses only: listening takes every IPv4 address of the
+    // device, and connecting to an IPv6 address is refused with a reason.
+    static constexpr bool kReachesIpv6 = false;
+
     // Starts connecting to one peer; a `connected` event follows when it answers.
     bool connect(const NetAddress& to, const NetLimits& limits, std::string& error);
     // Ends the endpoint and every peer at once.

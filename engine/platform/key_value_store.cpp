@@ -42,8 +42,11 @@ bool exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
 // A store held by another program is waited for this long before the run gives up on it.
 constexpr int kBusyWaitMs = 1000;
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+// The integers' table is the store's first layout and stays as it was; texts came later in a table
+// of their own, so that older files open unchanged and older builds still open newer files.
+constexpr const char* kCreateTables =
+    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
 
 // Progress is written rarely, so each commit goes straight into the main file: a rollback journal
 // with full syncs means the file itself always holds the last commit, and a journal left by a
@@ -51,7 +54,7 @@ constexpr const char* kCreateTable =
 // into the main file by the switch.)
 bool configure(sqlite3* db, std::string& error) {
     return exec(db, "PRAGMA journal_mode=DELETE", &error) && exec(db, "PRAGMA synchronous=FULL", &error) &&
-           exec(db, kCreateTable, &error);
+           exec(db, kCreateTables, &error);
 }
 
 // How reading a file went: damaged means it opened and is not a store we can use.
@@ -87,12 +90,13 @@ Check integrity(sqlite3* db, std::string& error) {
     return out;
 }
 
-// An entries table, when there is one, must be ours: exactly a "key" column that is the primary
-// key and a "value" column. Any other layout (say, keys that are not unique) would take saves
-// and read back older ones; as far as this store goes it is damaged.
-Check shape(sqlite3* db, std::string& error) {
+// A table of the store, when there is one, must be ours: exactly a "key" column that is the
+// primary key and a "value" column. Any other layout (say, keys that are not unique) would take
+// saves and read back older ones; as far as this store goes it is damaged.
+Check table_shape(sqlite3* db, const char* table, std::string& error) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA table_info(entries)", -1, &st, nullptr) != SQLITE_OK) {
+    const std::string sql = std::string("PRAGMA table_info(") + table + ")";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db);
         return check_of(sqlite3_extended_errcode(db));
     }
@@ -112,8 +116,26 @@ Check shape(sqlite3* db, std::string& error) {
         return check_of(sqlite3_extended_errcode(db));
     }
     if (columns == 0 || (columns == 2 && key && value)) return Check::ok;
-    error = "its entries table has another layout";
+    error = fmt::format("its {} table has another layout", table);
     return Check::damaged;
+}
+
+Check shape(sqlite3* db, std::string& error) {
+    Check c = table_shape(db, "entries", error);
+    return c == Check::ok ? table_shape(db, "texts", error) : c;
+}
+
+// The key of a row read from the file (column 0), or nullptr for a row without one: a table of
+// the right layout made elsewhere may still hold a null key.
+const char* key_of_row(sqlite3_stmt* st) { return reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); }
+
+// A text as the file holds it, when it is text and not too long.
+std::optional<std::string> column_text(sqlite3_stmt* st, int column, size_t max_bytes) {
+    if (sqlite3_column_type(st, column) != SQLITE_TEXT) return std::nullopt;
+    const unsigned char* p = sqlite3_column_text(st, column);
+    int n = sqlite3_column_bytes(st, column);
+    if (!p || n < 0 || static_cast<size_t>(n) > max_bytes) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
 }
 
 std::string read_head(const std::string& path, size_t n) {
@@ -247,7 +269,7 @@ bool KeyValueStore::open_existing() {
     if (rc != SQLITE_OK) {
         error = db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc);
         db.reset();
-        keep_in_memory(fmt::format("saved data \"{}\" cannot be opened ({})", path_, error), {});
+        keep_in_memory(fmt::format("saved data \"{}\" cannot be opened ({})", path_, error), Values{});
         return false;
     }
     // Another program's write is waited out for a while before the run gives up on the file.
@@ -261,43 +283,60 @@ bool KeyValueStore::open_existing() {
     }
     if (check == Check::unreadable) {
         db.reset();
-        keep_in_memory(fmt::format("saved data \"{}\" cannot be read ({}); it is left as it is", path_, error), {});
+        keep_in_memory(fmt::format("saved data \"{}\" cannot be read ({}); it is left as it is", path_, error), Values{});
         return false;
     }
     // Readable: whatever stops writing it, its values are loaded and the file stays where it is.
     bool writable = !sqlite3_db_readonly(db->handle, "main") && configure(db->handle, error);
     if (!writable) {
         if (error.empty()) error = "the file is read-only";
-        std::vector<std::pair<std::string, int>> entries;
+        Values values;
         {
             Statement s(db->handle, "SELECT key, value FROM entries");
             while (s && sqlite3_step(s.st) == SQLITE_ROW)
-                entries.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
-                                     static_cast<int>(sqlite3_column_int64(s.st, 1)));
+                if (const char* key = key_of_row(s.st))
+                    values.integers.emplace_back(key, static_cast<int>(sqlite3_column_int64(s.st, 1)));
+        }
+        {
+            // A store from before there were texts has no texts table; that is no fault.
+            Statement s(db->handle, "SELECT key, value FROM texts");
+            while (s && sqlite3_step(s.st) == SQLITE_ROW)
+                if (auto text = column_text(s.st, 1, kMaxTextBytes); text && key_of_row(s.st))
+                    values.texts.emplace_back(key_of_row(s.st), *text);
         }
         db.reset();
         keep_in_memory(fmt::format("saved data \"{}\" cannot be written ({}); its values are loaded", path_, error),
-                       entries);
+                       values);
         return false;
     }
     db_ = std::move(db);
     return true;
 }
 
-void KeyValueStore::keep_in_memory(const std::string& why, const std::vector<std::pair<std::string, int>>& entries) {
+void KeyValueStore::keep_in_memory(const std::string& why, const Values& values) {
     // Never write over a file we could not use: this run keeps its values in memory.
     Log::errorf("{}; progress made in this run is not saved", why);
     db_ = std::make_unique<Db>();
     std::string error;
-    if (sqlite3_open(":memory:", &db_->handle) != SQLITE_OK || !exec(db_->handle, kCreateTable, &error)) {
+    if (sqlite3_open(":memory:", &db_->handle) != SQLITE_OK || !exec(db_->handle, kCreateTables, &error)) {
         db_.reset();
         return;
     }
-    Statement s(db_->handle, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)");
-    for (const auto& [key, value] : entries) {
+    {
+        Statement s(db_->handle, "INSERT OR REPLACE INTO entries(key, value) VALUES(?1, ?2)");
+        for (const auto& [key, value] : values.integers) {
+            if (!s) break;
+            sqlite3_bind_text(s.st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(s.st, 2, value);
+            sqlite3_step(s.st);
+            sqlite3_reset(s.st);
+        }
+    }
+    Statement s(db_->handle, "INSERT OR REPLACE INTO texts(key, value) VALUES(?1, ?2)");
+    for (const auto& [key, value] : values.texts) {
         if (!s) break;
         sqlite3_bind_text(s.st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(s.st, 2, value);
+        sqlite3_bind_text(s.st, 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         sqlite3_step(s.st);
         sqlite3_reset(s.st);
     }
@@ -310,7 +349,7 @@ void KeyValueStore::move_aside(const std::string& why) {
     if (ec) {
         keep_in_memory(fmt::format("saved data \"{}\" is not a readable store ({}) and cannot be moved aside ({})",
                                    path_, why, ec.message()),
-                       {});
+                       Values{});
         return;
     }
     // The journal and log files belong to the moved database and go with it.
@@ -375,11 +414,35 @@ void KeyValueStore::set_int(const std::string& key, int value) {
         Log::errorf("cannot write \"{}\" to the saved data \"{}\": {}", key, path_, sqlite3_errmsg(db_->handle));
 }
 
+std::optional<std::string> KeyValueStore::get_text(const std::string& key) const {
+    if (!db_) return std::nullopt;
+    Statement s(db_->handle, "SELECT value FROM texts WHERE key = ?1");
+    if (!s) return std::nullopt;
+    sqlite3_bind_text(s.st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(s.st) != SQLITE_ROW) return std::nullopt;
+    return column_text(s.st, 0, kMaxTextBytes);
+}
+
+void KeyValueStore::set_text(const std::string& key, const std::string& value) {
+    if (value.size() > kMaxTextBytes) {
+        Log::errorf("cannot write \"{}\" to the saved data \"{}\": {} bytes of text, more than {}", key, path_,
+                    value.size(), kMaxTextBytes);
+        return;
+    }
+    if (!begin_if_needed()) return;
+    Statement s(db_->handle, "INSERT OR REPLACE INTO texts(key, value) VALUES(?1, ?2)");
+    if (!s) return;
+    sqlite3_bind_text(s.st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.st, 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(s.st) != SQLITE_DONE)
+        Log::errorf("cannot write \"{}\" to the saved data \"{}\": {}", key, path_, sqlite3_errmsg(db_->handle));
+}
+
 void KeyValueStore::clear() {
     if (!db_) return;  // nothing was ever written
     if (!begin_if_needed()) return;
     std::string error;
-    if (!exec(db_->handle, "DELETE FROM entries", &error))
+    if (!exec(db_->handle, "DELETE FROM entries; DELETE FROM texts", &error))
         Log::errorf("cannot clear the saved data \"{}\": {}", path_, error);
 }
 
@@ -401,7 +464,7 @@ std::vector<std::string> KeyValueStore::keys() const {
     Statement s(db_->handle, "SELECT key FROM entries ORDER BY key");
     if (!s) return out;
     while (sqlite3_step(s.st) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)));
+        if (const char* key = key_of_row(s.st)) out.emplace_back(key);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The device's key-value store of integer values: one database file, written in transactions.
+// The device's key-value store: integer values, and beside them short texts (an address last
+// joined, say), each under keys of their own; one database file, written in transactions.
 //
 // Writes collect in an open transaction; flush() commits it, which is what "written to the
 // device" means: the commit goes through a rollback journal with full syncs, so the file itself
@@ -12,6 +13,12 @@
 // for the run; only a file that opens and fails its checks is moved aside as
 // "<name>.corrupt-<n>", and the store starts empty. A damaged journal or write-ahead log is kept
 // aside and reported, as is a save cut short by a killed run. Each of these is one log line.
+//
+// The file has two tables, "entries" (the integers) and "texts"; a store written before there
+// were texts gets its texts table on opening, every value kept, and builds that know only the
+// integers still open a store with texts. A text read back is whatever the file holds: callers
+// treat it as outside input. Texts longer than kMaxTextBytes, or stored as anything but text,
+// are not read back.
 
 #include <memory>
 #include <optional>
@@ -34,10 +41,17 @@ public:
     std::optional<int> get(const std::string& key) const;
     int get_int(const std::string& key, int fallback) const { return get(key).value_or(fallback); }
     void set_int(const std::string& key, int value);
-    // Removes every key.
+    // Texts: a key of their own, apart from the integers' keys.
+    static constexpr size_t kMaxTextBytes = 4096;
+    std::optional<std::string> get_text(const std::string& key) const;
+    // Longer texts than kMaxTextBytes are refused with one error line.
+    void set_text(const std::string& key, const std::string& value);
+
+    // Removes every key, integers and texts.
     void clear();
     // Commits the writes made since the last flush; false (with one error line) when it cannot.
     bool flush();
+    // The keys of the integers.
     std::vector<std::string> keys() const;
 
     // ---- the device store: "preferences.db" in the data directory, opened on first use ----
@@ -53,8 +67,12 @@ private:
     void check_journals();
     bool create();
     void move_aside(const std::string& why);
-    // Logs `why` and holds `entries` in memory for the rest of the run; the file is not touched.
-    void keep_in_memory(const std::string& why, const std::vector<std::pair<std::string, int>>& entries);
+    struct Values {
+        std::vector<std::pair<std::string, int>> integers;
+        std::vector<std::pair<std::string, std::string>> texts;
+    };
+    // Logs `why` and holds `values` in memory for the rest of the run; the file is not touched.
+    void keep_in_memory(const std::string& why, const Values& values);
     bool begin_if_needed();
 
     std::string path_;

@@ -27,6 +27,7 @@
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
+#include "engine/view/text_metrics.h"
 
 // The leak checker of sanitised builds; absent (null) in other builds.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -334,6 +335,8 @@ public:
             SDL_ShowCursor(own_cursor ? SDL_DISABLE : SDL_ENABLE);
             cursor_hidden_ = own_cursor;
         }
+        // The system's text input (a phone's on-screen keyboard) follows the focused text field.
+        sync_text_input(world_.service<Input>(), metrics_);
         LeakCheckPause pause;
         draw_interface();
         if (!screenshot_path_.empty()) {
@@ -505,6 +508,13 @@ bool GlRenderer::init(std::string& error) {
 
     // Font atlas; its corner texel is solid so plain quads use the same texture.
     if (!font_.load(kInterfaceFontPath, error)) return false;
+    // The interface lays text out with this font's own widths (a text field's caret).
+    {
+        constexpr float kMeasureSize = 40.0f;
+        std::vector<float> advances;
+        for (char32_t c = U' '; c <= U'~'; ++c) advances.push_back(font_.advance(c, kMeasureSize));
+        world_.service<TextMetrics>().set_advances(std::move(advances), kMeasureSize);
+    }
     gl_.glGenTextures(1, &atlas_);
     gl_.glBindTexture(GL_TEXTURE_2D, atlas_);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

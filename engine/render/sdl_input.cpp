@@ -57,15 +57,44 @@ void feed_sdl_event(const SDL_Event& e, Input& in, const ScreenMetrics& m) {
         case SDL_FINGERUP: in.finger_up(finger_id(e.tfinger.fingerId), finger_point(e.tfinger, m)); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.repeat) return;
             std::string name = key_name_of_sdl_key(e.key.keysym.sym);
+            if (e.type == SDL_KEYDOWN && name == "v" && (e.key.keysym.mod & KMOD_CTRL) && !e.key.repeat &&
+                SDL_IsTextInputActive()) {
+                // Ctrl+V pastes the clipboard's text as typed text.
+                if (char* clip = SDL_GetClipboardText()) {
+                    in.type_text(clip);
+                    SDL_free(clip);
+                }
+            }
             if (name.empty()) return;
+            if (e.key.repeat) {
+                if (e.type == SDL_KEYDOWN && Input::is_editing_key(name)) in.key_repeat(name);
+                return;
+            }
             if (e.type == SDL_KEYDOWN) in.key_down(name);
             else in.key_up(name);
             break;
         }
+        case SDL_TEXTINPUT: in.type_text(e.text.text); break;
         default: break;
     }
+}
+
+void sync_text_input(const Input& in, const ScreenMetrics& m) {
+    const bool wanted = in.text_input_wanted();
+    if (wanted == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (!wanted) {
+        SDL_StopTextInput();
+        return;
+    }
+    // The field's rectangle in window points (origin top left), for the keyboard to keep clear.
+    Rect a = in.text_input_area();
+    float k = m.density() > 0 ? m.density() : 1;
+    float ky = m.window.y > 0 ? m.drawable.y / m.window.y : 1;
+    SDL_Rect r{static_cast<int>(a.x / k), static_cast<int>((m.drawable.y - a.y - a.height) / ky),
+               static_cast<int>(a.width / k), static_cast<int>(a.height / ky)};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
 }
 
 }  // namespace cs

@@ -25,8 +25,14 @@ struct ScreenMetrics {
     }
 };
 
-// Pushes what the event means into `input`; events that are no input are ignored.
+// Pushes what the event means into `input`; events that are no input are ignored. Typed text
+// comes from the text-input events, the auto-repeat of a held editing key is a text edit, and
+// Ctrl+V pastes the clipboard's text while text input is on.
 void feed_sdl_event(const SDL_Event& event, Input& input, const ScreenMetrics& metrics);
+
+// Turns the system's text input (the on-screen keyboard on a phone) on while a text field asks
+// for it this frame, and off when none does.
+void sync_text_input(const Input& input, const ScreenMetrics& metrics);
 
 // The input service's name of an SDL key code; empty for keys the service does not name.
 std::string key_name_of_sdl_key(int keycode);

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/widgets.h"
 
 namespace cs {
@@ -20,7 +21,7 @@ void collect(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 
 // One object's widgets: the outline's frame, the image (or the picture, or a button's plain
-// box), the slider, then the text.
+// box), the slider, a text field, then the text.
 void describe_object(const SceneObject& o, ScreenItems& out) {
     auto* layout = o.get_component<UiLayout>();
     if (!layout || o.get_component<UiScreen>()) return;
@@ -42,6 +43,7 @@ void describe_object(const SceneObject& o, ScreenItems& out) {
     else if (button && !image)
         button->describe(look, out);
     if (slider && slider->enabled()) slider->describe(look, out);
+    if (auto* field = o.get_component<UiTextField>(); field && field->enabled()) field->describe(look, out);
     if (label && label->enabled()) label->describe(look, outlined && !shows_box ? outline : nullptr, out);
 }
 

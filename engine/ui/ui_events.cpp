@@ -169,10 +169,9 @@ bool UiEvents::click_object(const std::string& name) {
         Log::errorf("ui: cannot click \"{}\": no shown object of that name", name);
         return false;
     }
-    auto* b = r->get_component<UiButton>();
     auto* l = r->get_component<UiLayout>();
-    if (!b || !l) {
-        Log::errorf("ui: cannot click \"{}\": it is not a button on the screen", name);
+    if (!l || (!r->get_component<UiButton>() && !has_handler(*r))) {
+        Log::errorf("ui: cannot click \"{}\": it is not a button (or other widget that takes the pointer) on the screen", name);
         return false;
     }
     Vec2 c = l->center();

@@ -49,7 +49,8 @@ public:
     ObjectRef selected() const { return selected_; }
     void set_selected(SceneObject* o) { selected_ = o ? o->ref() : ObjectRef(); }
 
-    // Clicks the shown object of that name (a button) the way a player would: a press at its
+    // Clicks the shown object of that name (a button, or a widget that hears the pointer such as a
+    // text field) the way a player would: a press at its
     // centre through the input service now and a release one frame later. False, with one
     // error line, when there is no such button on the screen.
     bool click_object(const std::string& name);

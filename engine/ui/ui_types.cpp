@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 
@@ -62,6 +63,23 @@ void register_ui_types() {
         .option("barSize", &UiSlider::bar_size)
         .option("barBorder", &UiSlider::bar_border)
         .option<bool>("pointerTarget", &UiSlider::pointer_target);
+    r.add<UiTextField>("UiTextField")
+        .option("text", &UiTextField::text)
+        .option("placeholder", &UiTextField::placeholder)
+        .option("maxLength", &UiTextField::max_length)
+        .option("allowed", &UiTextField::allowed)
+        .option("textSize", &UiTextField::text_size)
+        .option("padding", &UiTextField::padding)
+        .option("color", &UiTextField::color)
+        .option("placeholderColor", &UiTextField::placeholder_color)
+        .option("boxColor", &UiTextField::box_color)
+        .option("focusColor", &UiTextField::focus_color)
+        .option("submit", &UiTextField::submit_bindings)
+        .option<bool>("pointerTarget", &UiTextField::pointer_target)
+        .state("focused", &UiTextField::focused)
+        .state("caret", &UiTextField::caret)
+        .state("submits", &UiTextField::submits)
+        .state("refused", &UiTextField::refused);
     r.add<UiPanel>("UiPanel").option("alpha", &UiPanel::alpha).option("blocksPointer", &UiPanel::blocks_pointer);
     r.add<UiOutline>("UiOutline").option("color", &UiOutline::color).option("distance", &UiOutline::distance);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Registers the interface component types: UiScreen, UiLayout, UiButton, UiImage, UiLabel,
-// UiSlider, UiPanel, UiOutline.
+// UiSlider, UiTextField, UiPanel, UiOutline.
 
 namespace cs {
 void register_ui_types();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/net/network.h"
 #include "engine/platform/key_value_store.h"
 
 namespace cs {
@@ -14,6 +16,7 @@ constexpr const char* kMute = "mute";
 constexpr const char* kDoubleSpeed = "doublespeed";
 constexpr const char* kShowFps = "showfps";
 constexpr const char* kColourBlind = "colourblind";
+constexpr const char* kLastJoinAddress = "lastjoinaddress";
 
 int percent(int v) { return std::clamp(v, 0, 100); }
 }  // namespace
@@ -28,6 +31,17 @@ Settings Settings::load(const KeyValueStore& s) {
     out.doubleSpeed = s.get_int(kDoubleSpeed, d.doubleSpeed) != 0;
     out.showFps = s.get_int(kShowFps, d.showFps) != 0;
     out.colourBlind = s.get_int(kColourBlind, d.colourBlind) != 0;
+    if (auto address = s.get_text(kLastJoinAddress); address && !address->empty()) {
+        NetAddress parsed;
+        std::string why;
+        if (address->size() > kMaxJoinAddressLength)
+            Log::errorf("saved data: the address last joined is longer than {} characters; left out",
+                        kMaxJoinAddressLength);
+        else if (!parse_net_address(*address, 1, parsed, why))
+            Log::errorf("saved data: the address last joined is not an address ({}); left out", why);
+        else
+            out.lastJoinAddress = *address;
+    }
     return out;
 }
 
@@ -40,7 +54,15 @@ void Settings::save(KeyValueStore& s) const {
     s.set_int(kDoubleSpeed, doubleSpeed);
     s.set_int(kShowFps, showFps);
     s.set_int(kColourBlind, colourBlind);
+    s.set_text(kLastJoinAddress, lastJoinAddress);
     s.flush();
+}
+
+void Settings::remember_join_address(const std::string& address) {
+    Settings s = load();
+    if (s.lastJoinAddress == address) return;
+    s.lastJoinAddress = address;
+    s.save();
 }
 
 void Settings::apply(Audio& audio) const {

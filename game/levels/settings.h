@@ -1,8 +1,10 @@
 #pragma once
 // The player's settings: music and effects volumes (percent), mute (the key M), the ×2 game speed
-// as the battle's default, the frame-rate display, and colour-blind-safe side colours. Saved in
-// the device's key-value store beside the progress, under keys of their own; each change is
-// written at once.
+// as the battle's default, the frame-rate display, colour-blind-safe side colours, and the address
+// of the network game last joined. Saved in the device's key-value store beside the progress,
+// under keys of their own; each change is written at once.
+
+#include <string>
 
 namespace cs {
 
@@ -16,8 +18,16 @@ struct Settings {
     bool doubleSpeed = false;
     bool showFps = false;
     bool colourBlind = false;
+    std::string lastJoinAddress;  // "host[:port]"; empty before the first join
 
-    // The saved settings (defaults for missing keys; out-of-range values are clamped).
+    // A saved address is used only when it is an address and at most this long (the file is
+    // outside input: anything else is left out with one line).
+    static constexpr size_t kMaxJoinAddressLength = 64;
+    // Saves the address last joined, keeping the other settings as saved.
+    static void remember_join_address(const std::string& address);
+
+    // The saved settings (defaults for missing keys; out-of-range values are clamped, and a saved
+    // address that is not one is left out).
     static Settings load();
     static Settings load(const KeyValueStore& store);
     // Writes every key and commits.

@@ -1,7 +1,14 @@
 #include "game/versus/versus_choice.h"
 
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/net/network.h"
+#include "engine/ui/text_field.h"
+#include "engine/ui/widgets.h"
+#include "game/levels/settings.h"
 #include "game/versus/versus_match.h"
 #include "game/versus/versus_session.h"
 
@@ -18,6 +25,7 @@ void VersusChoice::openChoice() {
 }
 
 void VersusChoice::closeChoice() {
+    closeJoin();
     if (SceneObject* p = choicePanel.get()) p->set_active(false);
 }
 
@@ -29,9 +37,54 @@ void VersusChoice::playHost() {
     play("network");
 }
 
+std::string VersusChoice::offeredAddress() const {
+    if (!VersusSession::address.empty()) return VersusSession::address;
+    std::string saved = Settings::load().lastJoinAddress;
+    return saved.empty() ? joinAddress : saved;
+}
+
+void VersusChoice::openJoin() {
+    SceneObject* panel = joinPanel.get();
+    if (!panel) return;
+    panel->set_active(true);
+    show_message({});
+    if (SceneObject* f = addressField.get())
+        if (auto* field = f->get_component<UiTextField>()) {
+            // An offered address the field does not take (too long for it) leaves the default.
+            if (!field->set_text(offeredAddress())) field->set_text(joinAddress);
+            field->focus();
+        }
+}
+
+void VersusChoice::closeJoin() {
+    if (SceneObject* p = joinPanel.get()) p->set_active(false);
+}
+
+void VersusChoice::show_message(const std::string& text) {
+    if (SceneObject* m = joinMessage.get())
+        if (auto* l = m->get_component<UiLabel>()) l->text = text;
+}
+
 void VersusChoice::playJoin() {
+    std::string text = offeredAddress();
+    if (SceneObject* f = addressField.get())
+        if (auto* field = f->get_component<UiTextField>()) text = field->text;
+    std::string why;
+    NetAddress parsed;
+    if (text.empty()) {
+        why = "Type the host's address first, e.g. 192.168.1.20";
+    } else if (!parse_net_address(text, 1, parsed, why)) {
+        why = fmt::format("\"{}\" is not an address: {}", text, why);
+    } else if (!Network::kReachesIpv6 && parsed.host.find(':') != std::string::npos) {
+        why = "IPv6 addresses cannot be joined: type the host's IPv4 address";
+    }
+    if (!why.empty()) {
+        Log::infof("Versus: not joining: {}", why);
+        show_message(why);
+        return;
+    }
     VersusSession::role = "join";
-    if (VersusSession::address.empty()) VersusSession::address = joinAddress;
+    VersusSession::address = text;
     play("network");
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The menu's way into the two-player battle: against the computer, with a friend on this device,
-// or between two games on a network (host, or join the address last joined in this run, else
-// `joinAddress`). Each play operation records the choice and loads the two-player scene; the
-// menu's "Versus" button opens the panel that offers them.
+// or between two games on a network (host, or join). Each play operation records the choice and
+// loads the two-player scene; the menu's "Versus" button opens the panel that offers them.
+//
+// Joining asks for the host's address in the join panel's text field, which offers the address
+// joined last (in this run, else the one saved on the device, else `joinAddress`). An address
+// that is not one (or that the network cannot reach) is refused with one message in the panel,
+// and nothing is joined. Without a join panel, joining takes the offered address at once.
 
 #include <string>
 
@@ -14,19 +18,31 @@ namespace cs {
 class VersusChoice : public Behaviour {
 public:
     std::string versusScene;  // the two-player scene's name
-    std::string joinAddress;  // the address to join when none was joined before
-    ObjectRef choicePanel;    // the panel with the two choices; may be left out
+    std::string joinAddress;  // the address offered when none was joined before
+    ObjectRef choicePanel;    // the panel with the choices; may be left out
+    ObjectRef joinPanel;      // the panel that asks for the address; may be left out
+    ObjectRef addressField;   // its UiTextField
+    ObjectRef joinMessage;    // its UiLabel saying why an address is refused
 
     void openChoice();
     void closeChoice();
+    // Shows the join panel with the offered address in the field, focused.
+    void openJoin();
+    void closeJoin();
 
     void playComputer();
     void playFriend();
     void playHost();
+    // Joins the address in the field (or the offered one without a field), when it is one.
     void playJoin();
+
+    // The address to offer: the one joined last in this run, else the saved one, else
+    // `joinAddress`.
+    std::string offeredAddress() const;
 
 private:
     void play(const char* opponent);
+    void show_message(const std::string& text);
 };
 
 }  // namespace cs

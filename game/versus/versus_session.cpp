@@ -19,6 +19,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battle/arrow.h"
 #include "game/battle/castle.h"
+#include "game/levels/settings.h"
 #include "game/shared/sounds.h"
 #include "game/versus/archer_multiplayer.h"
 #include "game/versus/character_manager_multiplayer.h"
@@ -111,9 +112,9 @@ void VersusSession::show_local_side(int side) {
 }
 
 void VersusSession::set_connection_text(const std::string& text) {
-    ObjectRef panel = find_including_hidden(world(), "Connection");
-    if (SceneObject* p = panel.get())
-        if (auto* l = p->get_component_in_children<UiLabel>()) l->text = text;
+    ObjectRef label = find_including_hidden(world(), "Connection text");
+    if (SceneObject* o = label.get())
+        if (auto* l = o->get_component<UiLabel>()) l->text = text;
 }
 
 void VersusSession::start() {
@@ -240,6 +241,30 @@ void VersusSession::host_start() {
     }
     Log::infof("Network: hosting the two-player battle on port {}; waiting for Player 2", n.port());
     set_connection_text(fmt::format("Hosting on port {}. Waiting for Player 2...", n.port()));
+    show_join_addresses(n.port());
+}
+
+void VersusSession::show_join_addresses(uint16_t port_number) {
+    // Where the other game can reach this one: this device's addresses on its networks (the ones
+    // the transport can take), else only this device itself.
+    std::vector<std::string> shown;
+    for (const std::string& a : local_network_addresses()) {
+        if (!Network::kReachesIpv6 && a.find(':') != std::string::npos) continue;
+        if (shown.size() < kMaxShownAddresses) shown.push_back(format_net_address({a, port_number}));
+    }
+    std::string text;
+    if (shown.empty()) {
+        text = fmt::format("Join at {} (no network found: only a game on this device can join)",
+                           format_net_address({"127.0.0.1", port_number}));
+    } else {
+        text = "Join at " + shown.front();
+        for (size_t i = 1; i < shown.size(); ++i) text += (i + 1 == shown.size() ? " or " : ", ") + shown[i];
+    }
+    joinAddresses = text;
+    Log::infof("Network: {}", text);
+    ObjectRef label = find_including_hidden(world(), "Connection addresses");
+    if (SceneObject* o = label.get())
+        if (auto* l = o->get_component<UiLabel>()) l->text = text;
 }
 
 void VersusSession::host_update() {
@@ -523,6 +548,8 @@ void VersusSession::join_start() {
         joining_ = false;
         return;
     }
+    // The address is remembered for the menu's next join, in this run and on the device.
+    Settings::remember_join_address(address);
     show_local_side(2);
     // The host keeps the gold; this game only shows it.
     for (int side : {1, 2})

@@ -72,6 +72,7 @@ public:
 
     // ---- run-time state (registered for inspection) ----
     std::string state;          // "idle", "waiting", "playing", "away", "ended"
+    std::string joinAddresses;  // host: where the other game can join, as the waiting panel says
     int snapshotsSent = 0;
     int snapshotsReceived = 0;
     int ordersRun = 0;          // orders of the other game run here (host)
@@ -107,6 +108,8 @@ private:
     CharacterManagerMultiplayer* side_command(int side) const;
     void show_local_side(int side);
     void set_connection_text(const std::string& text);
+    void show_join_addresses(uint16_t port_number);
+    static constexpr size_t kMaxShownAddresses = 3;
     void send(PeerId peer, const versus_net::Message& m, bool reliable);
     void drop(PeerId peer, const std::string& why);
     void side_gone(const std::string& who);

@@ -15,6 +15,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/application.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/ui_events.h"
 
 namespace cs {
@@ -25,10 +26,11 @@ TEST(EngineServices, AreMadeInOneFixedOrderBeforeAnySceneAsksForThem) {
     make_engine_services(world);
     std::vector<std::type_index> made;
     for (const auto& s : world.services()) made.push_back(typeid(*s));
-    // Input takes the frame's events first; the interface reads them next.
-    const std::vector<std::type_index> expected = {typeid(Input),      typeid(UiEvents),         typeid(Gui),
-                                                   typeid(Physics),    typeid(Navigation),       typeid(AnimationService),
-                                                   typeid(EffectsService), typeid(Application)};
+    // Input takes the frame's events first; the interface reads them next, then the focused text
+    // field takes the typed text (after the press that may have moved the focus).
+    const std::vector<std::type_index> expected = {typeid(Input),          typeid(UiEvents),    typeid(TextFieldFocus),
+                                                   typeid(Gui),            typeid(Physics),     typeid(Navigation),
+                                                   typeid(AnimationService), typeid(EffectsService), typeid(Application)};
     EXPECT_EQ(made, expected);
     EXPECT_NE(world.find_service<Physics>(), nullptr) << "a scene without bodies still has physics";
 }

@@ -125,5 +125,80 @@ TEST(Input, LiveFingersReportMovementSinceTheLastFrame) {
     EXPECT_EQ(in.touches()[0].id, 8);
 }
 
+// A text field applies typed text and editing keys in the order they came: the frame keeps them
+// in one list. Auto-repeat edits again without a new press; other keys are no edits at all.
+TEST(Input, TypedTextAndEditingKeysComeInOrderAsTextEdits) {
+    World w;
+    Input& in = w.service<Input>();
+    in.type_text("ab");
+    in.type_text("c");  // typed pieces in a row make one edit
+    in.key_down("Left");
+    in.key_down("x");  // a letter key is no edit: its character comes as text
+    in.key_repeat("left");
+    in.key_repeat("x");
+    in.type_text("d");
+    in.key_down("enter");
+    w.step(0.1f);
+    const std::vector<TextEdit> want = {{"abc", ""}, {"", "left"}, {"", "left"}, {"d", ""}, {"", "return"}};
+    EXPECT_EQ(in.text_edits(), want);
+    EXPECT_TRUE(in.key_pressed("left"));
+    w.step(0.1f);
+    EXPECT_TRUE(in.text_edits().empty());
+    in.key_repeat("left");  // a repeat is no new press, but edits again
+    w.step(0.1f);
+    EXPECT_EQ(in.text_edits(), (std::vector<TextEdit>{{"", "left"}}));
+    EXPECT_FALSE(in.key_pressed("left"));
+    EXPECT_TRUE(in.key_held("left"));
+}
+
+TEST(Input, PunctuationAndTheEditingKeysHaveNames) {
+    const std::pair<const char*, const char*> names[] = {
+        {".", "."}, {"period", "."}, {";", ";"}, {":", ";"}, {"Semicolon", ";"}, {",", ","}, {"comma", ","},
+        {"-", "-"}, {"minus", "-"}, {"Home", "home"}, {"End", "end"}, {"Delete", "delete"}, {"Backspace", "backspace"},
+        {"Keypad Enter", "return"}, {"Escape", "escape"}, {"Page Down", ""}};
+    for (const auto& [given, canonical] : names) EXPECT_EQ(Input::key_name(given), canonical) << given;
+    for (const char* k : {"backspace", "delete", "left", "right", "home", "end", "return", "escape"})
+        EXPECT_TRUE(Input::is_editing_key(k)) << k;
+    for (const char* k : {"up", "down", "tab", "space", "a", "."}) EXPECT_FALSE(Input::is_editing_key(k)) << k;
+}
+
+// Text input is asked for by the focused field each frame; the request lapses with the frame.
+TEST(Input, TextInputIsWantedOnlyInTheFramesThatAskForIt) {
+    World w;
+    Input& in = w.service<Input>();
+    w.step(0.1f);
+    EXPECT_FALSE(in.text_input_wanted());
+    in.want_text_input({10, 20, 300, 40});
+    EXPECT_TRUE(in.text_input_wanted());
+    EXPECT_EQ(in.text_input_area(), (Rect{10, 20, 300, 40}));
+    Data snap;
+    in.snapshot(snap);
+    EXPECT_EQ(snap["input"]["text_input"], true);
+    w.step(0.1f);
+    EXPECT_FALSE(in.text_input_wanted());
+}
+
+TEST(ScriptedInput, TypeTypesTextAndKeyPressesAKeyForOneFrame) {
+    Scenario sc;
+    std::string error;
+    ASSERT_TRUE(Scenario::parse(R"({"steps": [{"at": 0, "type": "10.0.0.7"}, {"at": 0, "key": "backspace"}]})", sc, error))
+        << error;
+    World w;
+    ScenarioPlayer player(w, sc);
+    Input& in = w.service<Input>();
+    player.before_frame(0, 0.05f);
+    w.step(0.05f);
+    EXPECT_EQ(in.text_edits(), (std::vector<TextEdit>{{"10.0.0.7", ""}, {"", "backspace"}}));
+    EXPECT_TRUE(in.key_held("backspace"));
+    player.before_frame(0.05, 0.05f);
+    w.step(0.05f);
+    EXPECT_TRUE(in.key_released("backspace"));
+    EXPECT_TRUE(in.text_edits().empty());
+    for (const char* bad : {R"({"steps": [{"at": 0, "type": 5}]})", R"({"steps": [{"at": 0, "key": ["a"]}]})"}) {
+        Scenario no;
+        EXPECT_FALSE(Scenario::parse(bad, no, error)) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace cs

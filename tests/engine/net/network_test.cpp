@@ -10,38 +10,14 @@
 namespace cs {
 namespace {
 
-TEST(NetAddress, ParsesHostsAndPorts) {
-    struct Case {
-        const char* text;
-        bool ok;
-        const char* host;
-        uint16_t port;
-    } cases[] = {
-        {"127.0.0.1", true, "127.0.0.1", 7000},
-        {"127.0.0.1:9000", true, "127.0.0.1", 9000},
-        {"localhost:1", true, "localhost", 1},
-        {"[::1]:65535", true, "::1", 65535},
-        {"[::1]", true, "::1", 7000},
-        {"", false, "", 0},
-        {":9000", false, "", 0},
-        {"127.0.0.1:", false, "", 0},
-        {"127.0.0.1:0", false, "", 0},
-        {"127.0.0.1:65536", false, "", 0},
-        {"127.0.0.1:12x", false, "", 0},
-        {"[::1", false, "", 0},
-        {"[::1]9000", false, "", 0},
-    };
-    for (const Case& c : cases) {
-        NetAddress a;
-        std::string error;
-        EXPECT_EQ(parse_net_address(c.text, 7000, a, error), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(a.host, c.host) << c.text;
-            EXPECT_EQ(a.port, c.port) << c.text;
-        } else {
-            EXPECT_FALSE(error.empty()) << c.text;
-        }
-    }
+// The transport reaches IPv4 only: an IPv6 address is refused with a reason, never sent to.
+TEST(Network, ConnectingToAnIpv6AddressIsRefusedWithAReason) {
+    World w;
+    Network& n = w.service<Network>();
+    std::string error;
+    EXPECT_FALSE(n.connect({"::1", 7000}, {}, error));
+    EXPECT_NE(error.find("IPv4"), std::string::npos) << error;
+    EXPECT_FALSE(n.open());
 }
 
 TEST(ByteStream, ReadsWhatWasWrittenAndTurnsBadPastTheEnd) {

@@ -117,6 +117,17 @@ void write_foreign_database(const std::string& path) {
     sqlite3_close(db);
 }
 
+// The integers as the store keeps them, beside a texts table that is not the store's.
+void write_foreign_texts_table(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                 "INSERT INTO entries VALUES('level', 1); CREATE TABLE texts(name TEXT, body BLOB)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 TEST(KeyValueStore, AFileThatIsNotAReadableStoreIsMovedAsideNeverOverwritten) {
     struct Case {
         const char* name;
@@ -128,6 +139,7 @@ TEST(KeyValueStore, AFileThatIsNotAReadableStoreIsMovedAsideNeverOverwritten) {
         {"table of another shape", write_foreign_database},
         {"table without a unique key", write_table_without_a_unique_key},
         {"index key changed", [](const std::string& p) { write_store_with_a_changed_index_key(p); }},
+        {"texts table of another shape", write_foreign_texts_table},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,6 +357,125 @@ TEST(KeyValueStore, ASaveCutShortIsUndoneAndADamagedJournalOrLogIsKeptAndReporte
         EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
         EXPECT_FALSE(store.has("filler 1"));
     }
+}
+
+// What a raw statement on the file itself leaves; false when it fails.
+bool raw_exec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The columns of a table as "name type notnull pk; ...", or empty when there is no such table.
+std::string raw_layout(const std::string& path, const char* table) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = std::string("PRAGMA table_info(") + table + ")";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out += fmt::format("{} {} {} {}; ", reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                   reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_int(st, 3),
+                                   sqlite3_column_int(st, 5));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// A store written by a build that kept only integers: every value stays, the texts table is added
+// beside the integers' table, which keeps its layout (so such a build still opens the file).
+TEST(KeyValueStore, AStoreFromBeforeTextsKeepsEveryValueAndTakesTexts) {
+    TempDir dir;
+    const std::string path = dir.file("preferences.db");
+    ASSERT_TRUE(raw_exec(path,
+                         "PRAGMA journal_mode=DELETE;"
+                         "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                         "INSERT INTO entries VALUES('level', 3), ('levelunlock', 5), ('tutorial', 1),"
+                         " ('musicvolume', 40), ('neg', -2147483648)"));
+    const std::string entries_layout = raw_layout(path, "entries");
+    ASSERT_EQ(raw_layout(path, "texts"), "");
+    Log::clear();
+    {
+        KeyValueStore store(path);
+        EXPECT_EQ(error_lines(), 0);
+        EXPECT_EQ(store.keys(), (std::vector<std::string>{"level", "levelunlock", "musicvolume", "neg", "tutorial"}));
+        EXPECT_EQ(store.get("neg"), INT_MIN);
+        EXPECT_EQ(store.get_text("lastjoinaddress"), std::nullopt);
+        store.set_text("lastjoinaddress", "192.168.1.20:27650");
+        EXPECT_TRUE(store.flush());
+    }
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    EXPECT_EQ(raw_layout(path, "entries"), entries_layout);
+    EXPECT_EQ(raw_layout(path, "texts"), "key TEXT 1 1; value TEXT 1 0; ");
+    KeyValueStore again(path);
+    EXPECT_EQ(again.get("level"), 3);
+    EXPECT_EQ(again.get("levelunlock"), 5);
+    EXPECT_EQ(again.get("tutorial"), 1);
+    EXPECT_EQ(again.get("musicvolume"), 40);
+    EXPECT_EQ(again.get_text("lastjoinaddress"), "192.168.1.20:27650");
+    EXPECT_EQ(error_lines(), 0);
+}
+
+TEST(KeyValueStore, TextsLiveApartFromIntegersAndOnlyTextWithinTheLimitIsReadBack) {
+    TempDir dir;
+    const std::string path = dir.file("store.db");
+    {
+        KeyValueStore store(path);
+        store.set_int("address", 7);
+        store.set_text("address", "10.0.0.1");  // the same key, a text of its own
+        store.set_text("empty", "");
+        Log::clear();
+        store.set_text("huge", std::string(KeyValueStore::kMaxTextBytes + 1, 'x'));
+        EXPECT_EQ(error_lines(), 1);
+        store.set_text("full", std::string(KeyValueStore::kMaxTextBytes, 'x'));
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(store.get("address"), 7);
+        EXPECT_EQ(store.get_text("address"), "10.0.0.1");
+        EXPECT_EQ(store.get_text("empty"), "");
+        EXPECT_EQ(store.get_text("huge"), std::nullopt);
+        EXPECT_EQ(store.get_text("full")->size(), KeyValueStore::kMaxTextBytes);
+        EXPECT_EQ(store.keys(), (std::vector<std::string>{"address"}));
+    }
+    // What another program put in the file: text too long, and a blob.
+    ASSERT_TRUE(raw_exec(path,
+                         "INSERT INTO texts VALUES('long', replace(hex(zeroblob(2500)), '0', 'y'));"
+                         "INSERT INTO texts VALUES('blob', x'3130');"));
+    {
+        KeyValueStore store(path);
+        for (const char* key : {"long", "blob"}) EXPECT_EQ(store.get_text(key), std::nullopt) << key;
+        EXPECT_EQ(store.get_text("address"), "10.0.0.1");
+        store.clear();
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(store.get_text("address"), std::nullopt);
+        EXPECT_EQ(store.get("address"), std::nullopt);
+    }
+}
+
+// A table of the store's layout made elsewhere may hold a row without a key; it is passed over.
+TEST(KeyValueStore, RowsWithoutAKeyArePassedOver) {
+    TempDir dir;
+    const std::string path = dir.file("store.db");
+    ASSERT_TRUE(raw_exec(path,
+                         "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER);"
+                         "INSERT INTO entries VALUES(NULL, 1), ('level', 2);"
+                         "CREATE TABLE texts(key TEXT PRIMARY KEY, value TEXT);"
+                         "INSERT INTO texts VALUES(NULL, 'a'), ('name', 'b');"));
+    KeyValueStore store(path);
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"level"}));
+    EXPECT_EQ(store.get_text("name"), "b");
+    chmod(path.c_str(), 0444);
+    chmod(dir.path().c_str(), 0555);
+    auto out = unprivileged([&] {
+        KeyValueStore read_only(path);
+        return fmt::format("{} {} {}", read_only.keys().size(), read_only.get_int("level", 0),
+                           read_only.get_text("name").value_or("none"));
+    });
+    chmod(dir.path().c_str(), 0700);
+    if (!out) GTEST_SKIP() << "no unprivileged process here";
+    EXPECT_EQ(*out, "1 2 b") << "a read-only store loads its texts too";
 }
 
 }  // namespace

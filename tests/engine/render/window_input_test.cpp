@@ -6,6 +6,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/widgets.h"
 #include "support/display.h"
 #include "support/ui_test_scene.h"
@@ -19,6 +20,7 @@ using uitest::UiScene;
 // The interface test scene in an 800 x 600 window; events are pushed into SDL's queue as the
 // desktop would deliver them and reach the world through the renderer's event poll.
 struct WindowScene {
+    explicit WindowScene(const char* text = uitest::kScene) : scene(text) {}
     UiScene scene;
     Renderer* renderer = nullptr;
     std::string error;
@@ -64,11 +66,18 @@ struct WindowScene {
         e.tfinger.y = y;
         SDL_PushEvent(&e);
     }
-    static void key(Uint32 type, SDL_Keycode k, bool repeat = false) {
+    static void key(Uint32 type, SDL_Keycode k, bool repeat = false, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = type;
         e.key.keysym.sym = k;
+        e.key.keysym.mod = mod;
         e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    }
+    static void text(const char* typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, typed, sizeof e.text.text);
         SDL_PushEvent(&e);
     }
 };
@@ -205,6 +214,46 @@ TEST(WindowInput, MinimiseAndRestoreReachTheApplicationPauseHookOnceEach) {
     push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
     w.frame();
     EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
+}
+
+// The system's text input follows the focused field: on while it has the focus (on a phone that
+// is the on-screen keyboard), off otherwise; typed text, held Backspace and Ctrl+V reach it.
+TEST(WindowInput, AFocusedTextFieldTurnsTextInputOnAndTakesTypedTextRepeatsAndPastes) {
+    CS_NEED_DISPLAY();
+    WindowScene w(R"({"objects": [{"name": "Screen", "components": [{"type": "UiScreen"}], "children": [
+        {"name": "Field", "components": [{"type": "UiLayout", "size": [300, 40]}, {"type": "UiTextField"}]}]}]})");
+    ASSERT_TRUE(w.scene.loaded) << w.scene.content.last_error();
+    if (!w.open()) GTEST_SKIP() << w.error;
+    auto& field = w.scene.component<UiTextField>("Field");
+    w.frame();
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no field has the focus";
+    WindowScene::mouse(SDL_MOUSEMOTION, 400, 300);
+    WindowScene::mouse(SDL_MOUSEBUTTONDOWN, 400, 300);
+    w.frame();
+    WindowScene::mouse(SDL_MOUSEBUTTONUP, 400, 300);
+    w.frame();
+    ASSERT_TRUE(field.focused);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    WindowScene::text("10.0.0.77");
+    w.frame();
+    EXPECT_EQ(field.text, "10.0.0.77");
+    WindowScene::key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    WindowScene::key(SDL_KEYDOWN, SDLK_BACKSPACE, true);  // held: the system repeats it
+    WindowScene::key(SDL_KEYUP, SDLK_BACKSPACE);
+    w.frame();
+    EXPECT_EQ(field.text, "10.0.0.");
+    if (SDL_SetClipboardText("5") == 0) {
+        WindowScene::key(SDL_KEYDOWN, SDLK_v, false, KMOD_LCTRL);
+        WindowScene::key(SDL_KEYUP, SDLK_v);
+        w.frame();
+        EXPECT_EQ(field.text, "10.0.0.5");
+    }
+    WindowScene::key(SDL_KEYDOWN, SDLK_ESCAPE);
+    WindowScene::key(SDL_KEYUP, SDLK_ESCAPE);
+    w.frame();
+    EXPECT_FALSE(field.focused);
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/engine_services.h"
 #include "engine/input/input.h"
@@ -109,6 +110,31 @@ TEST_F(SettingsTest, MuteIsSavedAsTheKeyChangesItAndAppliedOnTheNextStart) {
     next.step(0.02f);
     restart();
     EXPECT_FALSE(Settings::load().mute) << "and unmuting is saved as well";
+}
+
+// The address last joined is a text beside the settings; what the file holds is outside input, so
+// a saved text that is no address (or too long for the field) is left out with one line.
+TEST_F(SettingsTest, TheAddressLastJoinedIsSavedAndABadSavedOneIsLeftOutWithOneLine) {
+    Preferences::Instance().LevelUnlock(3);
+    Settings::remember_join_address("192.168.1.20:27650");
+    restart();
+    EXPECT_EQ(Settings::load().lastJoinAddress, "192.168.1.20:27650");
+    EXPECT_EQ(Preferences::Instance().LevelUnlock(), 3);
+
+    const char* bad[] = {"not an address", "10.0.0.1:99999", "[::1", "a\n:1",
+                         "host-with-a-very-long-name-that-does-not-fit-the-field-of-the-menu.example"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        KeyValueStore::device().set_text("lastjoinaddress", text);
+        KeyValueStore::device().flush();
+        Log::clear();
+        Settings s = Settings::load();
+        EXPECT_EQ(s.lastJoinAddress, "");
+        int errors = 0;
+        for (const auto& l : Log::lines()) errors += l.level == LogLevel::error;
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(s.musicVolume, 80) << "the other settings load as ever";
+    }
 }
 
 // The settings screen of the main menu, played as a player would: open it, turn the music down

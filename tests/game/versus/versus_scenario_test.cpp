@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
+#include "engine/platform/key_value_store.h"
 #include "support/game_process.h"
 #include "support/versus_fixture.h"
 
@@ -199,13 +200,14 @@ TEST_F(VersusScenario, TheMenusNetworkChoicesHostOrJoinTheBattle) {
     const int port = test_port(6);
     struct Case {
         const char* button;
+        const char* then;  // the next button to click (the join panel's), or nullptr
         std::string address;
         const char* role;
         std::string text;
     } cases[] = {
-        {"Host a network game", "", "host", "Hosting on port " + std::to_string(port)},
-        // The address joined before in this run is joined again; nobody answers there.
-        {"Join a network game", "127.0.0.1:" + std::to_string(port + 1), "join",
+        {"Host a network game", nullptr, "", "host", "Hosting on port " + std::to_string(port)},
+        // The join panel offers the address joined before in this run; nobody answers there.
+        {"Join a network game", "Join button", "127.0.0.1:" + std::to_string(port + 1), "join",
          "Joining 127.0.0.1:" + std::to_string(port + 1)},
     };
     for (const Case& c : cases) {
@@ -213,9 +215,10 @@ TEST_F(VersusScenario, TheMenusNetworkChoicesHostOrJoinTheBattle) {
         reset_versus_statics();
         VersusSession::port = port;
         VersusSession::address = c.address;
+        std::string then = c.then ? R"({"at": 0.6, "click": ")" + std::string(c.then) + R"("},)" : "";
         auto snaps = play_in("MainMenu", R"(
             {"at": 0.2, "click": "Versus button"},
-            {"at": 0.4, "click": ")" + std::string(c.button) + R"("},
+            {"at": 0.4, "click": ")" + std::string(c.button) + R"("},)" + then + R"(
             {"at": 1.0, "dump": true},
             {"at": 1.5, "dump": true},
             {"at": 1.6, "quit": true})");
@@ -229,6 +232,82 @@ TEST_F(VersusScenario, TheMenusNetworkChoicesHostOrJoinTheBattle) {
         const json* text = named(snaps[0], "Connection text")[0];
         EXPECT_EQ((*behaviour(*text, "UiLabel"))["text"].get<std::string>().rfind(c.text, 0), 0u);
         EXPECT_EQ(snaps[0]["time"], snaps[1]["time"]) << "no game time passes while waiting";
+    }
+}
+
+// The join panel asks for the host's address: what the player types is checked there, and an
+// address that is not one (or cannot be reached) is one message in the panel, joining nothing.
+TEST_F(VersusScenario, TheJoinPanelRefusesABadAddressWithOneMessageAndJoinsNothing) {
+    struct Case {
+        const char* typed;    // after emptying the field
+        const char* message;  // what the panel then says (a part of it)
+    } cases[] = {
+        {"", "Type the host's address first"},
+        {"10.0.0.7:99999", "\"10.0.0.7:99999\" is not an address: the port must be a number from 1 to 65535"},
+        {"[::1", "must close it"},
+        {"-box", "is not an address: a host is a name or a number"},
+        {"[fd00::5]:27650", "IPv6 addresses cannot be joined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string typed = json(c.typed).dump();
+        // The field offers "127.0.0.1" (nothing joined yet); Home and Delete empty it.
+        std::string empty;
+        for (int i = 0; i < 9; ++i) empty += R"({"at": 0.7, "key": "delete"},)";
+        auto snaps = play_in("MainMenu", R"(
+            {"at": 0.2, "click": "Versus button"},
+            {"at": 0.4, "click": "Join a network game"},
+            {"at": 0.6, "dump": true},
+            {"at": 0.65, "key": "home"},)" + empty + R"(
+            {"at": 0.8, "type": )" + typed + R"(},
+            {"at": 0.9, "key": "return"},
+            {"at": 1.0, "dump": true},
+            {"at": 1.1, "click": "Join button"},
+            {"at": 1.5, "dump": true},
+            {"at": 1.6, "quit": true})");
+        ASSERT_EQ(snaps.size(), 4u);  // and the one at the end of the run
+        const json* field = named(snaps[0], "Join address")[0];
+        EXPECT_EQ((*behaviour(*field, "UiTextField"))["text"], "127.0.0.1");
+        EXPECT_EQ((*behaviour(*field, "UiTextField"))["focused"], true) << "the panel opens ready to type";
+        for (const json* snap : {&snaps[1], &snaps[2]}) {
+            EXPECT_EQ((*snap)["scene"], "MainMenu") << "nothing is joined";
+            const json* message = named(*snap, "Join message")[0];
+            EXPECT_NE((*behaviour(*message, "UiLabel"))["text"].get<std::string>().find(c.message), std::string::npos)
+                << (*behaviour(*message, "UiLabel"))["text"];
+        }
+        EXPECT_EQ((*behaviour(*named(snaps[1], "Join address")[0], "UiTextField"))["text"], c.typed);
+        EXPECT_EQ(snaps[2]["statics"]["VersusSession.role"], "");
+        int lines = 0;
+        for (const json* snap : {&snaps[1], &snaps[2]})
+            for (const auto& l : (*snap)["log"]) lines += l.get<std::string>().find("Versus: not joining") != std::string::npos;
+        EXPECT_EQ(lines, 2) << "one line for each refused try";
+    }
+}
+
+// The join panel offers the address saved on the device (outside input: one that is not an
+// address is passed over for the default) and "Back" closes it.
+TEST_F(VersusScenario, TheJoinPanelOffersTheSavedAddressUnlessItIsNoAddress) {
+    const std::pair<const char*, const char*> cases[] = {{"192.168.7.9:27000", "192.168.7.9:27000"},
+                                                         {"192.168.7.9; DROP TABLE texts", "127.0.0.1"}};
+    for (const auto& [saved, offered] : cases) {
+        SCOPED_TRACE(saved);
+        {
+            KeyValueStore store((dir / "data" / KeyValueStore::kDeviceFileName).string());
+            store.set_text("lastjoinaddress", saved);
+            ASSERT_TRUE(store.flush());
+        }
+        auto snaps = play_in("MainMenu", R"(
+            {"at": 0.2, "click": "Versus button"},
+            {"at": 0.4, "click": "Join a network game"},
+            {"at": 0.6, "dump": true},
+            {"at": 0.7, "click": "Join back button"},
+            {"at": 0.9, "dump": true},
+            {"at": 1.0, "quit": true})");
+        ASSERT_EQ(snaps.size(), 3u);
+        EXPECT_EQ((*behaviour(*named(snaps[0], "Join address")[0], "UiTextField"))["text"], offered);
+        EXPECT_TRUE(shown(snaps[0], "Join panel"));
+        EXPECT_FALSE(shown(snaps[1], "Join panel"));
+        EXPECT_TRUE(shown(snaps[1], "Versus choice"));
     }
 }
 

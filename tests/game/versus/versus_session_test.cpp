@@ -144,6 +144,65 @@ TEST(NetworkBattle, ThroughDelayAndLossTheBattleStillEndsWithBothAgreeing) {
     play_battle("100 ms each way, 5 % loss", 4, 100, 0.05);
 }
 
+// A player joins a headless host through the real menu: opens the join panel, types the port
+// after the offered address (a stray letter first, which the panel refuses), and joins. The host's
+// waiting panel shows where to join; the next run of the joining game offers that address again.
+TEST(NetworkBattle, TheMenusJoinPanelJoinsATypedAddressAndTheNextRunOffersItAgain) {
+    test::ScenarioRun run;
+    const std::string port = std::to_string(test::test_port(5));
+    run.write("join.json", R"({"scene": "MainMenu", "steps": [
+        {"at": 0.3, "click": "Versus button"},
+        {"at": 0.6, "click": "Join a network game"},
+        {"at": 0.8, "key": "end"},
+        {"at": 0.9, "type": ":)" + port + R"(x"},
+        {"at": 1.0, "key": "return"},
+        {"at": 1.2, "dump": true},
+        {"at": 1.3, "key": "backspace"},
+        {"at": 1.4, "click": "Join button"},
+        {"at": 6, "dump": true},
+        {"at": 6.1, "quit": true}]})");
+    run.write("open.json", R"({"scene": "MainMenu", "steps": [
+        {"at": 0.3, "click": "Versus button"},
+        {"at": 0.6, "click": "Join a network game"},
+        {"at": 0.8, "dump": true},
+        {"at": 0.9, "quit": true}]})");
+    GameProcess host, first, second;
+    if (!host.start({"--headless", "--host", port, "--verbose", "--seconds", "120", "--data-dir",
+                     (run.dir() / "host").string()},
+                    run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(host.wait_for_output("waiting for Player 2", 30)) << host.output();
+    // Where to join, as the host's waiting panel says it: an address of this device and the port.
+    std::smatch where;
+    const std::string h = host.output();
+    ASSERT_TRUE(std::regex_search(h, where, std::regex("Network: Join at ([^ \n]+):" + port))) << h;
+    EXPECT_NE(where[1], "127.0.0.1") << "a network address, when the device has one";
+
+    const std::string data = (run.dir() / "player").string();
+    ASSERT_TRUE(first.start({"--headless", "--script", (run.dir() / "join.json").string(), "--data-dir", data, "--dump",
+                             (run.dir() / "first.jsonl").string()},
+                            run.dir() / "first.txt"));
+    ASSERT_EQ(first.wait(60), 0) << first.output();
+    EXPECT_TRUE(host.wait_for_output("Network: Player 2 joined", 10)) << host.output();
+    std::vector<json> fd = read_dump(run.dir() / "first.jsonl");
+    ASSERT_EQ(fd.size(), 3u);
+    EXPECT_EQ(fd[0]["scene"], "MainMenu") << "the address with a stray letter is refused";
+    EXPECT_NE(test::snapshot_behaviour(fd[0], "Join message", "UiLabel")["text"].get<std::string>().find("is not an address"),
+              std::string::npos);
+    EXPECT_EQ(fd[1]["scene"], "Versus");
+    EXPECT_TRUE(test::snapshot_logged(fd[1], "Network: joined the battle at 127.0.0.1:" + port + " as Player 2"));
+    EXPECT_EQ(test::snapshot_behaviour(fd[1], "Network session", "VersusSession")["state"], "playing");
+
+    ASSERT_TRUE(second.start({"--headless", "--script", (run.dir() / "open.json").string(), "--data-dir", data, "--dump",
+                              (run.dir() / "second.jsonl").string()},
+                             run.dir() / "second.txt"));
+    ASSERT_EQ(second.wait(60), 0) << second.output();
+    std::vector<json> sd = read_dump(run.dir() / "second.jsonl");
+    ASSERT_FALSE(sd.empty());
+    EXPECT_EQ(test::snapshot_behaviour(sd[0], "Join address", "UiTextField")["text"], "127.0.0.1:" + port);
+    host.kill();
+}
+
 TEST(NetworkBattle, AJoiningGameKilledMidBattleLeavesTheHostWaitingUntilItRejoins) {
     test::ScenarioRun run;
     run.write("computer.json", kComputerPlays);
