@@ -20,6 +20,7 @@ BLUE = [0.16, 0.32, 0.88]
 ORANGE = [0.94, 0.55, 0.07]
 CODE_RED, CODE_ORANGE = [1, 0, 0], [1, 0.55, 0]
 PLAYER_ACCENT = [0.16, 0.32, 0.88]   # the single-player side's accent colour
+PLAYER_LIGHT = [0.35, 0.58, 0.98]    # its lighter shade (the archer's tunic)
 BRUTE_CLOTH = [0.78, 0.12, 0.1]
 
 SIDE_X = 40          # each side object stands this far from the centre line
@@ -72,6 +73,11 @@ UNITS = {
 }
 
 
+def light(colour):
+    """A side's lighter shade, for the parts the single-player side shows in PLAYER_LIGHT."""
+    return [round(v * 0.6 + 0.4, 3) for v in colour]
+
+
 def unit_template(kind, colour_name, colour):
     base, unit_type, stats, accent = UNITS[kind]
     t = copy.deepcopy(load(base))
@@ -99,6 +105,7 @@ def unit_template(kind, colour_name, colour):
                               'fillFull': full + [1], 'fillHalf': half + [1], 'fillEmpty': empty + [1]})
             bar['components'].append({'type': 'UiImage', 'color': colour + [1]})
     recolour(t, accent, colour)
+    recolour(t, PLAYER_LIGHT, light(colour))
     if not any(c['type'] == 'SideColoured' for c in t['components']):
         t['components'].append({'type': 'SideColoured'})
     return t
@@ -111,6 +118,7 @@ def health_shades(colour):
 
 def side_colours():
     swaps = [{'usual': u, 'colourBlind': c} for u, c in zip(health_shades(RED), health_shades(ORANGE))]
+    swaps.append({'usual': light(RED), 'colourBlind': light(ORANGE)})
     swaps.append({'usual': CODE_RED, 'colourBlind': CODE_ORANGE})
     return {'name': 'Side colours', 'components': [{'type': 'SideColours', 'swaps': swaps}]}
 
