@@ -12,6 +12,7 @@
 #include "engine/view/mesh.h"
 #include "game/levels/settings.h"
 #include "support/game_world.h"
+#include "support/scenario_run.h"
 
 namespace cs {
 namespace {
@@ -139,6 +140,31 @@ TEST_F(SideColoursOnContent, TheVersusRedSideTurnsOrangeItsBlueSideStays) {
     }
     EXPECT_GT(orange_flags, 0);
     EXPECT_GT(blue_flags, 0);
+}
+
+// As a player does it: the switch on the settings screen, then the battle comes up in blue and
+// orange; switched off again, the next battle is red again.
+TEST(SideColoursScenario, TheSettingsSwitchColoursTheNextBattle) {
+    test::ScenarioRun run;
+    auto snaps = run.play(test::ScenarioRun::script("MainMenu", 0.02f, 1280, 720, R"(
+        {"at": 0.1, "click": "Settings button"},
+        {"at": 0.2, "click": "Colours switch"},
+        {"at": 0.3, "load_scene": "GamePlay"},
+        {"at": 0.5, "dump": true},
+        {"at": 0.6, "load_scene": "MainMenu"},
+        {"at": 0.8, "click": "Settings button"},
+        {"at": 0.9, "click": "Colours switch"},
+        {"at": 1.0, "load_scene": "GamePlay"},
+        {"at": 1.2, "dump": true},
+        {"at": 1.3, "quit": true})"));
+    ASSERT_EQ(snaps.size(), 3u);  // the two dumps and the one at the end
+    auto bar = [](const nlohmann::json& snap) {
+        nlohmann::json c = test::snapshot_behaviour(snap, "Enemy castle strength bar", "UiImage")["color"];
+        return Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+    };
+    EXPECT_TRUE(near(bar(snaps[0]), kEnemyBarSafe));
+    EXPECT_EQ(test::snapshot_behaviour(snaps[0], "Side colours", "SideColours")["colourBlind"], true);
+    EXPECT_TRUE(near(bar(snaps[1]), kEnemyBar));
 }
 
 TEST(SideColours, KeepsEachColoursTransparencyAndRefusesATableItCouldNotTurnBack) {
