@@ -23,6 +23,8 @@ PLAYER_ACCENT = [0.16, 0.32, 0.88]   # the single-player side's accent colour
 PLAYER_LIGHT = [0.35, 0.58, 0.98]    # its lighter shade (the archer's tunic)
 BRUTE_CLOTH = [0.78, 0.12, 0.1]
 
+SELECTION_RING = [0.35, 1.0, 0.35]
+
 SIDE_X = 40          # each side object stands this far from the centre line
 FIELD = (124, 70)    # ground size along x (the field) and z
 PIECE_LIVES = {'gate': 300, 'keep': 600, 'tower': 300, 'wall': 300}
@@ -92,9 +94,13 @@ def unit_template(kind, colour_name, colour):
             c = dict(c, type='ArcherMultiplayer')
         comps.append(c)
     t['components'] = comps
-    # No dust in the two-player battle; the health bar always shows, in the side's colour.
+    # No dust in the two-player battle; the health bar always shows, in the side's colour; a
+    # selected unit of either side shows the selection ring of the single-player side's units.
     t['children'] = [ch for ch in t['children'] if ch['name'] != 'dust']
     for ch in t['children']:
+        if ch['name'] == 'selected object':
+            for c in ch['components']:
+                c['color'] = SELECTION_RING
         if ch['name'] == 'Health':
             ch.pop('active', None)
             bar = ch['children'][0]

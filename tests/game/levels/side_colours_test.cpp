@@ -142,6 +142,43 @@ TEST_F(SideColoursOnContent, TheVersusRedSideTurnsOrangeItsBlueSideStays) {
     EXPECT_GT(blue_flags, 0);
 }
 
+bool reddish(Color c) { return c.r > c.g + 0.3f && c.r > c.b + 0.3f; }
+bool bluish(Color c) { return c.b > c.r + 0.3f && c.b > c.g + 0.2f; }
+
+// Every unit wears its own side's colours only, health bar included, in both battles; a fallen
+// piece leaves a ruin in its side's colours.
+TEST_F(SideColoursOnContent, EveryUnitAndRuinWearsItsOwnSidesColoursOnly) {
+    struct Case {
+        const char* name;
+        bool red_side;
+    };
+    const Case cases[] = {
+        {"Knight", false}, {"Archer", false}, {"Wizard", false}, {"Skeleton", false},
+        {"Orc", true}, {"OrcArcher", true}, {"Brute", true}, {"EnemyRuin", true}, {"PlayerRuin", false},
+        {"VersusRedKnight", true}, {"VersusRedArcher", true}, {"VersusRedBrute", true}, {"VersusRedRuin", true},
+        {"VersusBlueKnight", false}, {"VersusBlueArcher", false}, {"VersusBlueBrute", false},
+        {"VersusBlueRuin", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectRef t = world().find_template(c.name);
+        ASSERT_TRUE(t.exists());
+        std::vector<Color> colours = mesh_colours(*t);
+        if (SceneObject* bar = t->child("Health/Healthbar")) {
+            auto* s = bar->get_component<UiSlider>();
+            ASSERT_NE(s, nullptr);
+            colours.insert(colours.end(), {s->fill_empty, s->fill_half, s->fill_full});
+            for (Color f : {s->fill_empty, s->fill_half, s->fill_full}) EXPECT_TRUE(c.red_side ? reddish(f) : bluish(f));
+        }
+        int own = 0;
+        for (Color x : colours) {
+            EXPECT_FALSE(c.red_side ? bluish(x) : reddish(x)) << x.r << ", " << x.g << ", " << x.b;
+            own += c.red_side ? reddish(x) : bluish(x);
+        }
+        EXPECT_GT(own, 0) << "shows its side";
+    }
+}
+
 // As a player does it: the switch on the settings screen, then the battle comes up in blue and
 // orange; switched off again, the next battle is red again.
 TEST(SideColoursScenario, TheSettingsSwitchColoursTheNextBattle) {
