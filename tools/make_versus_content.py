@@ -15,8 +15,15 @@ TEMPLATES = os.path.join(ROOT, 'templates')
 
 RED = [0.85, 0.16, 0.12]
 BLUE = [0.16, 0.32, 0.88]
+# With the colour-blind setting on, the red side shows in orange: its colours, its health bars'
+# darker shades, and the pure red (1, 0, 0) that the code gives Player 1's bars and flags.
+ORANGE = [0.94, 0.55, 0.07]
+CODE_RED, CODE_ORANGE = [1, 0, 0], [1, 0.55, 0]
 PLAYER_ACCENT = [0.16, 0.32, 0.88]   # the single-player side's accent colour
+PLAYER_LIGHT = [0.35, 0.58, 0.98]    # its lighter shade (the archer's tunic)
 BRUTE_CLOTH = [0.78, 0.12, 0.1]
+
+SELECTION_RING = [0.35, 1.0, 0.35]
 
 SIDE_X = 40          # each side object stands this far from the centre line
 FIELD = (124, 70)    # ground size along x (the field) and z
@@ -80,6 +87,11 @@ UNITS = {
 }
 
 
+def light(colour):
+    """A side's lighter shade, for the parts the single-player side shows in PLAYER_LIGHT."""
+    return [round(v * 0.6 + 0.4, 3) for v in colour]
+
+
 def unit_template(kind, colour_name, colour):
     base, unit_type, stats, accent = UNITS[kind]
     t = copy.deepcopy(load(base))
@@ -94,20 +106,39 @@ def unit_template(kind, colour_name, colour):
             c = dict(c, type='ArcherMultiplayer')
         comps.append(c)
     t['components'] = comps
-    # No dust in the two-player battle; the health bar always shows, in the side's colour.
+    # No dust in the two-player battle; the health bar always shows, in the side's colour; a
+    # selected unit of either side shows the selection ring of the single-player side's units.
     t['children'] = [ch for ch in t['children'] if ch['name'] != 'dust']
     for ch in t['children']:
+        if ch['name'] == 'selected object':
+            for c in ch['components']:
+                c['color'] = SELECTION_RING
         if ch['name'] == 'Health':
             ch.pop('active', None)
             bar = ch['children'][0]
             for c in bar['components']:
                 if c['type'] == 'UiSlider':
+                    full, half, empty = health_shades(colour)
                     c.update({'max': stats['lives'], 'value': stats['lives'],
-                              'fillFull': colour + [1], 'fillHalf': [round(v * 0.85, 3) for v in colour] + [1],
-                              'fillEmpty': [round(v * 0.65, 3) for v in colour] + [1]})
+                              'fillFull': full + [1], 'fillHalf': half + [1], 'fillEmpty': empty + [1]})
             bar['components'].append({'type': 'UiImage', 'color': colour + [1]})
     recolour(t, accent, colour)
+    recolour(t, PLAYER_LIGHT, light(colour))
+    if not any(c['type'] == 'SideColoured' for c in t['components']):
+        t['components'].append({'type': 'SideColoured'})
     return t
+
+
+def health_shades(colour):
+    """The health bar's full, half and empty colours of a side."""
+    return [colour, [round(v * 0.85, 3) for v in colour], [round(v * 0.65, 3) for v in colour]]
+
+
+def side_colours():
+    swaps = [{'usual': u, 'colourBlind': c} for u, c in zip(health_shades(RED), health_shades(ORANGE))]
+    swaps.append({'usual': light(RED), 'colourBlind': light(ORANGE)})
+    swaps.append({'usual': CODE_RED, 'colourBlind': CODE_ORANGE})
+    return {'name': 'Side colours', 'components': [{'type': 'SideColours', 'swaps': swaps}]}
 
 
 # ---------------------------------------------------------------- castle pieces
@@ -132,7 +163,17 @@ def piece_template(kind, colour_name, colour):
     for c in t['components']:
         if c['type'] == 'Castle':
             c['lives'] = PIECE_LIVES[kind]
+            c['fracture'] = 'Versus' + colour_name.title() + 'Ruin'
     recolour(t, PLAYER_ACCENT, colour)
+    return t
+
+
+def ruin_template(colour_name, colour):
+    """What a fallen piece leaves, in its side's colour."""
+    t = copy.deepcopy(load('PlayerRuin'))
+    t['name'] = colour_name.title() + ' ruin'
+    recolour(t, PLAYER_ACCENT, colour)
+    t['components'].append({'type': 'SideColoured'})
     return t
 
 
@@ -475,7 +516,7 @@ def scene():
                 'commandsPerSecond': 40, 'maxPacketBytes': 262144, 'maxOrderBytes': 8192,
                 'fieldHalfLength': FIELD[0] / 2, 'fieldHalfWidth': FIELD[1] / 2,
                 'quitAfterEndSeconds': 3}]},
-            canvas, mobile, panels, desktop_controls(),
+            canvas, mobile, panels, desktop_controls(), side_colours(),
         ],
     }
 
@@ -488,6 +529,7 @@ def main():
         for kind in PIECE_TEMPLATES:
             save(os.path.join(TEMPLATES, 'Versus%s%s.json' % (colour_name.title(), kind.title())),
                  piece_template(kind, colour_name, colour))
+        save(os.path.join(TEMPLATES, 'Versus%sRuin.json' % colour_name.title()), ruin_template(colour_name, colour))
     save(os.path.join(TEMPLATES, 'VersusRedSide.json'), side('red', RED, True))
     save(os.path.join(TEMPLATES, 'VersusBlueSide.json'), side('blue', BLUE, False))
     save(os.path.join(TEMPLATES, 'VersusHud.json'), hud())

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/layout.h"
+#include "game/levels/side_colours.h"
 
 namespace cs {
 
@@ -18,11 +19,12 @@ Vec2 BattleMap::map_point(Vec3 p) const {
 
 void BattleMap::marks(const char* tag, float size, const GuiStyle& style, Rect screen) {
     const float h = world().screen_size().y;
+    const GuiStyle shown = SideColours::shade(world(), style);
     for (const ObjectRef& o : world().find_all_with_tag(tag)) {
         Vec2 f = map_point(o->position());
         if (f.x < 0 || f.x > 1 || f.y < 0 || f.y > 1) continue;
         const float x = screen.x + f.x * screen.width, y = (h - screen.y - screen.height) + f.y * screen.height;
-        world().service<Gui>().box({x - size * 0.5f, y - size * 0.5f, size, size}, "", style);
+        world().service<Gui>().box({x - size * 0.5f, y - size * 0.5f, size, size}, "", shown);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/levels/frame_rate_label.h"
 #include "game/levels/main_menu.h"
 #include "game/levels/settings_screen.h"
+#include "game/levels/side_colours.h"
 #include "game/levels/preferences.h"
 #include "game/levels/splash_screen.h"
 
@@ -73,6 +74,8 @@ void register_levels_types() {
         .op("ToggleDoubleSpeed", &SettingsScreen::ToggleDoubleSpeed)
         .op("ToggleShowFps", &SettingsScreen::ToggleShowFps)
         .op("ToggleColourBlind", &SettingsScreen::ToggleColourBlind);
+    r.add<SideColours>("SideColours").setting("swaps", &SideColours::swaps).state("colourBlind", &SideColours::colourBlind);
+    r.add<SideColoured>("SideColoured");
     r.add<LevelSelection>("LevelSelection")
         .setting("levels", &LevelSelection::levels)
         .setting("DescriptionText", &LevelSelection::DescriptionText)

@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
+#include "game/levels/side_colours.h"
 
 namespace cs {
 
@@ -47,6 +48,7 @@ void SettingsScreen::changed() {
     settings.mute = world().service<Audio>().muted();
     settings.save();
     settings.apply(world().service<Audio>());
+    SideColours::setting_changed(world(), settings.colourBlind);
     show_values();
 }
 

@@ -18,6 +18,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
+#include "game/levels/side_colours.h"
 #include "game/shared/sounds.h"
 #include "game/versus/character_multiplayer.h"
 #include "game/versus/mobile_multiplayer.h"
@@ -307,7 +308,7 @@ void CharacterManagerMultiplayer::RpcAddTags(SceneObject& newTroop, const std::s
     if (!c) return;
     c->attackTag = attackTag;
     c->attackCastleTag = attackCastleTag;
-    if (auto* fill = component_on<UiImage>(c->healthBarFill)) fill->color = color;
+    if (auto* fill = component_on<UiImage>(c->healthBarFill)) fill->color = SideColours::shade(world(), color);
 }
 
 void CharacterManagerMultiplayer::detonate(Vec3 p) {
@@ -347,7 +348,7 @@ void CharacterManagerMultiplayer::on_gui() {
     const float h = world().screen_size().y;
     Rect box{std::min(mouseDownPos.x, mouseLastPos.x), h - std::max(mouseDownPos.y, mouseLastPos.y),
              std::abs(mouseDownPos.x - mouseLastPos.x), std::abs(mouseDownPos.y - mouseLastPos.y)};
-    world().service<Gui>().box(box, "", rectangleStyle);
+    world().service<Gui>().box(box, "", SideColours::shade(world(), rectangleStyle));
     CameraView* cam = CameraView::main(world());
     if (!cam) return;
     // The box only adds to the selection: left and top edges are inside, right and bottom not.

@@ -10,6 +10,7 @@
 #include "engine/view/camera.h"
 #include "engine/view/mesh.h"
 #include "engine/ui/widgets.h"
+#include "game/levels/side_colours.h"
 #include "game/battle/castle.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/versus_link.h"
@@ -77,7 +78,8 @@ void GameManagerMultiplayer::claim(const std::string& castle_tag, bool red) {
     const float x = object().position().x;
     for (const ObjectRef& f : world().find_all_with_tag("Flag")) {
         if (!same_half(f->position().x, x)) continue;
-        if (auto* cloth = f->get_component_in_children<MeshShape>()) cloth->color = red ? kRed : kBlue;
+        if (auto* cloth = f->get_component_in_children<MeshShape>())
+            cloth->color = SideColours::shade(world(), red ? kRed : kBlue);
     }
 }
 
@@ -130,8 +132,9 @@ void GameManagerMultiplayer::GetCastleStrength() {
 void GameManagerMultiplayer::show_strengths(float own, float other, float own_start, float other_start, bool own_red) {
     set_label(leftCastleStrengthText, whole(own));
     set_label(rightCastleStrengthText, whole(other));
-    set_bar(rightCastleStrengthBar, share(other, other_start), own_red ? kBlue : kRed);
-    set_bar(leftCastleStrengthBar, share(own, own_start), own_red ? kRed : kBlue);
+    const World& w = world();
+    set_bar(rightCastleStrengthBar, share(other, other_start), SideColours::shade(w, own_red ? kBlue : kRed));
+    set_bar(leftCastleStrengthBar, share(own, own_start), SideColours::shade(w, own_red ? kRed : kBlue));
 }
 
 void GameManagerMultiplayer::update() {

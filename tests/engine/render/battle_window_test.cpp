@@ -126,11 +126,35 @@ TEST_F(GameRun, BattleScreenshotShowsGroundBothCastlesBothSidesAndTheInterface) 
     EXPECT_GT(img.count(s({0, 13.6f, 45}), 2, red), 8);
     EXPECT_GT(img.count(s({-5, 10.8f, 38}), 2, red), 8);
     EXPECT_LT(brightness(img.mean(s({-7, 2.5f, 37}), 2)), 0.45f);  // a wall of the enemy castle
-    // A unit of each side in its colours, and no such colour where there is no unit.
-    EXPECT_GT(img.count(s({-9, 1.2f, -12}), 6, blue), 4);
-    EXPECT_EQ(img.count(s({9, 1.2f, -12}), 6, blue), 0);
-    EXPECT_GT(img.count(s({9, 1.2f, 8}), 6, red), 4);
-    EXPECT_EQ(img.count(s({-9, 1.2f, 8}), 6, red), 0);
+    // A unit of each side in its colours (at the height of its body), and no such colour where
+    // there is no unit.
+    EXPECT_GT(img.count(s({-9, 2, -12}), 6, blue), 4);
+    EXPECT_EQ(img.count(s({9, 2, -12}), 6, blue), 0);
+    EXPECT_GT(img.count(s({9, 2, 8}), 6, red), 4);
+    EXPECT_EQ(img.count(s({-9, 2, 8}), 6, red), 0);
+    // The knight stands tall enough to be told from the other units: the rows from its foot up
+    // that show its steel or its blue, until three rows in a row show neither.
+    auto knight = [](Color c) {
+        bool steel = std::abs(c.r - c.g) < 0.08f && std::abs(c.b - c.g) < 0.12f && brightness(c) > 0.4f;
+        return steel || blue(c);
+    };
+    Vec2 foot = s({-9, 0, -12});
+    auto knight_row = [&](int y) {
+        int n = 0;
+        for (int x = static_cast<int>(foot.x) - 10; x <= static_cast<int>(foot.x) + 10; ++x)
+            n += x >= 0 && x < img.w && y >= 0 && y < img.h && knight(img.at(x, y));
+        return n >= 2;
+    };
+    int tall = 0;
+    for (int y = static_cast<int>(foot.y) - 3, misses = 0; y < img.h && misses < 3; ++y) {
+        if (knight_row(y)) {
+            tall = y - static_cast<int>(foot.y);
+            misses = 0;
+        } else if (tall > 0) {
+            ++misses;
+        }
+    }
+    EXPECT_GE(tall, 35) << "the knight is " << tall << " pixels tall";
     // The interface: the gold label's yellow digits at the top right.
     Rect gold = layout.world.find("Canvas/gold text")->get_component<UiLayout>()->screen_rect();
     EXPECT_GT(img.count({gold.x + gold.width / 2, gold.y + gold.height / 2}, static_cast<int>(gold.height / 2), yellow), 20);
