@@ -371,14 +371,14 @@ def desktop(operation):
 # The bindings of the mouse and keyboard (Tab hands over here, so deploy mode is on E).
 HELP_TEXT = ('Mouse: Deploy (or E), then click the ground on your own half\n'
              'Right-drag: turn the camera    Wheel: zoom    R: reset the camera\n'
-             'Arrows / WASD: pan    1-9: unit type    E: deploy mode    B: bomb\n'
+             'Arrows / WASD: pan    1–9: unit type    E: deploy mode    B: bomb\n'
              'Space: select units    X (held): clear them    Right-click: send them\n'
              'Tab: hand over (two players, one device)    M: mute    H or ?: this help')
 
 
 def help_panel():
     return {'name': 'Help panel', 'components': [  # hidden by the desktop controls at start
-        layout([0.5, 0.5], [0.5, 0.5], [760, 170], [0, 40]),
+        layout([0.5, 0.5], [0.5, 0.5], [760, 170], [0, 40], aspects=[dict(PORTRAIT, size=[700, 320])]),
         {'type': 'UiImage', 'color': [0.05, 0.07, 0.12, 0.85]}],
         'children': [{'name': 'Help text', 'components': [fill_layout(), label(HELP_TEXT, 22, [1, 1, 1, 1])]}]}
 
@@ -390,9 +390,10 @@ def desktop_controls():
         {'type': 'VersusDesktopActions'}]}
 
 
-def text_button(name, text, offset, click, sprite='deploy_button', anchor=(1, 0), size=(110, 60), text_size=18):
+def text_button(name, text, offset, click, sprite='deploy_button', anchor=(1, 0), size=(110, 60), text_size=18,
+                aspects=None):
     return {'name': name, 'components': [
-        layout(list(anchor), list(anchor), list(size), offset),
+        layout(list(anchor), list(anchor), list(size), offset, aspects=aspects),
         {'type': 'UiImage', 'sprite': sprite, 'color': [1, 1, 1, 1]},
         {'type': 'UiButton', 'click': click}],
         'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, text_size, [0.12, 0.14, 0.2, 1])]}]}
@@ -448,10 +449,14 @@ def scene():
                        {'type': 'UiPanel', 'alpha': 1}],
         'children': [
             {'name': 'Connection text', 'components': [
-                layout([0.5, 0.5], [0.5, 0.5], [900, 60], [0, 0]), label('Waiting for both sides...', 34, [1, 1, 1, 1])]},
+                layout([0.5, 0.5], [0.5, 0.5], [900, 60], [0, 0],
+                       aspects=[dict(PORTRAIT, size=[680, 100], offset=[0, 30])]),
+                label('Waiting for both sides...', 34, [1, 1, 1, 1])]},
             # The host's own addresses on its networks, for the other player to type in.
             {'name': 'Connection addresses', 'components': [
-                layout([0.5, 0.5], [0.5, 0.5], [1100, 40], [0, -60]), label('', 24, [0.85, 0.9, 1, 1])]}],
+                layout([0.5, 0.5], [0.5, 0.5], [1100, 40], [0, -60],
+                       aspects=[dict(PORTRAIT, size=[680, 70], offset=[0, -60]), dict(TALL, size=[900, 40])]),
+                label('', 24, [0.85, 0.9, 1, 1])]}],
     }
     canvas = {
         'name': 'Canvas', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5, 'minimumSize': MINIMUM_SIZE}],
@@ -484,10 +489,11 @@ def scene():
             text_button('Swap side button', 'Hand over', [-20, 170],
                         [binding('swapSides', obj='Versus match', behaviour='VersusMatch')], size=(110, 60)),
             # The mouse and keyboard's help and camera reset, at the top in the middle.
+            # In portrait the castle strength bars fill the top row, so the two go under them.
             text_button('Help button', '?', [-33, -20], [desktop('toggleHelp')], sprite='unit_button',
-                        anchor=(0.5, 1), size=(56, 56), text_size=30),
+                        anchor=(0.5, 1), size=(56, 56), text_size=30, aspects=[dict(PORTRAIT, offset=[-33, -84])]),
             text_button('Camera reset button', 'R', [33, -20], [desktop('resetCamera')], sprite='unit_button',
-                        anchor=(0.5, 1), size=(56, 56), text_size=26),
+                        anchor=(0.5, 1), size=(56, 56), text_size=26, aspects=[dict(PORTRAIT, offset=[33, -84])]),
         ]}],
     }
     return {

@@ -159,7 +159,7 @@ TEST_F(InterfaceLayout, MenusAtEveryShape) {
             check(scene, test::widget_boxes(world()));
             if (font_) check_text(scene, *font_);
             if (std::string(scene) == "MainMenu")
-                for (const char* panel : {"Versus choice", "Settings panel"}) check_panel(panel);
+                for (const char* panel : {"Versus choice", "Join panel", "Settings panel"}) check_panel(panel);
         }
     }
     report();
@@ -190,7 +190,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
                 if (o->name() == notice && o->parent() == right) reveal(*o);
         check("versus, the other side", test::widget_boxes(world()));
         if (font_) check_text("versus, the other side", *font_);
-        for (const char* panel : {"Battle result", "Connection"}) check_panel(panel);
+        for (const char* panel : {"Battle result", "Connection", "Help panel"}) check_panel(panel);
     }
     // The two-player battle's class-level members point into this world: let them go with it.
     test::reset_versus_statics();
