@@ -20,6 +20,7 @@
 #include "engine/view/mesh.h"
 #include "engine/ui/widgets.h"
 #include "game/battle/castle.h"
+#include "game/versus/archer_multiplayer.h"
 #include "game/game_types.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/character_multiplayer.h"
@@ -125,6 +126,25 @@ protected:
         c->healthBarFill = bar->ref();
         w.create_inert("selected object", t);
         return Template{t->ref()};
+    }
+
+    // An archer template shooting `arrow` from a bow one unit up: 50 lives, stopping distance 20,
+    // walk and attack clips. Returns its unit for the test to tune before spawning.
+    CharacterMultiplayer* archer_template(SceneObject* arrow) {
+        SceneObject* t = w.create_template("Bowman");
+        auto* c = t->add_component<CharacterMultiplayer>();
+        c->lives = 50;
+        t->add_component<NavAgent>()->stopping_distance = 20;
+        t->add_component<Animator>()->states = {{"walk", 1.0f, true}, {"attack", 1.0f, true}};
+        SceneObject* bow = w.create_inert("Bow", t);
+        bow->set_local_position({0, 1, 0});
+        auto* a = t->add_component<ArcherMultiplayer>();
+        a->arrow = Template{arrow->ref()};
+        a->arrowSpawner = bow->ref();
+        w.create_inert("Health", t);
+        w.create_inert("Healthbar", t->child("Health"))->add_component<UiSlider>();
+        w.create_inert("selected object", t);
+        return c;
     }
 
     Side side(const SideSpec& s) {

@@ -109,22 +109,10 @@ TEST_F(Unit, AnArcherWithoutATargetAimsItsArrowsAtItsCastle) {
     piece("1", {12, 0, 0});
     SceneObject* arrow = w.create_template("Arrow");
     arrow->add_component<PhysicsBody>();
-    SceneObject* t = w.create_template("Bowman");
-    auto* c = t->add_component<CharacterMultiplayer>();
-    c->lives = 50;
+    CharacterMultiplayer* c = archer_template(arrow);
     c->castleStoppingDistance = 12;  // it batters the castle from where it stands
-    t->add_component<NavAgent>()->stopping_distance = 20;
-    auto* anim = t->add_component<Animator>();
-    anim->states = {{"attack", 1.0f, true}};
-    SceneObject* bow = w.create_inert("Bow", t);
-    bow->set_local_position({0, 1, 0});
-    auto* a = t->add_component<ArcherMultiplayer>();
-    a->arrow = Template{arrow->ref()};
-    a->arrowSpawner = bow->ref();
-    w.create_inert("Health", t);
-    w.create_inert("Healthbar", t->child("Health"))->add_component<UiSlider>();
-    w.create_inert("selected object", t);
-    CharacterMultiplayer* u = spawn_unit(*p1.cm, {0, 0, 0}, Template{t->ref()});
+    c->object().get_component<Animator>()->states = {{"attack", 1.0f, true}};
+    CharacterMultiplayer* u = spawn_unit(*p1.cm, {0, 0, 0}, Template{c->object().ref()});
     ArcherMultiplayer* shooter = u->object().get_component<ArcherMultiplayer>();
     // Battering from afar: the attack loop runs and each shot leaves at 95% of it.
     frames(int(2.0f / kFrame) + 4);

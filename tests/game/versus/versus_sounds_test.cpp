@@ -71,21 +71,9 @@ TEST_F(VersusSounds, AnArcherIsHeardByItsShotsAndTheFirstEnemyItsArrowMeets) {
     arrow->add_component<Arrow>();
     arrow->add_component<PhysicsBody>();
     arrow->add_component<CollisionSphere>()->trigger = true;
-    SceneObject* t = w.create_template("Bowman");
-    auto* c = t->add_component<CharacterMultiplayer>();
-    c->lives = 50;
+    CharacterMultiplayer* c = archer_template(arrow);
     c->minAttackDistance = 30;
-    t->add_component<NavAgent>()->stopping_distance = 20;
-    t->add_component<Animator>()->states = {{"walk", 1.0f, true}, {"attack", 1.0f, true}};
-    SceneObject* bow = w.create_inert("Bow", t);
-    bow->set_local_position({0, 1, 0});
-    auto* a = t->add_component<ArcherMultiplayer>();
-    a->arrow = Template{arrow->ref()};
-    a->arrowSpawner = bow->ref();
-    w.create_inert("Health", t);
-    w.create_inert("Healthbar", t->child("Health"))->add_component<UiSlider>();
-    w.create_inert("selected object", t);
-    CharacterMultiplayer* archer = spawn_unit(*p1.cm, {0, 0, 0}, Template{t->ref()});
+    CharacterMultiplayer* archer = spawn_unit(*p1.cm, {0, 0, 0}, Template{c->object().ref()});
     spawn_unit(*p2.cm, {15, 0, 0}, unit);  // in its reach, beyond a sword's
     frames(static_cast<int>(2.5f / kFrame));
     ASSERT_TRUE(archer->object().get_component<ArcherMultiplayer>()->newArrow.exists());
