@@ -55,9 +55,7 @@ void collect_scene(const World& world, DrawList& out) {
     items.camera_position = out.camera_position;
     items.camera_right = out.camera_right;
     items.camera_up = out.camera_up;
-    std::vector<const SceneDrawable*> drawables;
-    for (const Component* c : world.find_all<Component>())
-        if (auto* d = dynamic_cast<const SceneDrawable*>(c)) drawables.push_back(d);
+    std::vector<SceneDrawable*> drawables = world.find_all<SceneDrawable>();
     std::stable_sort(drawables.begin(), drawables.end(),
                      [](const SceneDrawable* a, const SceneDrawable* b) { return a->draw_layer() < b->draw_layer(); });
     for (const SceneDrawable* d : drawables) d->describe(items);

@@ -35,6 +35,9 @@ namespace {
 // detail level, then facing; the cone-lit ones after the plain ones.
 constexpr size_t kKeys = 2 * kMeshKindCount * kDetailLevels * 2;
 
+// Meshes with a bounding sphere wider than this (metres) count as large: ground and fields.
+constexpr float kLargeRadius = 20;
+
 size_t key_of(bool cone_lit, MeshKind kind, int level, bool mirrored) {
     size_t k = cone_lit ? 1 : 0;
     k = k * kMeshKindCount + static_cast<size_t>(kind);
@@ -91,10 +94,14 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
         lowest = std::min(lowest, b.center.y - b.radius);
     }
 
-    out.sorting.resize(3 * kKeys);
+    // Opaque meshes are drawn nearest first, so that what they hide fails the depth test before it
+    // is shaded, and the large ones (ground, fields) after all others, smallest first.
+    out.order.resize(list.meshes.size());
+    out.sorting.resize(4 * kKeys);
     for (auto& d : out.sorting) d.clear();
     std::vector<size_t>* opaque = out.sorting.data();
-    std::vector<size_t>* blended = opaque + kKeys;
+    std::vector<size_t>* large = opaque + kKeys;
+    std::vector<size_t>* blended = large + kKeys;
     std::vector<size_t>* casters = blended + kKeys;
     for (size_t i = 0; i < list.meshes.size(); ++i) {
         const MeshDraw& d = list.meshes[i];
@@ -102,23 +109,28 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
         const bool round = is_round(d.kind), mirrored = mirrors(d.model);
         if (camera.sees(b.center, b.radius)) {
             float depth = vp[3] * b.center.x + vp[7] * b.center.y + vp[11] * b.center.z + vp[15];
-            int level = round && depth > b.radius ? detail_level(b.half_axis * pixels / depth) : 0;
+            int level = round && depth > b.radius ? detail_level(round_radius(d.kind, b) * pixels / depth) : 0;
             bool lit_by_cone = false;
             for (const ConeLightDraw& c : list.cone_lights) lit_by_cone = lit_by_cone || cone_reaches(c, b.center, b.radius);
-            (d.color.a < 0.999f ? blended : opaque)[key_of(lit_by_cone, d.kind, level, mirrored)].push_back(i);
+            const bool big = b.radius > kLargeRadius;
+            out.order[i] = big ? b.radius : depth;
+            (d.color.a < 0.999f ? blended : big ? large : opaque)[key_of(lit_by_cone, d.kind, level, mirrored)].push_back(i);
         }
         if (view.shadows && d.kind != MeshKind::plane && sun.sees(b.center, b.radius)) {
             float down = -view.sun_direction.y;
             float reach = down > 0.05f ? (b.center.y + b.radius - lowest) / down : 1e4f;
             Vec3 end = b.center + view.sun_direction * reach;
             if (camera.sees_swept(b.center, end, b.radius)) {
-                int level = round ? detail_level(b.half_axis / view.shadow_texel) : 0;
+                int level = round ? detail_level(round_radius(d.kind, b) / view.shadow_texel) : 0;
                 casters[key_of(false, d.kind, level, mirrored)].push_back(i);
             }
         }
     }
+    for (std::vector<size_t>* bucket = opaque; bucket != blended; ++bucket)
+        std::stable_sort(bucket->begin(), bucket->end(), [&](size_t a, size_t c) { return out.order[a] < out.order[c]; });
     emit(casters, list.meshes, out.instances, out.shadow_casters);
     emit(opaque, list.meshes, out.instances, out.opaque);
+    emit(large, list.meshes, out.instances, out.opaque);
     emit(blended, list.meshes, out.instances, out.blended);
 }
 

@@ -46,6 +46,7 @@ struct MeshFrame {
 
     // Scratch of the sorting, kept so that frames after the first allocate nothing.
     std::vector<std::vector<size_t>> sorting;
+    std::vector<float> order;
 };
 
 // Sorts the list's meshes into batches for `view`; `out` is cleared first.

@@ -25,8 +25,20 @@ MeshBounds mesh_bounds(const Mat4& model) {
     MeshBounds b;
     b.center = {m[12], m[13], m[14]};
     b.radius = 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
-    b.half_axis = 0.5f * std::max({ax, ay, az});
+    b.half_axes = {0.5f * ax, 0.5f * ay, 0.5f * az};
     return b;
+}
+
+float round_radius(MeshKind kind, const MeshBounds& b) {
+    const Vec3 h = b.half_axes;
+    const float around = std::max(h.x, h.z);
+    switch (kind) {
+        case MeshKind::sphere: return std::max(around, h.y);
+        case MeshKind::capsule: return std::max(around, h.y * 0.5f);
+        case MeshKind::box:
+        case MeshKind::plane: return 0;
+        default: return around;
+    }
 }
 
 Frustum Frustum::of(const Mat4& vp) {

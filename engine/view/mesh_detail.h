@@ -23,13 +23,17 @@ bool is_round(MeshKind kind);
 int detail_level(float radius);
 
 // The sphere around a primitive drawn with `model` (the unit box's corners lie on it), and the
-// largest of its half axes (the radius that matters for roundness).
+// half lengths of its box's three axes.
 struct MeshBounds {
     Vec3 center;
     float radius = 0;
-    float half_axis = 0;
+    Vec3 half_axes;
 };
 MeshBounds mesh_bounds(const Mat4& model);
+
+// The radius of the curves a round shape's segments approximate: the circle around y (both
+// round axes of a sphere, and the end caps of a capsule, which take a quarter of its height).
+float round_radius(MeshKind kind, const MeshBounds& bounds);
 
 // The six planes of a view-projection's clip volume, facing inwards.
 struct Frustum {
