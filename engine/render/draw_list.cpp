@@ -43,11 +43,18 @@ void collect_scene(const World& world, DrawList& out) {
                                    std::cos(l->cone_angle * 0.5f * kDegToRad), l->range,
                                    {l->color.r * k, l->color.g * k, l->color.b * k, 1}});
     }
+    // An object's shapes come one after another: its transform is worked out once for them all.
+    const SceneObject* last = nullptr;
+    Mat4 object_m;
     for (MeshShape* m : world.find_all<MeshShape>()) {
         if (!m->enabled()) continue;
         const SceneObject& o = m->object();
-        Mat4 object_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
-        Mat4 local = Mat4::trs(m->offset, Quat::euler(m->rotation), m->size);
+        if (&o != last) {
+            object_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
+            last = &o;
+        }
+        const Quat turn = m->rotation == Vec3{} ? Quat{} : Quat::euler(m->rotation);
+        Mat4 local = Mat4::trs(m->offset, turn, m->size);
         out.meshes.push_back({m->kind(), object_m * local, m->color, m->lit});
     }
     // Camera-facing quads, described by their components, layer by layer.

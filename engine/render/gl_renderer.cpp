@@ -72,7 +72,7 @@ void quit_video() {
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) X(PFNGLDELETETEXTURESPROC, glDeleteTextures)        \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                  \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
-    X(PFNGLFRONTFACEPROC, glFrontFace)                                                               \
+    X(PFNGLFRONTFACEPROC, glFrontFace) X(PFNGLFLUSHPROC, glFlush)                                                           \
     X(PFNGLGENBUFFERSPROC, glGenBuffers) X(PFNGLBINDBUFFERPROC, glBindBuffer)                        \
     X(PFNGLBUFFERDATAPROC, glBufferData) X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                  \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)    \
@@ -354,6 +354,9 @@ public:
         collect_scene(world_, list_);
         LeakCheckPause pause;
         draw_scene();
+        // The software rasteriser starts on what was drawn only once it is handed over; it
+        // shades the scene while this thread builds and draws the interface.
+        if (!getenv("EXP_NOFLUSH")) gl_.glFlush();
     }
     void after_gui() override {
         list_.ui.clear();
@@ -671,6 +674,10 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
         }
         gl_.glDrawElementsInstanced(GL_TRIANGLES, depth_only ? m.depth_count : m.count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(b.count));
+        static const char* e = getenv("EXP_FLUSH");
+        static size_t since = 0;
+        since += static_cast<size_t>(depth_only ? m.depth_count : m.count) / 3 * b.count;
+        if (e && since > static_cast<size_t>(atoi(e))) { gl_.glFlush(); since = 0; }
     }
     gl_.glDisable(GL_CULL_FACE);
     gl_.glBindVertexArray(0);

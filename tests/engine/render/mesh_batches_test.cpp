@@ -71,7 +71,7 @@ TEST_F(Batching, RoundShapesGetCoarserWithDistanceAndBoxesDoNot) {
     add(MeshKind::sphere, {0, 0, 3});
     add(MeshKind::sphere, {0, 0, 60});
     add(MeshKind::sphere, {0, 0, 300});
-    add(MeshKind::box, {0, 0, 300});
+    add(MeshKind::box, {5, 0, 300});
     build();
     const MeshBatch* near = batch_of(frame.opaque, {0, 0, 3});
     const MeshBatch* mid = batch_of(frame.opaque, {0, 0, 60});
@@ -80,8 +80,11 @@ TEST_F(Batching, RoundShapesGetCoarserWithDistanceAndBoxesDoNot) {
     EXPECT_EQ(near->level, 0);
     EXPECT_GT(mid->level, near->level);
     EXPECT_EQ(far->level, kDetailLevels - 1);
-    for (const MeshBatch& b : frame.opaque)
-        if (b.kind == MeshKind::box) EXPECT_EQ(b.level, 0);
+    for (const MeshBatch& b : frame.opaque) {
+        if (b.kind == MeshKind::box) {
+            EXPECT_EQ(b.level, 0);
+        }
+    }
 }
 
 TEST_F(Batching, OnlyWhatTheCameraSeesIsDrawnAndOnlyShadowsThatCanFallInViewAreCast) {

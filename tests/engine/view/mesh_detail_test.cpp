@@ -21,9 +21,13 @@ TEST(MeshDetail, CoarserLevelsOnlyWhereTheOutlineStaysWithinHalfAPixel) {
         int level = detail_level(r);
         ASSERT_GE(level, 0);
         ASSERT_LT(level, kDetailLevels);
-        if (level > 0) ASSERT_LE(outline_error(level, r), 0.5f) << "radius " << r;
+        if (level > 0) {
+            ASSERT_LE(outline_error(level, r), 0.5f) << "radius " << r;
+        }
         // The next coarser level would have been too coarse.
-        if (level < kDetailLevels - 1) ASSERT_GT(outline_error(level + 1, r), 0.5f) << "radius " << r;
+        if (level < kDetailLevels - 1) {
+            ASSERT_GT(outline_error(level + 1, r), 0.5f) << "radius " << r;
+        }
         ASSERT_LE(level, previous) << "radius " << r;
         previous = level;
     }
