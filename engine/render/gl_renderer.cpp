@@ -1,7 +1,10 @@
 // The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
-// instanced (one call per primitive kind), lit by the sun with shadows from a depth map and by
-// cone lights; particles and world-space bars are camera-facing quads; the interface is drawn
-// in pixels with a baked DejaVu Sans atlas.
+// instanced, one call per primitive kind, detail level and shading variant (mesh_batches.h),
+// lit by the sun with shadows from a depth map and by cone lights; particles and world-space
+// bars are camera-facing quads; the interface is drawn in pixels with a baked DejaVu Sans atlas.
+// It is written to be cheap on a software rasteriser too: the vertex and triangle work runs on
+// the main thread there, so what cannot be seen is not submitted and faces turned away from the
+// camera are skipped.
 
 #include <SDL.h>
 #include <GL/glcorearb.h>
@@ -72,7 +75,7 @@ void quit_video() {
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) X(PFNGLDELETETEXTURESPROC, glDeleteTextures)        \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                  \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
-    X(PFNGLFRONTFACEPROC, glFrontFace) X(PFNGLFLUSHPROC, glFlush)                                                           \
+    X(PFNGLFRONTFACEPROC, glFrontFace) X(PFNGLFLUSHPROC, glFlush)                                    \
     X(PFNGLGENBUFFERSPROC, glGenBuffers) X(PFNGLBINDBUFFERPROC, glBindBuffer)                        \
     X(PFNGLBUFFERDATAPROC, glBufferData) X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                  \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)    \
@@ -153,9 +156,8 @@ void main() {
 
 // The mesh shading, compiled once per number of cone lights (CONES) so that meshes out of every
 // cone's reach pay nothing for them, and once more for flat-faced shapes (FLAT_NORMALS); SHADOWS
-// is 1 where there is a shadow map. The software
-// rasteriser runs both sides of every branch, so what a mesh does not need is left out at compile
-// time rather than skipped at run time.
+// is 1 where there is a shadow map. The software rasteriser runs both sides of every branch, so
+// what a mesh does not need is left out when the shading is compiled, not skipped while it runs.
 constexpr const char* kMeshFs = R"(
 #if !FLAT_NORMALS
 in vec3 v_normal;
@@ -182,8 +184,10 @@ uniform sampler2DShadow u_shadow_map;
 out vec4 frag;
 void main() {
 #if FLAT_NORMALS
-    // The face's own normal, from how the surface runs across the screen (towards the camera).
+    // The face's own normal, from how the surface runs across the screen: towards the camera, so
+    // turned round on the inner side of a face (seen through a see-through box).
     vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+    if (!gl_FrontFacing) n = -n;
 #else
     vec3 n = normalize(v_normal);
 #endif
@@ -356,7 +360,7 @@ public:
         draw_scene();
         // The software rasteriser starts on what was drawn only once it is handed over; it
         // shades the scene while this thread builds and draws the interface.
-        if (!getenv("EXP_NOFLUSH")) gl_.glFlush();
+        gl_.glFlush();
     }
     void after_gui() override {
         list_.ui.clear();
@@ -666,18 +670,11 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
         // (a mirroring model turns which those are); flat shapes are seen from both sides, and
         // see-through ones show their far side through the near one.
         const bool closed = b.kind != MeshKind::plane && b.kind != MeshKind::ring && pass != Pass::blended;
-        if (closed) {
-            gl_.glEnable(GL_CULL_FACE);
-            gl_.glFrontFace(b.mirrored ? GL_CCW : GL_CW);
-        } else {
-            gl_.glDisable(GL_CULL_FACE);
-        }
+        gl_.glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        if (closed) gl_.glEnable(GL_CULL_FACE);
+        else gl_.glDisable(GL_CULL_FACE);
         gl_.glDrawElementsInstanced(GL_TRIANGLES, depth_only ? m.depth_count : m.count, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(b.count));
-        static const char* e = getenv("EXP_FLUSH");
-        static size_t since = 0;
-        since += static_cast<size_t>(depth_only ? m.depth_count : m.count) / 3 * b.count;
-        if (e && since > static_cast<size_t>(atoi(e))) { gl_.glFlush(); since = 0; }
     }
     gl_.glDisable(GL_CULL_FACE);
     gl_.glBindVertexArray(0);
