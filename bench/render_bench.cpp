@@ -8,7 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
@@ -29,7 +32,13 @@ void battle(benchmark::State& state, bool window) {
     options.vsync = false;
     options.resizable = false;
     std::string error;
-    auto renderer = window ? cs::make_window_renderer(world, options, error) : std::make_unique<cs::NullRenderer>(world);
+    std::unique_ptr<cs::Renderer> renderer;
+    if (!window) renderer = std::make_unique<cs::NullRenderer>(world);
+    // A virtual display under load now and then refuses a connection: ask again before giving up.
+    for (int attempt = 0; window && !renderer && attempt < 5; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        renderer = cs::make_window_renderer(world, options, error);
+    }
     if (!renderer) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
