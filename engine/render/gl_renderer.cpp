@@ -75,7 +75,7 @@ void quit_video() {
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) X(PFNGLDELETETEXTURESPROC, glDeleteTextures)        \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                  \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
-    X(PFNGLFRONTFACEPROC, glFrontFace) X(PFNGLFLUSHPROC, glFlush)                                    \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                                               \
     X(PFNGLGENBUFFERSPROC, glGenBuffers) X(PFNGLBINDBUFFERPROC, glBindBuffer)                        \
     X(PFNGLBUFFERDATAPROC, glBufferData) X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                  \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)    \
@@ -358,9 +358,6 @@ public:
         collect_scene(world_, list_);
         LeakCheckPause pause;
         draw_scene();
-        // The software rasteriser starts on what was drawn only once it is handed over; it
-        // shades the scene while this thread builds and draws the interface.
-        gl_.glFlush();
     }
     void after_gui() override {
         list_.ui.clear();

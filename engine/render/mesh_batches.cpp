@@ -90,8 +90,9 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
     // down to there.
     float lowest = 0;
     for (const MeshDraw& d : list.meshes) {
-        MeshBounds b = mesh_bounds(d.model);
-        lowest = std::min(lowest, b.center.y - b.radius);
+        // The bottom of the shape's box: half of what its three axes reach downwards or upwards.
+        const float* m = d.model.m;
+        lowest = std::min(lowest, m[13] - 0.5f * (std::fabs(m[1]) + std::fabs(m[5]) + std::fabs(m[9])));
     }
 
     // Opaque meshes are drawn nearest first, so that what they hide fails the depth test before it
