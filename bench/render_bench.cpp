@@ -1,12 +1,17 @@
-// Frames per second of the battle in a window with 100 and 300 units on the field: the whole
-// frame (game, navigation, physics, drawing, the interface and the buffer swap), without vsync;
-// the same battle with the headless renderer shows what the drawing costs.
+// Frames per second of the battle in a window with 100, 300 and 1,000 units on the field: the
+// whole frame (game, navigation, physics, drawing, the interface and the buffer swap), without
+// vsync. "Time" is the wall time of a frame, "CPU" the main thread's own share of it (the
+// software rasteriser's worker threads shade pixels beside it); the same battle with the headless
+// renderer shows what the drawing costs.
 // Needs a display; run it under a virtual one where there is none:
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/render_bench
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
@@ -27,7 +32,13 @@ void battle(benchmark::State& state, bool window) {
     options.vsync = false;
     options.resizable = false;
     std::string error;
-    auto renderer = window ? cs::make_window_renderer(world, options, error) : std::make_unique<cs::NullRenderer>(world);
+    std::unique_ptr<cs::Renderer> renderer;
+    if (!window) renderer = std::make_unique<cs::NullRenderer>(world);
+    // A virtual display under load now and then refuses a connection: ask again before giving up.
+    for (int attempt = 0; window && !renderer && attempt < 5; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        renderer = cs::make_window_renderer(world, options, error);
+    }
     if (!renderer) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
@@ -59,8 +70,8 @@ void battle(benchmark::State& state, bool window) {
 void battle_frame(benchmark::State& state) { battle(state, true); }
 void battle_frame_headless(benchmark::State& state) { battle(state, false); }
 
-BENCHMARK(battle_frame)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(battle_frame_headless)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(battle_frame)->Arg(0)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(battle_frame_headless)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -111,18 +112,19 @@ public:
     SceneObject* first_with_tag_within(uint32_t tag, Vec3 at, float radius) const;
     SceneObject* nearest_with_tag(uint32_t tag, Vec3 at) const;
     // The first component of type T on a shown object, and all of them. The answer is kept
-    // until an object or component comes or goes, or an object is shown or hidden.
+    // until an object or component comes or goes, or an object is shown or hidden. T may also be
+    // an interface that components implement beside Component.
     template <class T>
     T* find_first() const {
         const std::vector<Component*>& all = components_of<T>();
-        return all.empty() ? nullptr : static_cast<T*>(all.front());
+        return all.empty() ? nullptr : cast<T>(all.front());
     }
     template <class T>
     std::vector<T*> find_all() const {
         const std::vector<Component*>& all = components_of<T>();
         std::vector<T*> out;
         out.reserve(all.size());
-        for (Component* c : all) out.push_back(static_cast<T*>(c));
+        for (Component* c : all) out.push_back(cast<T>(c));
         return out;
     }
     // Every scene object (shown or not, templates excluded), in creation order.
@@ -230,6 +232,13 @@ private:
     static bool kind_order(const Component* a, const Component* b);
     void kinds_remove(SceneObject& o);
 
+    // A component known to be a T as a T: a plain conversion for component classes, the
+    // class table's cast for interfaces.
+    template <class T>
+    static T* cast(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+        else return c->as<T>();
+    }
     template <class T>
     const std::vector<Component*>& components_of() const {
         KindList& k = kind_list(ComponentClass::kind<T>(), [](const Component* c) { return c->as<T>() != nullptr; });

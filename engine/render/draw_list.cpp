@@ -43,11 +43,18 @@ void collect_scene(const World& world, DrawList& out) {
                                    std::cos(l->cone_angle * 0.5f * kDegToRad), l->range,
                                    {l->color.r * k, l->color.g * k, l->color.b * k, 1}});
     }
+    // An object's shapes come one after another: its transform is worked out once for them all.
+    const SceneObject* last = nullptr;
+    Mat4 object_m;
     for (MeshShape* m : world.find_all<MeshShape>()) {
         if (!m->enabled()) continue;
         const SceneObject& o = m->object();
-        Mat4 object_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
-        Mat4 local = Mat4::trs(m->offset, Quat::euler(m->rotation), m->size);
+        if (&o != last) {
+            object_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
+            last = &o;
+        }
+        const Quat turn = m->rotation == Vec3{} ? Quat{} : Quat::euler(m->rotation);
+        Mat4 local = Mat4::trs(m->offset, turn, m->size);
         out.meshes.push_back({m->kind(), object_m * local, m->color, m->lit});
     }
     // Camera-facing quads, described by their components, layer by layer.
@@ -55,9 +62,7 @@ void collect_scene(const World& world, DrawList& out) {
     items.camera_position = out.camera_position;
     items.camera_right = out.camera_right;
     items.camera_up = out.camera_up;
-    std::vector<const SceneDrawable*> drawables;
-    for (const Component* c : world.find_all<Component>())
-        if (auto* d = dynamic_cast<const SceneDrawable*>(c)) drawables.push_back(d);
+    std::vector<SceneDrawable*> drawables = world.find_all<SceneDrawable>();
     std::stable_sort(drawables.begin(), drawables.end(),
                      [](const SceneDrawable* a, const SceneDrawable* b) { return a->draw_layer() < b->draw_layer(); });
     for (const SceneDrawable* d : drawables) d->describe(items);

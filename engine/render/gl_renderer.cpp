@@ -1,7 +1,10 @@
 // The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
-// instanced (one call per primitive kind), lit by the sun with shadows from a depth map and by
-// cone lights; particles and world-space bars are camera-facing quads; the interface is drawn
-// in pixels with the interface font's atlas (engine/render/font.h).
+// instanced, one call per primitive kind, detail level and shading variant (mesh_batches.h),
+// lit by the sun with shadows from a depth map and by cone lights; particles and world-space
+// bars are camera-facing quads; the interface is drawn in pixels with the interface font's atlas
+// (engine/render/font.h). It is written to be cheap on a software rasteriser too: the vertex and
+// triangle work runs on the main thread there, so what cannot be seen is not submitted and faces
+// turned away from the camera are skipped.
 
 #include <SDL.h>
 #include <GL/glcorearb.h>
@@ -25,8 +28,10 @@
 #include "engine/render/application_focus.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
+#include "engine/render/mesh_batches.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
+#include "engine/view/mesh_detail.h"
 #include "engine/view/text_metrics.h"
 
 // The leak checker of sanitised builds; absent (null) in other builds.
@@ -71,6 +76,7 @@ void quit_video() {
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) X(PFNGLDELETETEXTURESPROC, glDeleteTextures)        \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                  \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                                               \
     X(PFNGLGENBUFFERSPROC, glGenBuffers) X(PFNGLBINDBUFFERPROC, glBindBuffer)                        \
     X(PFNGLBUFFERDATAPROC, glBufferData) X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                  \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)    \
@@ -109,9 +115,13 @@ struct Gl {
     }
 };
 
-constexpr const char* kMeshVs = R"(#version 330 core
+// The mesh transform. With FLAT_NORMALS (boxes) the fragment shading finds each face's normal
+// itself, so a corner is stored once for all its faces and passes no normal on.
+constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
+#if !FLAT_NORMALS
 layout(location = 1) in vec3 a_normal;
+#endif
 layout(location = 2) in vec4 a_m0;
 layout(location = 3) in vec4 a_m1;
 layout(location = 4) in vec4 a_m2;
@@ -120,19 +130,23 @@ layout(location = 6) in vec4 a_color;
 layout(location = 7) in float a_lit;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow;
+#if !FLAT_NORMALS
 out vec3 v_normal;
+#endif
 out vec3 v_world;
-out vec4 v_color;
-out float v_lit;
+flat out vec4 v_color;
+flat out float v_lit;
 out vec3 v_shadow;
 void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     v_world = w.xyz;
+#if !FLAT_NORMALS
     // Model matrices are rotations times scales, so dividing by each axis's squared scale gives
     // the normal matrix without an inverse per vertex.
     mat3 r = mat3(m);
     v_normal = r * (a_normal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
+#endif
     v_color = a_color;
     v_lit = a_lit;
     vec4 s = u_shadow * w;
@@ -141,47 +155,56 @@ void main() {
 }
 )";
 
-constexpr const char* kMeshFs = R"(#version 330 core
+// The mesh shading, compiled once per number of cone lights (CONES) so that meshes out of every
+// cone's reach pay nothing for them, and once more for flat-faced shapes (FLAT_NORMALS); SHADOWS
+// is 1 where there is a shadow map. The software rasteriser runs both sides of every branch, so
+// what a mesh does not need is left out when the shading is compiled, not skipped while it runs.
+constexpr const char* kMeshFs = R"(
+#if !FLAT_NORMALS
 in vec3 v_normal;
+#endif
 in vec3 v_world;
-in vec4 v_color;
-in float v_lit;
+flat in vec4 v_color;
+flat in float v_lit;
 in vec3 v_shadow;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient;
 uniform vec3 u_camera;
 uniform vec3 u_fog;
-uniform int u_cones;
-uniform vec3 u_cone_pos[4];
-uniform vec3 u_cone_dir[4];
-uniform vec3 u_cone_color[4];
-uniform float u_cone_cos[4];
-uniform float u_cone_range[4];
-uniform sampler2D u_shadow_map;
-uniform int u_use_shadow;
+#if CONES > 0
+uniform vec3 u_cone_pos[CONES];
+uniform vec3 u_cone_dir[CONES];
+uniform vec3 u_cone_color[CONES];
+uniform float u_cone_cos[CONES];
+uniform float u_cone_range[CONES];
+#endif
+#if SHADOWS
+uniform sampler2DShadow u_shadow_map;
+#endif
 out vec4 frag;
-float lit_by_sun(float ndl) {
-    if (ndl <= 0.0) return 0.0;
-    if (u_use_shadow == 0 || v_shadow.x < 0.0 || v_shadow.x > 1.0 || v_shadow.y < 0.0 || v_shadow.y > 1.0)
-        return 1.0;
-    // Four taps half a texel apart soften the edge; surfaces at a grazing angle to the sun need a
-    // larger bias against self-shadowing stripes.
-    float bias = 0.0015 + 0.006 * (1.0 - ndl);
-    float sum = 0.0;
-    vec2 texel = 0.5 / vec2(textureSize(u_shadow_map, 0));
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(i == 1 || i == 3 ? 1.0 : -1.0, i >= 2 ? 1.0 : -1.0) * texel;
-        sum += v_shadow.z - bias > texture(u_shadow_map, v_shadow.xy + o).r ? 0.0 : 1.0;
-    }
-    return sum / 4.0;
-}
 void main() {
+#if FLAT_NORMALS
+    // The face's own normal, from how the surface runs across the screen: towards the camera, so
+    // turned round on the inner side of a face (seen through a see-through box).
+    vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
+    if (!gl_FrontFacing) n = -n;
+#else
     vec3 n = normalize(v_normal);
+#endif
     vec3 light = u_ambient + u_ambient * 0.25 * n.y;
-    float ndl = dot(n, -u_sun_dir);
-    light += u_sun_color * max(ndl, 0.0) * 0.8 * lit_by_sun(ndl);
-    for (int i = 0; i < u_cones; ++i) {
+    float ndl = max(dot(n, -u_sun_dir), 0.0);
+    float sun = ndl * 0.8;
+#if SHADOWS
+    // One filtered comparison over the 2x2 texels around the point softens the edge (outside
+    // the map the border reads lit); surfaces at a grazing angle to the sun need a larger bias
+    // against self-shadowing stripes.
+    float bias = 0.0015 + 0.006 * (1.0 - ndl);
+    sun *= texture(u_shadow_map, vec3(v_shadow.xy, v_shadow.z - bias));
+#endif
+    light += u_sun_color * sun;
+#if CONES > 0
+    for (int i = 0; i < CONES; ++i) {
         vec3 to_point = v_world - u_cone_pos[i];
         float dist = length(to_point);
         vec3 l = to_point / max(dist, 1e-4);
@@ -191,6 +214,7 @@ void main() {
             light += u_cone_color[i] * edge * (1.0 - dist / u_cone_range[i]) * (0.4 + max(dot(n, -l), 0.0)) * 1.6;
         }
     }
+#endif
     vec3 col = v_color.rgb * mix(vec3(1.0), light, v_lit);
     float fog = clamp((length(v_world - u_camera) - 120.0) / 200.0, 0.0, 0.6);
     frag = vec4(mix(col, u_fog, fog), v_color.a);
@@ -264,9 +288,13 @@ void main() {
 
 constexpr int kShadowSize = 1024;
 
+// A primitive on the GPU, uploaded once: its shaded form (positions and normals, a corner stored
+// once per normal it has) and its depth-only form for the shadow map (a corner stored once).
 struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;  // indices
+    GLuint depth_vao = 0, depth_vbo = 0, depth_ibo = 0;
+    GLsizei depth_count = 0;
 };
 
 class GlRenderer : public Renderer {
@@ -276,11 +304,12 @@ public:
     ~GlRenderer() override {
         LeakCheckPause pause;
         SDL_GL_MakeCurrent(window_, context_);
-        for (Mesh& m : meshes_) {
-            gl_.glDeleteVertexArrays(1, &m.vao);
-            gl_.glDeleteBuffers(1, &m.vbo);
-            gl_.glDeleteBuffers(1, &m.ibo);
-        }
+        for (auto& levels : meshes_)
+            for (Mesh& m : levels) {
+                GLuint arrays[] = {m.vao, m.depth_vao}, buffers[] = {m.vbo, m.ibo, m.depth_vbo, m.depth_ibo};
+                gl_.glDeleteVertexArrays(2, arrays);
+                gl_.glDeleteBuffers(4, buffers);
+            }
         GLuint buffers[] = {instance_vbo_, billboard_vbo_, ui_vbo_};
         gl_.glDeleteBuffers(3, buffers);
         GLuint arrays[] = {billboard_vao_, ui_vao_};
@@ -291,7 +320,10 @@ public:
             if (tex) gl_.glDeleteTextures(1, &tex);
         for (auto& [id, p] : pictures_) gl_.glDeleteTextures(1, &p.tex);
         gl_.glDeleteFramebuffers(1, &shadow_fbo_);
-        for (GLuint p : {mesh_prog_, depth_prog_, billboard_prog_, ui_prog_}) gl_.glDeleteProgram(p);
+        for (auto& progs : mesh_progs_)
+            for (GLuint p : progs)
+                if (p) gl_.glDeleteProgram(p);
+        for (GLuint p : {depth_prog_, billboard_prog_, ui_prog_}) gl_.glDeleteProgram(p);
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
         quit_video();
@@ -357,9 +389,11 @@ private:
         world_.set_screen_size(metrics_.drawable);
     }
     GLuint program(const char* vs, const char* fs, std::string& error);
-    Mesh upload(const MeshData& d);
+    Mesh upload(const MeshData& d, bool flat);
+    GLuint mesh_program(int cones, bool flat);
     void draw_scene();
-    void draw_meshes(const std::vector<MeshDraw>& draws, bool depth_only, const Mat4& shadow);
+    enum class Pass { depth, opaque, blended };
+    void draw_batches(const std::vector<MeshBatch>& batches, Pass pass);
     void draw_interface();
     void text_quads(const ScreenItem& t, std::vector<float>& v);
     void write_screenshot(const std::string& path);
@@ -378,9 +412,15 @@ private:
     bool cursor_hidden_ = false;
     ScreenMetrics metrics_;
     DrawList list_;
-    std::array<Mesh, kMeshKindCount> meshes_{};
+    MeshFrame mesh_frame_;
+    // Each shape at each detail level (the shapes that are not round have one level).
+    std::array<std::array<Mesh, kDetailLevels>, kMeshKindCount> meshes_{};
     GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
-    GLuint mesh_prog_ = 0, depth_prog_ = 0, billboard_prog_ = 0, ui_prog_ = 0;
+    // The mesh shading by flat faces and number of cone lights, compiled on first use; 0 where
+    // it failed.
+    std::array<std::array<GLuint, kMaxConeLights + 1>, 2> mesh_progs_{};
+    std::array<std::array<bool, kMaxConeLights + 1>, 2> mesh_prog_tried_{};
+    GLuint depth_prog_ = 0, billboard_prog_ = 0, ui_prog_ = 0;
     GLuint atlas_ = 0, shadow_tex_ = 0, shadow_fbo_ = 0;
     // Interface images by sprite name, loaded on first use; 0 for one that has no image file.
     std::string sprite_dir_;
@@ -437,55 +477,93 @@ GLuint GlRenderer::program(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-Mesh GlRenderer::upload(const MeshData& d) {
-    // Shared corners are stored once and indexed, so each is shaded once per instance.
+Mesh GlRenderer::upload(const MeshData& d, bool flat) {
+    // Shared corners are stored once and indexed, so each is shaded once per instance: in the
+    // shaded form once per normal (once for all, with flat faces), in the depth-only form once.
+    auto indexed = [](const MeshData& data, bool normals, std::vector<float>& v, std::vector<GLuint>& idx) {
+        const size_t floats = normals ? 6 : 3;
+        std::map<std::array<float, 6>, GLuint> seen;
+        for (size_t i = 0; i < data.positions.size(); ++i) {
+            Vec3 p = data.positions[i], n = normals ? data.normals[i] : Vec3{};
+            std::array<float, 6> key{p.x, p.y, p.z, n.x, n.y, n.z};
+            auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / floats));
+            if (fresh) v.insert(v.end(), key.begin(), key.begin() + static_cast<std::ptrdiff_t>(floats));
+            idx.push_back(it->second);
+        }
+    };
+    auto buffers = [&](GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& v, const std::vector<GLuint>& idx) {
+        gl_.glGenVertexArrays(1, &vao);
+        gl_.glGenBuffers(1, &vbo);
+        gl_.glGenBuffers(1, &ibo);
+        gl_.glBindVertexArray(vao);
+        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    };
+    Mesh m;
     std::vector<float> v;
     std::vector<GLuint> idx;
-    std::map<std::array<float, 6>, GLuint> seen;
-    for (size_t i = 0; i < d.positions.size(); ++i) {
-        Vec3 p = d.positions[i], n = d.normals[i];
-        std::array<float, 6> key{p.x, p.y, p.z, n.x, n.y, n.z};
-        auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / 6));
-        if (fresh) v.insert(v.end(), key.begin(), key.end());
-        idx.push_back(it->second);
-    }
-    Mesh m;
+    indexed(d, !flat, v, idx);
     m.count = static_cast<GLsizei>(idx.size());
-    gl_.glGenVertexArrays(1, &m.vao);
-    gl_.glGenBuffers(1, &m.vbo);
-    gl_.glGenBuffers(1, &m.ibo);
-    gl_.glBindVertexArray(m.vao);
-    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
-    gl_.glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    buffers(m.vao, m.vbo, m.ibo, v, idx);
     gl_.glEnableVertexAttribArray(0);
-    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    gl_.glEnableVertexAttribArray(1);
-    gl_.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-    // Per-instance: model matrix columns, colour, lit flag.
-    gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    for (int i = 0; i < 6; ++i) {
-        gl_.glEnableVertexAttribArray(2 + i);
-        gl_.glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, 21 * 4, reinterpret_cast<void*>(static_cast<uintptr_t>(i * 16)));
-        gl_.glVertexAttribDivisor(2 + i, 1);
+    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, flat ? 12 : 24, nullptr);
+    if (!flat) {
+        gl_.glEnableVertexAttribArray(1);
+        gl_.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
     }
-    gl_.glEnableVertexAttribArray(7);
-    gl_.glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, 21 * 4, reinterpret_cast<void*>(80));
-    gl_.glVertexAttribDivisor(7, 1);
+    // The per-instance attributes (model matrix columns, colour, lit flag) are pointed at each
+    // batch's part of the instance buffer when it is drawn.
+    for (GLuint a = 2; a <= 7; ++a) {
+        gl_.glEnableVertexAttribArray(a);
+        gl_.glVertexAttribDivisor(a, 1);
+    }
+    v.clear();
+    idx.clear();
+    indexed(d, false, v, idx);
+    m.depth_count = static_cast<GLsizei>(idx.size());
+    buffers(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
+    gl_.glEnableVertexAttribArray(0);
+    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    for (GLuint a = 2; a <= 5; ++a) {
+        gl_.glEnableVertexAttribArray(a);
+        gl_.glVertexAttribDivisor(a, 1);
+    }
     gl_.glBindVertexArray(0);
     return m;
 }
 
+GLuint GlRenderer::mesh_program(int cones, bool flat) {
+    const size_t i = static_cast<size_t>(std::clamp(cones, 0, static_cast<int>(kMaxConeLights)));
+    auto& progs = mesh_progs_[flat ? 1 : 0];
+    auto& tried = mesh_prog_tried_[flat ? 1 : 0];
+    if (!tried[i]) {
+        tried[i] = true;
+        std::string head = fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FLAT_NORMALS {}\n",
+                                       i, shadow_fbo_ ? 1 : 0, flat ? 1 : 0);
+        std::string vs = head + kMeshVs, fs = head + kMeshFs, error;
+        LeakCheckPause pause;
+        progs[i] = program(vs.c_str(), fs.c_str(), error);
+        if (!progs[i]) Log::error(fmt::format("meshes lit by {} cone lights are drawn without them: {}", i, error));
+    }
+    // Without its own shading, a mesh is drawn as if no cone light reached it.
+    return progs[i] ? progs[i] : progs[0];
+}
+
 bool GlRenderer::init(std::string& error) {
-    mesh_prog_ = program(kMeshVs, kMeshFs, error);
-    if (mesh_prog_) depth_prog_ = program(kDepthVs, kDepthFs, error);
+    depth_prog_ = program(kDepthVs, kDepthFs, error);
     if (depth_prog_) billboard_prog_ = program(kBillboardVs, kBillboardFs, error);
     if (billboard_prog_) ui_prog_ = program(kUiVs, kUiFs, error);
     if (!ui_prog_) return false;
 
     gl_.glGenBuffers(1, &instance_vbo_);
-    for (int k = 0; k < kMeshKindCount; ++k) meshes_[k] = upload(build_primitive(static_cast<MeshKind>(k), 12));
+    for (int k = 0; k < kMeshKindCount; ++k) {
+        const MeshKind kind = static_cast<MeshKind>(k);
+        for (int level = 0; level < (is_round(kind) ? kDetailLevels : 1); ++level)
+            meshes_[static_cast<size_t>(k)][static_cast<size_t>(level)] =
+                upload(build_primitive(kind, kDetailSegments[static_cast<size_t>(level)]), kind == MeshKind::box);
+    }
 
     auto quad_layout = [&](GLuint& vao, GLuint& vbo, std::initializer_list<int> sizes) {
         gl_.glGenVertexArrays(1, &vao);
@@ -527,10 +605,16 @@ bool GlRenderer::init(std::string& error) {
     gl_.glGenTextures(1, &shadow_tex_);
     gl_.glBindTexture(GL_TEXTURE_2D, shadow_tex_);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Sampled with the depth comparison done by the texture unit, filtered over 2x2 texels; past
+    // the map's edge the border is as far as can be, so nothing there is in shadow.
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float far_border[4] = {1, 1, 1, 1};
+    gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_border);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     gl_.glGenFramebuffers(1, &shadow_fbo_);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
@@ -543,30 +627,45 @@ bool GlRenderer::init(std::string& error) {
         shadow_fbo_ = 0;
         Log::info("the window renderer draws without shadows: no depth framebuffer");
     }
+    // The shading of meshes out of every cone light's reach, and of meshes in one's (a bomb
+    // being aimed), are ready before the first frame.
+    for (bool flat : {false, true}) {
+        if (!mesh_program(0, flat)) {
+            error = "the mesh shading does not compile";
+            return false;
+        }
+        mesh_program(1, flat);
+    }
     update_size();
     return true;
 }
 
-void GlRenderer::draw_meshes(const std::vector<MeshDraw>& draws, bool depth_only, const Mat4& shadow) {
-    std::array<std::vector<float>, kMeshKindCount> per_kind;
-    for (const MeshDraw& d : draws) {
-        auto& v = per_kind[static_cast<int>(d.kind)];
-        v.insert(v.end(), std::begin(d.model.m), std::end(d.model.m));
-        v.insert(v.end(), {d.color.r, d.color.g, d.color.b, d.color.a, d.lit ? 1.0f : 0.0f});
+void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) {
+    const bool depth_only = pass == Pass::depth;
+    constexpr GLsizei stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    GLuint used = 0;
+    for (const MeshBatch& b : batches) {
+        GLuint p = depth_only ? depth_prog_
+                              : mesh_program(b.cone_lit ? static_cast<int>(list_.cone_lights.size()) : 0, b.kind == MeshKind::box);
+        if (p != used) gl_.glUseProgram(used = p);
+        const Mesh& m = meshes_[static_cast<size_t>(b.kind)][static_cast<size_t>(b.level)];
+        gl_.glBindVertexArray(depth_only ? m.depth_vao : m.vao);
+        const uintptr_t base = b.first * kInstanceFloats * sizeof(float);
+        for (GLuint a = 0; a < (depth_only ? 4u : 6u); ++a)
+            gl_.glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
+        if (!depth_only) gl_.glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 80));
+        // Closed opaque shapes show only their outer faces, so the faces turned away are skipped
+        // (a mirroring model turns which those are); flat shapes are seen from both sides, and
+        // see-through ones show their far side through the near one.
+        const bool closed = b.kind != MeshKind::plane && b.kind != MeshKind::ring && pass != Pass::blended;
+        gl_.glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        if (closed) gl_.glEnable(GL_CULL_FACE);
+        else gl_.glDisable(GL_CULL_FACE);
+        gl_.glDrawElementsInstanced(GL_TRIANGLES, depth_only ? m.depth_count : m.count, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.count));
     }
-    GLuint p = depth_only ? depth_prog_ : mesh_prog_;
-    gl_.glUseProgram(p);
-    uniform(p, "u_shadow", shadow);
-    for (int k = 0; k < kMeshKindCount; ++k) {
-        if (per_kind[k].empty()) continue;
-        if (depth_only && static_cast<MeshKind>(k) == MeshKind::plane) continue;  // ground only receives
-        gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(per_kind[k].size() * sizeof(float)),
-                         per_kind[k].data(), GL_STREAM_DRAW);
-        gl_.glBindVertexArray(meshes_[k].vao);
-        gl_.glDrawElementsInstanced(GL_TRIANGLES, meshes_[k].count, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(per_kind[k].size() / 21));
-    }
+    gl_.glDisable(GL_CULL_FACE);
     gl_.glBindVertexArray(0);
 }
 
@@ -595,55 +694,70 @@ void GlRenderer::draw_scene() {
     ortho.m[14] = -1;
     Mat4 shadow = ortho * Mat4::rotation(sun_rot.inverse()) * Mat4::translation(-eye);
 
+    const Mat4 vp = l.projection * l.view;
+    const bool shadows = shadow_fbo_ != 0;
+    MeshView view;
+    view.view_projection = vp;
+    view.screen_height = px.y;
+    view.shadows = shadows;
+    view.shadow = shadow;
+    view.sun_direction = l.sun_direction;
+    view.shadow_texel = 2 * half / kShadowSize;
+    build_mesh_frame(l, view, mesh_frame_);
+    // Every instance of both passes, in one upload.
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh_frame_.instances.size() * sizeof(float)),
+                     mesh_frame_.instances.data(), GL_STREAM_DRAW);
+
     gl_.glEnable(GL_DEPTH_TEST);
     gl_.glDepthFunc(GL_LEQUAL);
     gl_.glDisable(GL_BLEND);
-    bool shadows = shadow_fbo_ != 0;
     if (shadows) {
         gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
         gl_.glViewport(0, 0, kShadowSize, kShadowSize);
         gl_.glClear(GL_DEPTH_BUFFER_BIT);
         gl_.glEnable(GL_POLYGON_OFFSET_FILL);
         gl_.glPolygonOffset(2, 4);
-        draw_meshes(l.meshes, true, shadow);
+        gl_.glUseProgram(depth_prog_);
+        uniform(depth_prog_, "u_shadow", shadow);
+        draw_batches(mesh_frame_.shadow_casters, Pass::depth);
         gl_.glDisable(GL_POLYGON_OFFSET_FILL);
         gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
     }
 
-    Mat4 vp = l.projection * l.view;
-    gl_.glUseProgram(mesh_prog_);
-    uniform(mesh_prog_, "u_view_proj", vp);
-    uniform(mesh_prog_, "u_sun_dir", l.sun_direction);
-    uniform(mesh_prog_, "u_sun_color", l.sun_color);
-    uniform(mesh_prog_, "u_ambient", l.ambient);
-    uniform(mesh_prog_, "u_camera", l.camera_position);
-    uniform(mesh_prog_, "u_fog", l.clear_color);
-    uniform(mesh_prog_, "u_use_shadow", shadows ? 1 : 0);
-    uniform(mesh_prog_, "u_shadow_map", 0);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    int n = static_cast<int>(l.cone_lights.size());
-    uniform(mesh_prog_, "u_cones", n);
-    for (int i = 0; i < n; ++i) {
-        const ConeLightDraw& c = l.cone_lights[static_cast<size_t>(i)];
-        auto at = [&](const char* name) { return gl_.glGetUniformLocation(mesh_prog_, fmt::format("{}[{}]", name, i).c_str()); };
-        gl_.glUniform3f(at("u_cone_pos"), c.position.x, c.position.y, c.position.z);
-        gl_.glUniform3f(at("u_cone_dir"), c.direction.x, c.direction.y, c.direction.z);
-        gl_.glUniform3f(at("u_cone_color"), c.color.r, c.color.g, c.color.b);
-        gl_.glUniform1fv(at("u_cone_cos"), 1, &c.cos_half_angle);
-        gl_.glUniform1fv(at("u_cone_range"), 1, &c.range);
+    const int n = static_cast<int>(l.cone_lights.size());
+    for (int k = 0; k < 4; ++k) {
+        const int cones = k % 2 == 0 ? 0 : n;
+        const GLuint p = mesh_program(cones, k >= 2);
+        gl_.glUseProgram(p);
+        uniform(p, "u_view_proj", vp);
+        uniform(p, "u_shadow", shadow);
+        uniform(p, "u_sun_dir", l.sun_direction);
+        uniform(p, "u_sun_color", l.sun_color);
+        uniform(p, "u_ambient", l.ambient);
+        uniform(p, "u_camera", l.camera_position);
+        uniform(p, "u_fog", l.clear_color);
+        uniform(p, "u_shadow_map", 0);
+        for (int i = 0; i < cones; ++i) {
+            const ConeLightDraw& c = l.cone_lights[static_cast<size_t>(i)];
+            auto at = [&](const char* name) { return gl_.glGetUniformLocation(p, fmt::format("{}[{}]", name, i).c_str()); };
+            gl_.glUniform3f(at("u_cone_pos"), c.position.x, c.position.y, c.position.z);
+            gl_.glUniform3f(at("u_cone_dir"), c.direction.x, c.direction.y, c.direction.z);
+            gl_.glUniform3f(at("u_cone_color"), c.color.r, c.color.g, c.color.b);
+            gl_.glUniform1fv(at("u_cone_cos"), 1, &c.cos_half_angle);
+            gl_.glUniform1fv(at("u_cone_range"), 1, &c.range);
+        }
     }
     // Opaque meshes first, then see-through ones blended over them.
-    std::vector<MeshDraw> opaque, clear;
-    for (const MeshDraw& d : l.meshes) (d.color.a < 0.999f ? clear : opaque).push_back(d);
-    draw_meshes(opaque, false, shadow);
-    if (!clear.empty()) {
+    draw_batches(mesh_frame_.opaque, Pass::opaque);
+    if (!mesh_frame_.blended.empty()) {
         gl_.glEnable(GL_BLEND);
         gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl_.glDepthMask(GL_FALSE);
-        gl_.glUseProgram(mesh_prog_);
-        draw_meshes(clear, false, shadow);
+        draw_batches(mesh_frame_.blended, Pass::blended);
     }
 
     // Camera-facing quads: bars write depth so units in front hide them; particles do not.

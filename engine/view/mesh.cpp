@@ -65,7 +65,10 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& p, int seg) {
         if (q.r <= 0) return;
         for (int i = 0; i < seg; ++i) {
             Vec3 d0 = ring_dir(i, seg), d1 = ring_dir(i + 1, seg);
-            b.flat_tri({0, q.y, 0}, {d0.x * q.r, q.y, d0.z * q.r}, {d1.x * q.r, q.y, d1.z * q.r}, {0, ny, 0});
+            Vec3 c{0, q.y, 0}, e0{d0.x * q.r, q.y, d0.z * q.r}, e1{d1.x * q.r, q.y, d1.z * q.r};
+            // Wound so that the cap's outer side is its front, as on every face.
+            if (ny < 0) b.flat_tri(c, e0, e1, {0, ny, 0});
+            else b.flat_tri(c, e1, e0, {0, ny, 0});
         }
     };
     cap(p.front(), -1);
@@ -97,7 +100,7 @@ void ring(Builder& b, int seg, float hole) {
     float ro = 0.5f, ri = 0.5f * hole;
     for (int i = 0; i < seg; ++i) {
         Vec3 d0 = ring_dir(i, seg), d1 = ring_dir(i + 1, seg);
-        b.quad(d0 * ri, d0 * ro, d1 * ro, d1 * ri, Vec3::up());
+        b.quad(d0 * ri, d1 * ri, d1 * ro, d0 * ro, Vec3::up());
     }
 }
 

@@ -37,7 +37,9 @@ public:
     std::string validate() const override;
 };
 
-// A triangle list in the unit box [-0.5, 0.5]^3 with outward normals per vertex.
+// A triangle list in the unit box [-0.5, 0.5]^3 with outward normals per vertex. Every triangle
+// (a, b, c) is wound so that cross(b - a, c - a) points to its outer side (the normal's side), so
+// a renderer may skip the faces turned away from the camera.
 struct MeshData {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;

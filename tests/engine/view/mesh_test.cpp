@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/view/mesh.h"
 
@@ -47,6 +48,22 @@ TEST(PrimitiveMesh, FillsTheUnitBoxWithOutwardUnitNormals) {
             EXPECT_NEAR(hi.y, 0.5f, 1e-4);
         }
     }
+}
+
+// Faces turned away from the camera are skipped when drawing, so every triangle of every shape,
+// at every roundness the renderer uses, must be wound towards its outer side.
+TEST(PrimitiveMesh, EveryTriangleIsWoundTowardsItsOuterSide) {
+    for (int k = 0; k < kMeshKindCount; ++k)
+        for (int segments : {3, 4, 6, 8, 12, 16}) {
+            const MeshKind kind = static_cast<MeshKind>(k);
+            SCOPED_TRACE(std::string(mesh_kind_name(kind)) + " with " + std::to_string(segments) + " segments");
+            MeshData d = build_primitive(kind, segments);
+            for (size_t i = 0; i < d.positions.size(); i += 3) {
+                Vec3 a = d.positions[i], b = d.positions[i + 1], c = d.positions[i + 2];
+                Vec3 outer = d.normals[i] + d.normals[i + 1] + d.normals[i + 2];
+                ASSERT_GT(dot(cross(b - a, c - a), outer), 0) << "triangle " << i / 3;
+            }
+        }
 }
 
 TEST(PrimitiveMesh, RingLeavesItsHoleOpen) {
