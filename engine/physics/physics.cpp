@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/filtered_broadphase.h"
 
 namespace cs {
 
@@ -129,7 +130,7 @@ struct Physics::Impl {
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    FilteredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<const SceneObject*, std::unique_ptr<Entry>> entries;
