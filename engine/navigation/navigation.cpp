@@ -36,6 +36,9 @@ struct CrowdTuning {
     float query_range = 12;  // in agent radii
     bool skip_lone = false;
     bool optimize_visibility = true;
+    // The crowd moves once every this many frames; in between, agents carry on along the
+    // velocity it gave them.
+    int update_every = 1;
 };
 
 // What the crowd is told about an agent. `large`: the large-crowd steering; `avoid`: whether it
@@ -111,13 +114,15 @@ Settings parse_settings(const Data& scene) {
             const Data* f = lc->find(key);
             if (f && f->is_number()) v = f->as_float();
         };
-        float from = 0, divisions = 0, rings = 0, depth = 0;
+        float from = 0, divisions = 0, rings = 0, depth = 0, every = 0;
         num("from_agents", from);
         num("velocity_bias", c.velocity_bias);
         num("divisions", divisions);
         num("rings", rings);
         num("depth", depth);
         num("query_range", c.query_range);
+        num("update_every", every);
+        if (every >= 1) c.update_every = static_cast<int>(std::min(every, 8.0f));
         c.from_agents = static_cast<int>(from);
         if (divisions > 0) c.divisions = static_cast<int>(divisions);
         if (rings > 0) c.rings = static_cast<int>(rings);
@@ -313,9 +318,11 @@ struct Navigation::Impl {
     dtCrowd* crowd = nullptr;
     float extents[3] = {2, 4, 2};
     int capacity = kFirstCapacity;
-    float max_radius = 2;  // what the crowd's neighbour grid is sized for
+    float max_radius = 2;  // what the crowd's neighbour grid is sized for (see build)
     CrowdTuning tuning;
     bool large = false;  // the large-crowd steering is on
+    float pending_dt = 0;  // game time the crowd has not moved yet
+    int frames_waiting = 0;
 
     // A crowd of `n` places on the mesh with both kinds of steering set up; nullptr on failure.
     dtCrowd* make_crowd(int n) const {
@@ -531,7 +538,12 @@ bool Navigation::build() {
     impl_->query = dtAllocNavMeshQuery();
     float max_radius = s.agent_radius;
     for (NavAgent* a : agents_) max_radius = std::max(max_radius, a->radius);
-    impl_->max_radius = std::max(max_radius, 2.0f);
+    // The crowd's neighbour grid has cells three of these wide. Tuned for large crowds, a cell is
+    // as wide as the large-crowd neighbour search, so a search looks at four cells at most;
+    // otherwise the cells are wide (6) for any agent size.
+    impl_->max_radius = s.crowd.from_agents > 0
+                            ? std::max(max_radius, s.agent_radius * s.crowd.query_range * 2.0f / 3.0f)
+                            : std::max(max_radius, 2.0f);
     impl_->tuning = s.crowd;
     impl_->capacity = kFirstCapacity;
     while (impl_->capacity < static_cast<int>(agents_.size())) impl_->capacity *= 2;
@@ -742,11 +754,42 @@ void Navigation::frame_update(float dt) {
     // The large-crowd steering starts once the crowd is large enough and stays on for the scene.
     const CrowdTuning& t = impl_->tuning;
     if (t.from_agents > 0 && static_cast<int>(agents_.size()) >= t.from_agents) impl_->large = true;
-    for (NavAgent* a : list) sync(*a);
-    impl_->crowd->update(dt, nullptr);
-    for (NavAgent* a : list) follow(*a, dt);
+    // A large crowd may move every few frames, all the time since it last moved at once; agents
+    // carry on along their velocities in between.
+    impl_->pending_dt += dt;
+    const int every = impl_->large ? t.update_every : 1;
+    if (++impl_->frames_waiting < every) {
+        for (NavAgent* a : list) carry(*a, dt);
+    } else {
+        const float step = impl_->pending_dt;
+        impl_->pending_dt = 0;
+        impl_->frames_waiting = 0;
+        for (NavAgent* a : list) sync(*a);
+        impl_->crowd->update(step, nullptr);
+        for (NavAgent* a : list) follow(*a, step);
+    }
     for (NavAgent* a : list)
         if (a->crowd_index_ < 0 && a->crowd_full_) walk_outside_crowd(*a, dt);
+}
+
+// Between the crowd's moves: a walking agent goes on along its velocity on the ground plane, its
+// heading turning as in follow. The crowd still has it where it last put it and moves it from
+// there; an agent that code moved, or that was stopped, is left where it is.
+void Navigation::carry(NavAgent& a, float dt) {
+    if (a.crowd_index_ < 0) return;
+    SceneObject& o = a.object();
+    Vec3 pos = o.position();
+    if ((pos - a.last_written_).length() > 1e-3f) return;  // moved by code: placed at the next move
+    if (a.stopped_ || a.arrived_ || !a.has_destination_) {
+        a.velocity_ = {};
+        return;
+    }
+    Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
+    if (flat.length_squared() == 0) return;
+    o.set_position(pos + flat * dt);
+    a.last_written_ = o.position();
+    if (flat.length() > 0.05f)
+        o.set_rotation(rotate_towards(o.rotation(), Quat::look_rotation(flat.normalized()), a.angular_speed * dt));
 }
 
 void Navigation::walk_outside_crowd(NavAgent& a, float dt) {
