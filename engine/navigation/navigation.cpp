@@ -39,6 +39,9 @@ struct CrowdTuning {
     // The crowd moves once every this many frames; in between, agents carry on along the
     // velocity it gave them.
     int update_every = 1;
+    // An agent that presses on others standing at the same destination stands as well, so a
+    // crowd sharing one destination settles around it instead of jostling on.
+    bool arrive_against_others = false;
 };
 
 // What the crowd is told about an agent. `large`: the large-crowd steering; `avoid`: whether it
@@ -129,6 +132,7 @@ Settings parse_settings(const Data& scene) {
         if (depth > 0) c.depth = static_cast<int>(depth);
         if (const Data* f = lc->find("lone_agents_skip_avoidance"); f && f->is_boolean()) c.skip_lone = f->as_bool();
         if (const Data* f = lc->find("optimize_visibility"); f && f->is_boolean()) c.optimize_visibility = f->as_bool();
+        if (const Data* f = lc->find("arrive_against_others"); f && f->is_boolean()) c.arrive_against_others = f->as_bool();
     }
     return s;
 }
@@ -323,6 +327,7 @@ struct Navigation::Impl {
     bool large = false;  // the large-crowd steering is on
     float pending_dt = 0;  // game time the crowd has not moved yet
     int frames_waiting = 0;
+    std::vector<NavAgent*> by_index;  // the agent at each place of the crowd, for this move
 
     // A crowd of `n` places on the mesh with both kinds of steering set up; nullptr on failure.
     dtCrowd* make_crowd(int n) const {
@@ -673,7 +678,12 @@ void Navigation::sync(NavAgent& a) {
     float reach = std::max(a.stopping_distance, kArrival);
     if (a.has_destination_ && !a.arrived_ && distance(pos, a.destination_) <= reach) {
         a.arrived_ = true;
-    } else if (a.arrived_ && distance(pos, a.destination_) > reach + kWalkBack) {
+        a.arrived_reach_ = 0;
+    } else if (a.has_destination_ && !a.arrived_ && !a.stopped_ && impl_->large &&
+               impl_->tuning.arrive_against_others && presses_on_arrived(a, *now)) {
+        a.arrived_ = true;
+        a.arrived_reach_ = distance(pos, a.destination_);
+    } else if (a.arrived_ && distance(pos, a.destination_) > std::max(reach, a.arrived_reach_) + kWalkBack) {
         // Pushed away by others (or moved): the destination is still wanted.
         a.arrived_ = false;
         a.request_dirty_ = true;
@@ -701,6 +711,21 @@ void Navigation::sync(NavAgent& a) {
     }
 }
 
+// Whether the agent touched, at the crowd's last move, a neighbour that stands arrived at the
+// same destination.
+bool Navigation::presses_on_arrived(const NavAgent& a, const dtCrowdAgent& crowd_agent) const {
+    // Steering keeps walkers a little apart from those in their way: nearer than this counts.
+    constexpr float kTouch = 1.25f;
+    for (int j = 0; j < crowd_agent.nneis; ++j) {
+        const auto idx = static_cast<size_t>(crowd_agent.neis[j].idx);
+        const NavAgent* n = idx < impl_->by_index.size() ? impl_->by_index[idx] : nullptr;
+        if (!n || !n->arrived_ || distance(n->destination_, a.destination_) > kRetarget) continue;
+        const float touch = (a.radius + n->radius) * kTouch;
+        if (crowd_agent.neis[j].dist <= touch * touch) return true;  // squared distances
+    }
+    return false;
+}
+
 // Moves the object after the crowd's step and checks for arrival.
 void Navigation::follow(NavAgent& a, float dt) {
     if (a.crowd_index_ < 0) return;
@@ -724,6 +749,7 @@ void Navigation::follow(NavAgent& a, float dt) {
     bool walking = a.requesting_ && !a.stopped_;
     if (walking && a.remaining_ <= std::max(a.stopping_distance, kArrival)) {
         a.arrived_ = true;
+        a.arrived_reach_ = 0;
         impl_->crowd->resetMoveTarget(a.crowd_index_);
         a.requesting_ = false;
         dtVset(ag->vel, 0, 0, 0);
@@ -764,6 +790,11 @@ void Navigation::frame_update(float dt) {
         const float step = impl_->pending_dt;
         impl_->pending_dt = 0;
         impl_->frames_waiting = 0;
+        if (impl_->large && t.arrive_against_others) {
+            impl_->by_index.assign(static_cast<size_t>(impl_->capacity), nullptr);
+            for (NavAgent* a : list)
+                if (a->crowd_index_ >= 0) impl_->by_index[static_cast<size_t>(a->crowd_index_)] = a;
+        }
         for (NavAgent* a : list) sync(*a);
         impl_->crowd->update(step, nullptr);
         for (NavAgent* a : list) follow(*a, step);

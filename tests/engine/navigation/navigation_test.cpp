@@ -231,6 +231,31 @@ TEST_F(Field, ACrowdMovingEveryOtherFrameCarriesWalkersBetweenItsMoves) {
     EXPECT_LT(flat_distance(c->object().position(), {0, 0, -8}), 0.5f);
 }
 
+// A large crowd sent to one point settles around it: those that press on others already standing
+// there stand as well, instead of pushing on for ever; all stand still, gathered at the point.
+TEST_F(Field, ACrowdSentToOnePointSettlesAroundIt) {
+    Data settings = Data::object();
+    settings["navigation"] = Data{{"large_crowd", Data{{"from_agents", 2}, {"arrive_against_others", true}}}};
+    w.set_scene_settings(settings);
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 16; ++i) {
+        NavAgent* a = agent({-12.0f + 1.5f * static_cast<float>(i % 8), 0, -12.0f - 1.5f * static_cast<float>(i / 8)}, 1);
+        a->set_destination({5, 0, 5});
+        agents.push_back(a);
+    }
+    for (int i = 0; i < 400; ++i) w.step(kFrame);
+    std::vector<Vec3> at;
+    for (NavAgent* a : agents) {
+        EXPECT_EQ(a->velocity(), Vec3{}) << "standing";
+        // Two columns of eight came from one side: they stand queued on that side of the point.
+        EXPECT_LT(flat_distance(a->object().position(), {5, 0, 5}), 8.0f);
+        at.push_back(a->object().position());
+    }
+    for (int i = 0; i < 40; ++i) w.step(kFrame);
+    for (size_t i = 0; i < agents.size(); ++i)
+        EXPECT_LT(distance(agents[i]->object().position(), at[i]), 0.3f) << "the crowd has come to rest";
+}
+
 TEST_F(Field, ObstacleShownLaterIsCarvedIntoTheMesh) {
     SceneObject* piece = wall({5, 1.5f, 5}, {4, 3, 4});
     piece->set_active(false);
