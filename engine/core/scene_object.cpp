@@ -89,6 +89,17 @@ void SceneObject::set_rotation(Quat q) {
     note_moved(false);
 }
 
+void SceneObject::set_pose(Vec3 p, Quat q) {
+    if (parent_) {
+        local_position_ = parent_->inverse_transform_point(p);
+        local_rotation_ = (parent_->rotation().inverse() * q).normalized();
+    } else {
+        local_position_ = p;
+        local_rotation_ = q.normalized();
+    }
+    note_moved(true);
+}
+
 void SceneObject::look_at(Vec3 point, Vec3 up) {
     Vec3 d = point - position();
     if (d.length_squared() < 1e-12f) return;

@@ -760,13 +760,14 @@ void Navigation::follow(NavAgent& a, float dt) {
     Vec3 vel = from(ag->vel);
     a.velocity_ = walking ? vel : Vec3{};
     SceneObject& o = a.object();
-    o.set_position(pos);
-    a.last_written_ = o.position();
     Vec3 flat{vel.x, 0, vel.z};
     if (walking && flat.length() > 0.05f) {
         Quat want = Quat::look_rotation(flat.normalized());
-        o.set_rotation(rotate_towards(o.rotation(), want, a.angular_speed * dt));
+        o.set_pose(pos, rotate_towards(o.rotation(), want, a.angular_speed * dt));
+    } else {
+        o.set_position(pos);
     }
+    a.last_written_ = o.position();
 }
 
 void Navigation::frame_update(float dt) {
@@ -817,10 +818,11 @@ void Navigation::carry(NavAgent& a, float dt) {
     }
     Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
     if (flat.length_squared() == 0) return;
-    o.set_position(pos + flat * dt);
-    a.last_written_ = o.position();
     if (flat.length() > 0.05f)
-        o.set_rotation(rotate_towards(o.rotation(), Quat::look_rotation(flat.normalized()), a.angular_speed * dt));
+        o.set_pose(pos + flat * dt, rotate_towards(o.rotation(), Quat::look_rotation(flat.normalized()), a.angular_speed * dt));
+    else
+        o.set_position(pos + flat * dt);
+    a.last_written_ = o.position();
 }
 
 void Navigation::walk_outside_crowd(NavAgent& a, float dt) {
