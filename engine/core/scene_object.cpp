@@ -76,6 +76,7 @@ void SceneObject::set_local_rotation(Quat q) {
 
 void SceneObject::set_local_scale(Vec3 s) {
     local_scale_ = s;
+    world_->note_rescaled();
     note_moved(false);
 }
 
@@ -136,6 +137,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
         Log::errorf("cannot make \"{}\" a child of its own descendant \"{}\"", name_, parent->name_);
         return;
     }
+    world_->note_rescaled();  // the scale of the subtree may change with the parent
     bool was_shown = shown();
     Vec3 wp = position();
     Quat wr = rotation();

@@ -135,7 +135,8 @@ struct Physics::Impl {
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<const SceneObject*, std::unique_ptr<Entry>> entries;
     std::vector<ObjectRef> changed;
-    bool aabbs_stale = true;  // a pose changed since the bounding boxes were last brought up to date
+    bool aabbs_stale = true;
+    uint64_t scales_seen = ~uint64_t{0};  // the world's scale version at the last look  // a pose changed since the bounding boxes were last brought up to date
 
     Impl() { dynamics.setGravity(btVector3(0, kGravity, 0)); }
     ~Impl() {
@@ -246,10 +247,14 @@ struct Physics::Impl {
         entries[&o] = std::move(e);
     }
 
-    void apply_changes() {
-        for (auto& [o, e] : entries) {
-            SceneObject* obj = e->object.get();
-            if (obj && (obj->lossy_scale() - e->scale).length_squared() > 1e-10f) changed.push_back(e->object);
+    void apply_changes(uint64_t scale_version) {
+        // Solids take their objects' scales; these are looked at again after any scale change.
+        if (scale_version != scales_seen) {
+            scales_seen = scale_version;
+            for (auto& [o, e] : entries) {
+                SceneObject* obj = e->object.get();
+                if (obj && (obj->lossy_scale() - e->scale).length_squared() > 1e-10f) changed.push_back(e->object);
+            }
         }
         auto list = std::move(changed);
         changed.clear();
@@ -338,12 +343,12 @@ void Physics::object_removed(SceneObject& object) {
 }
 
 size_t Physics::object_count() {
-    impl_->apply_changes();
+    impl_->apply_changes(world_.scale_version());
     return impl_->entries.size();
 }
 
 void Physics::fixed_step(float dt) {
-    impl_->apply_changes();
+    impl_->apply_changes(world_.scale_version());
     impl_->read_poses(false);
     // One simulation step of exactly dt, so a force acts for exactly one step.
     impl_->dynamics.stepSimulation(dt, 0, dt);
@@ -366,7 +371,7 @@ void Physics::fixed_step(float dt) {
 }
 
 bool Physics::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float max_distance) {
-    impl_->apply_changes();
+    impl_->apply_changes(world_.scale_version());
     impl_->read_poses(true);
     // Boxes of unmoved objects come out the same: only a changed pose needs the update.
     if (impl_->aabbs_stale) {

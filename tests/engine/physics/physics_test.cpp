@@ -151,6 +151,31 @@ TEST(Physics, SolidMovedByCodePushesARestingBody) {
     for (SceneObject* c : crowd) EXPECT_NEAR(c->position().x, 1, 1e-4) << "solids moved by code go where they are put";
 }
 
+// A solid takes the scale of its object, also when that changes later through its own scale or
+// a parent's, and when it moves under a parent of another scale.
+TEST(Physics, SolidsFollowScaleChangesOfTheirObjectsAndParents) {
+    World w;
+    SceneObject* holder = w.create("holder");
+    SceneObject* crate = box(w, {0, 0, 0}, {1, 1, 1});
+    crate->set_parent(holder, false);
+    auto top = [&] {
+        RayHit hit;
+        return w.service<Physics>().raycast({0, 10, 0}, {0, -1, 0}, hit) ? hit.point.y : -100.0f;
+    };
+    w.step(kStep);
+    EXPECT_NEAR(top(), 0.5f, 1e-3);
+    crate->set_local_scale({2, 2, 2});
+    EXPECT_NEAR(top(), 1.0f, 1e-3);
+    holder->set_local_scale({3, 3, 3});
+    EXPECT_NEAR(top(), 3.0f, 1e-3);
+    SceneObject* small = w.create("small");
+    small->set_local_scale({0.5f, 0.5f, 0.5f});
+    crate->set_parent(small, false);  // the local scale of 2 stays: half of it shows
+    EXPECT_NEAR(top(), 0.5f, 1e-3);
+    w.step(kStep);
+    EXPECT_NEAR(top(), 0.5f, 1e-3);
+}
+
 TEST(Physics, HiddenOrRemovedObjectsHaveNoPresence) {
     World w;
     SceneObject* target = box(w, {0, 0, 0}, {1, 1, 1});
