@@ -279,9 +279,12 @@ struct Physics::Impl {
         }
     }
 
-    void write_poses() {
+    // Whether any dynamic body took part (and may have moved).
+    bool write_poses() {
+        bool any = false;
         for (auto& [key, e] : entries) {
             if (!e->dynamic) continue;
+            any = true;
             SceneObject* o = e->object.get();
             if (!o) continue;
             const btTransform& t = e->body->getWorldTransform();
@@ -290,6 +293,7 @@ struct Physics::Impl {
             e->last_position = o->position();
             e->last_rotation = o->rotation();
         }
+        return any;
     }
 
     struct Touches : btCollisionWorld::ContactResultCallback {
@@ -352,8 +356,8 @@ void Physics::fixed_step(float dt) {
     impl_->read_poses(false);
     // One simulation step of exactly dt, so a force acts for exactly one step.
     impl_->dynamics.stepSimulation(dt, 0, dt);
-    impl_->write_poses();
-    impl_->dynamics.updateAabbs();
+    // The step moved dynamic bodies only; without any, the boxes it began with still hold.
+    if (impl_->write_poses()) impl_->dynamics.updateAabbs();
     impl_->aabbs_stale = false;
     auto starts = impl_->find_trigger_starts();
     for (auto& [trigger, other] : starts) {
