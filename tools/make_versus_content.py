@@ -498,7 +498,11 @@ def scene():
     }
     return {
         'main_camera': 'Main Camera',
-        'settings': {'navigation': {'cell_size': 0.3, 'agent_radius': 0.5}},
+        # Large armies steer as in the single-player battle: see its scene's "large_crowd".
+        'settings': {'navigation': {'cell_size': 0.3, 'agent_radius': 0.5, 'large_crowd': {
+            'from_agents': 32, 'velocity_bias': 0.5, 'divisions': 4, 'rings': 2, 'depth': 1, 'query_range': 3,
+            'lone_agents_skip_avoidance': True, 'optimize_visibility': False, 'update_every': 3,
+            'arrive_against_others': True}}},
         'objects': [
             {'name': 'Sun', 'rotation': [50, 30, 0], 'components': [{'type': 'SunLight', 'intensity': 1.0}]},
             {'name': 'Music', 'components': [{'type': 'MusicLoop', 'track': 'music_battle'}]},

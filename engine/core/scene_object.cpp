@@ -76,6 +76,7 @@ void SceneObject::set_local_rotation(Quat q) {
 
 void SceneObject::set_local_scale(Vec3 s) {
     local_scale_ = s;
+    world_->note_rescaled();
     note_moved(false);
 }
 
@@ -87,6 +88,17 @@ void SceneObject::set_position(Vec3 p) {
 void SceneObject::set_rotation(Quat q) {
     local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
     note_moved(false);
+}
+
+void SceneObject::set_pose(Vec3 p, Quat q) {
+    if (parent_) {
+        local_position_ = parent_->inverse_transform_point(p);
+        local_rotation_ = (parent_->rotation().inverse() * q).normalized();
+    } else {
+        local_position_ = p;
+        local_rotation_ = q.normalized();
+    }
+    note_moved(true);
 }
 
 void SceneObject::look_at(Vec3 point, Vec3 up) {
@@ -125,6 +137,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
         Log::errorf("cannot make \"{}\" a child of its own descendant \"{}\"", name_, parent->name_);
         return;
     }
+    world_->note_rescaled();  // the scale of the subtree may change with the parent
     bool was_shown = shown();
     Vec3 wp = position();
     Quat wr = rotation();

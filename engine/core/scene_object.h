@@ -57,6 +57,8 @@ public:
     Vec3 lossy_scale() const;
     void set_position(Vec3 world_position);
     void set_rotation(Quat world_rotation);
+    // Both at once: the same as set_position, then set_rotation.
+    void set_pose(Vec3 world_position, Quat world_rotation);
     void set_euler(Vec3 degrees) { set_rotation(Quat::euler(degrees)); }
     Vec3 euler() const { return rotation().to_euler(); }
 

@@ -10,7 +10,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr double kFarOut = 1e6;   // points further out than this are looked at on every question
 constexpr int kMaxCellsPerSide = 512;
-constexpr double kMinCell = 2.5;  // about the reach units ask about
+constexpr double kMinCell = 4.0;  // twice the reach units ask about: a search within 2.0 meets four cells at most
 // Float distances may come out a little short of the true distance; bounds are loosened by this
 // much (relative and absolute) before a cell is ruled out.
 constexpr double kRelSlack = 1e-5, kAbsSlack = 1e-4;
@@ -72,7 +72,8 @@ void SpatialGrid::finish() {
     nz_ = static_cast<int>(std::floor(d / cell_)) + 1;
 
     // Counting sort into cells, keeping search order within each cell.
-    std::sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) { return a.order < b.order; });
+    auto by_order = [](const Point& a, const Point& b) { return a.order < b.order; };
+    if (!std::is_sorted(points_.begin(), points_.end(), by_order)) std::sort(points_.begin(), points_.end(), by_order);
     const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
     start_.assign(cells + 1, 0);
     std::vector<uint32_t> cell_of(points_.size());
@@ -122,7 +123,9 @@ uint32_t SpatialGrid::first_within(Vec3 at, float radius,
             for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i) {
                 const Point& p = points_[i];
                 if (p.order >= best) break;  // search order within a cell
-                if ((p.position - at).length_squared() > coarse) continue;
+                // On the ground plane first: the full distance is no shorter.
+                const float dx = p.position.x - at.x, dz = p.position.z - at.z;
+                if (dx * dx + dz * dz > coarse) continue;
                 if (distance(p.position, at) <= radius) {
                     best = p.order;
                     break;

@@ -207,6 +207,9 @@ public:
     void on_parent_changed(SceneObject& object);
     void note_moved(uint32_t tag) { ++tags_[tag]->moved; }
     void note_structure_changed() { ++components_version_; }
+    // The scale of an object that was already there may have changed (its own, or its parent).
+    void note_rescaled() { ++scale_version_; }
+    uint64_t scale_version() const { return scale_version_; }
     // Changes whenever an object or component comes or goes, or an object is renamed, shown,
     // hidden, moved under another parent or marked for destruction.
     uint64_t structure_version() const { return components_version_; }
@@ -314,6 +317,7 @@ private:
     std::vector<uint32_t> free_slots_;
     std::vector<SceneObject*> order_;  // creation order; null entries are compacted away
     std::vector<std::unique_ptr<TagIndex>> tags_;
+    uint64_t scale_version_ = 0;
     std::unordered_map<std::string, uint32_t> tag_ids_;
     struct FoundName {
         uint64_t version = 0;

@@ -36,6 +36,12 @@ struct CrowdTuning {
     float query_range = 12;  // in agent radii
     bool skip_lone = false;
     bool optimize_visibility = true;
+    // The crowd moves once every this many frames; in between, agents carry on along the
+    // velocity it gave them.
+    int update_every = 1;
+    // An agent that presses on others standing at the same destination stands as well, so a
+    // crowd sharing one destination settles around it instead of jostling on.
+    bool arrive_against_others = false;
 };
 
 // What the crowd is told about an agent. `large`: the large-crowd steering; `avoid`: whether it
@@ -111,19 +117,22 @@ Settings parse_settings(const Data& scene) {
             const Data* f = lc->find(key);
             if (f && f->is_number()) v = f->as_float();
         };
-        float from = 0, divisions = 0, rings = 0, depth = 0;
+        float from = 0, divisions = 0, rings = 0, depth = 0, every = 0;
         num("from_agents", from);
         num("velocity_bias", c.velocity_bias);
         num("divisions", divisions);
         num("rings", rings);
         num("depth", depth);
         num("query_range", c.query_range);
+        num("update_every", every);
+        if (every >= 1) c.update_every = static_cast<int>(std::min(every, 8.0f));
         c.from_agents = static_cast<int>(from);
         if (divisions > 0) c.divisions = static_cast<int>(divisions);
         if (rings > 0) c.rings = static_cast<int>(rings);
         if (depth > 0) c.depth = static_cast<int>(depth);
         if (const Data* f = lc->find("lone_agents_skip_avoidance"); f && f->is_boolean()) c.skip_lone = f->as_bool();
         if (const Data* f = lc->find("optimize_visibility"); f && f->is_boolean()) c.optimize_visibility = f->as_bool();
+        if (const Data* f = lc->find("arrive_against_others"); f && f->is_boolean()) c.arrive_against_others = f->as_bool();
     }
     return s;
 }
@@ -313,9 +322,12 @@ struct Navigation::Impl {
     dtCrowd* crowd = nullptr;
     float extents[3] = {2, 4, 2};
     int capacity = kFirstCapacity;
-    float max_radius = 2;  // what the crowd's neighbour grid is sized for
+    float max_radius = 2;  // what the crowd's neighbour grid is sized for (see build)
     CrowdTuning tuning;
     bool large = false;  // the large-crowd steering is on
+    float pending_dt = 0;  // game time the crowd has not moved yet
+    int frames_waiting = 0;
+    std::vector<NavAgent*> by_index;  // the agent at each place of the crowd, for this move
 
     // A crowd of `n` places on the mesh with both kinds of steering set up; nullptr on failure.
     dtCrowd* make_crowd(int n) const {
@@ -531,7 +543,12 @@ bool Navigation::build() {
     impl_->query = dtAllocNavMeshQuery();
     float max_radius = s.agent_radius;
     for (NavAgent* a : agents_) max_radius = std::max(max_radius, a->radius);
-    impl_->max_radius = std::max(max_radius, 2.0f);
+    // The crowd's neighbour grid has cells three of these wide. Tuned for large crowds, a cell is
+    // as wide as the large-crowd neighbour search, so a search looks at four cells at most;
+    // otherwise the cells are wide (6) for any agent size.
+    impl_->max_radius = s.crowd.from_agents > 0
+                            ? std::max(max_radius, s.agent_radius * s.crowd.query_range * 2.0f / 3.0f)
+                            : std::max(max_radius, 2.0f);
     impl_->tuning = s.crowd;
     impl_->capacity = kFirstCapacity;
     while (impl_->capacity < static_cast<int>(agents_.size())) impl_->capacity *= 2;
@@ -661,7 +678,12 @@ void Navigation::sync(NavAgent& a) {
     float reach = std::max(a.stopping_distance, kArrival);
     if (a.has_destination_ && !a.arrived_ && distance(pos, a.destination_) <= reach) {
         a.arrived_ = true;
-    } else if (a.arrived_ && distance(pos, a.destination_) > reach + kWalkBack) {
+        a.arrived_reach_ = 0;
+    } else if (a.has_destination_ && !a.arrived_ && !a.stopped_ && impl_->large &&
+               impl_->tuning.arrive_against_others && presses_on_arrived(a, *now)) {
+        a.arrived_ = true;
+        a.arrived_reach_ = distance(pos, a.destination_);
+    } else if (a.arrived_ && distance(pos, a.destination_) > std::max(reach, a.arrived_reach_) + kWalkBack) {
         // Pushed away by others (or moved): the destination is still wanted.
         a.arrived_ = false;
         a.request_dirty_ = true;
@@ -689,6 +711,21 @@ void Navigation::sync(NavAgent& a) {
     }
 }
 
+// Whether the agent touched, at the crowd's last move, a neighbour that stands arrived at the
+// same destination.
+bool Navigation::presses_on_arrived(const NavAgent& a, const dtCrowdAgent& crowd_agent) const {
+    // Steering keeps walkers a little apart from those in their way: nearer than this counts.
+    constexpr float kTouch = 1.25f;
+    for (int j = 0; j < crowd_agent.nneis; ++j) {
+        const auto idx = static_cast<size_t>(crowd_agent.neis[j].idx);
+        const NavAgent* n = idx < impl_->by_index.size() ? impl_->by_index[idx] : nullptr;
+        if (!n || !n->arrived_ || distance(n->destination_, a.destination_) > kRetarget) continue;
+        const float touch = (a.radius + n->radius) * kTouch;
+        if (crowd_agent.neis[j].dist <= touch * touch) return true;  // squared distances
+    }
+    return false;
+}
+
 // Moves the object after the crowd's step and checks for arrival.
 void Navigation::follow(NavAgent& a, float dt) {
     if (a.crowd_index_ < 0) return;
@@ -712,6 +749,7 @@ void Navigation::follow(NavAgent& a, float dt) {
     bool walking = a.requesting_ && !a.stopped_;
     if (walking && a.remaining_ <= std::max(a.stopping_distance, kArrival)) {
         a.arrived_ = true;
+        a.arrived_reach_ = 0;
         impl_->crowd->resetMoveTarget(a.crowd_index_);
         a.requesting_ = false;
         dtVset(ag->vel, 0, 0, 0);
@@ -722,13 +760,14 @@ void Navigation::follow(NavAgent& a, float dt) {
     Vec3 vel = from(ag->vel);
     a.velocity_ = walking ? vel : Vec3{};
     SceneObject& o = a.object();
-    o.set_position(pos);
-    a.last_written_ = o.position();
     Vec3 flat{vel.x, 0, vel.z};
     if (walking && flat.length() > 0.05f) {
         Quat want = Quat::look_rotation(flat.normalized());
-        o.set_rotation(rotate_towards(o.rotation(), want, a.angular_speed * dt));
+        o.set_pose(pos, rotate_towards(o.rotation(), want, a.angular_speed * dt));
+    } else {
+        o.set_position(pos);
     }
+    a.last_written_ = o.position();
 }
 
 void Navigation::frame_update(float dt) {
@@ -742,11 +781,48 @@ void Navigation::frame_update(float dt) {
     // The large-crowd steering starts once the crowd is large enough and stays on for the scene.
     const CrowdTuning& t = impl_->tuning;
     if (t.from_agents > 0 && static_cast<int>(agents_.size()) >= t.from_agents) impl_->large = true;
-    for (NavAgent* a : list) sync(*a);
-    impl_->crowd->update(dt, nullptr);
-    for (NavAgent* a : list) follow(*a, dt);
+    // A large crowd may move every few frames, all the time since it last moved at once; agents
+    // carry on along their velocities in between.
+    impl_->pending_dt += dt;
+    const int every = impl_->large ? t.update_every : 1;
+    if (++impl_->frames_waiting < every) {
+        for (NavAgent* a : list) carry(*a, dt);
+    } else {
+        const float step = impl_->pending_dt;
+        impl_->pending_dt = 0;
+        impl_->frames_waiting = 0;
+        if (impl_->large && t.arrive_against_others) {
+            impl_->by_index.assign(static_cast<size_t>(impl_->capacity), nullptr);
+            for (NavAgent* a : list)
+                if (a->crowd_index_ >= 0) impl_->by_index[static_cast<size_t>(a->crowd_index_)] = a;
+        }
+        for (NavAgent* a : list) sync(*a);
+        impl_->crowd->update(step, nullptr);
+        for (NavAgent* a : list) follow(*a, step);
+    }
     for (NavAgent* a : list)
         if (a->crowd_index_ < 0 && a->crowd_full_) walk_outside_crowd(*a, dt);
+}
+
+// Between the crowd's moves: a walking agent goes on along its velocity on the ground plane, its
+// heading turning as in follow. The crowd still has it where it last put it and moves it from
+// there; an agent that code moved, or that was stopped, is left where it is.
+void Navigation::carry(NavAgent& a, float dt) {
+    if (a.crowd_index_ < 0) return;
+    SceneObject& o = a.object();
+    Vec3 pos = o.position();
+    if ((pos - a.last_written_).length() > 1e-3f) return;  // moved by code: placed at the next move
+    if (a.stopped_ || a.arrived_ || !a.has_destination_) {
+        a.velocity_ = {};
+        return;
+    }
+    Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
+    if (flat.length_squared() == 0) return;
+    if (flat.length() > 0.05f)
+        o.set_pose(pos + flat * dt, rotate_towards(o.rotation(), Quat::look_rotation(flat.normalized()), a.angular_speed * dt));
+    else
+        o.set_position(pos + flat * dt);
+    a.last_written_ = o.position();
 }
 
 void Navigation::walk_outside_crowd(NavAgent& a, float dt) {

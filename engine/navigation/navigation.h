@@ -8,8 +8,12 @@
 // "navigation" (cell_size, cell_height, agent_radius, agent_height, agent_climb, max_slope).
 // Its "large_crowd" block steers crowds of at least "from_agents" agents more cheaply: a coarser
 // velocity search ("velocity_bias", "divisions", "rings", "depth"), neighbours looked for within
-// "query_range" agent radii, "lone_agents_skip_avoidance" and "optimize_visibility". The crowd
-// grows (doubles) whenever an agent finds it full.
+// "query_range" agent radii, "lone_agents_skip_avoidance" and "optimize_visibility"; with
+// "update_every" N the crowd moves once every N frames (by the time since its last move) and
+// walking agents carry on along their velocities in between; with "arrive_against_others" an
+// agent that presses on others standing at its destination stands too. A scene with a "large_crowd" block
+// sizes the crowd's neighbour grid to that search. The crowd grows (doubles) whenever an agent
+// finds it full.
 //
 // Agents move in Navigation::frame_update with game time, so nothing moves at time scale 0. The
 // object's position follows its agent and its heading turns towards the direction of motion at
@@ -23,6 +27,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+
+struct dtCrowdAgent;
 
 namespace cs {
 
@@ -83,6 +89,7 @@ private:
     bool destination_snapped_ = false;
     bool stopped_ = false;
     bool arrived_ = false;
+    float arrived_reach_ = 0;  // how far out it arrived when it stood against others
     bool request_dirty_ = false;
     bool requesting_ = false;
     Vec3 requested_;
@@ -140,6 +147,9 @@ private:
     // Makes the crowd anew with room for `capacity` agents, every agent in it where it stands.
     bool remake_crowd(int capacity);
     void follow(NavAgent& agent, float dt);
+    // Between two moves of the crowd.
+    void carry(NavAgent& agent, float dt);
+    bool presses_on_arrived(const NavAgent& agent, const ::dtCrowdAgent& crowd_agent) const;
     // An agent the full crowd could not take walks straight at its destination meanwhile.
     void walk_outside_crowd(NavAgent& agent, float dt);
 

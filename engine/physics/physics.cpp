@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/physics/filtered_broadphase.h"
 
 namespace cs {
 
@@ -129,12 +130,13 @@ struct Physics::Impl {
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    FilteredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<const SceneObject*, std::unique_ptr<Entry>> entries;
     std::vector<ObjectRef> changed;
-    bool aabbs_stale = true;  // a pose changed since the bounding boxes were last brought up to date
+    bool aabbs_stale = true;
+    uint64_t scales_seen = ~uint64_t{0};  // the world's scale version at the last look  // a pose changed since the bounding boxes were last brought up to date
 
     Impl() { dynamics.setGravity(btVector3(0, kGravity, 0)); }
     ~Impl() {
@@ -245,10 +247,14 @@ struct Physics::Impl {
         entries[&o] = std::move(e);
     }
 
-    void apply_changes() {
-        for (auto& [o, e] : entries) {
-            SceneObject* obj = e->object.get();
-            if (obj && (obj->lossy_scale() - e->scale).length_squared() > 1e-10f) changed.push_back(e->object);
+    void apply_changes(uint64_t scale_version) {
+        // Solids take their objects' scales; these are looked at again after any scale change.
+        if (scale_version != scales_seen) {
+            scales_seen = scale_version;
+            for (auto& [o, e] : entries) {
+                SceneObject* obj = e->object.get();
+                if (obj && (obj->lossy_scale() - e->scale).length_squared() > 1e-10f) changed.push_back(e->object);
+            }
         }
         auto list = std::move(changed);
         changed.clear();
@@ -273,9 +279,12 @@ struct Physics::Impl {
         }
     }
 
-    void write_poses() {
+    // Whether any dynamic body took part (and may have moved).
+    bool write_poses() {
+        bool any = false;
         for (auto& [key, e] : entries) {
             if (!e->dynamic) continue;
+            any = true;
             SceneObject* o = e->object.get();
             if (!o) continue;
             const btTransform& t = e->body->getWorldTransform();
@@ -284,6 +293,7 @@ struct Physics::Impl {
             e->last_position = o->position();
             e->last_rotation = o->rotation();
         }
+        return any;
     }
 
     struct Touches : btCollisionWorld::ContactResultCallback {
@@ -337,17 +347,17 @@ void Physics::object_removed(SceneObject& object) {
 }
 
 size_t Physics::object_count() {
-    impl_->apply_changes();
+    impl_->apply_changes(world_.scale_version());
     return impl_->entries.size();
 }
 
 void Physics::fixed_step(float dt) {
-    impl_->apply_changes();
+    impl_->apply_changes(world_.scale_version());
     impl_->read_poses(false);
     // One simulation step of exactly dt, so a force acts for exactly one step.
     impl_->dynamics.stepSimulation(dt, 0, dt);
-    impl_->write_poses();
-    impl_->dynamics.updateAabbs();
+    // The step moved dynamic bodies only; without any, the boxes it began with still hold.
+    if (impl_->write_poses()) impl_->dynamics.updateAabbs();
     impl_->aabbs_stale = false;
     auto starts = impl_->find_trigger_starts();
     for (auto& [trigger, other] : starts) {
@@ -365,7 +375,7 @@ void Physics::fixed_step(float dt) {
 }
 
 bool Physics::raycast(Vec3 origin, Vec3 direction, RayHit& hit, float max_distance) {
-    impl_->apply_changes();
+    impl_->apply_changes(world_.scale_version());
     impl_->read_poses(true);
     // Boxes of unmoved objects come out the same: only a changed pose needs the update.
     if (impl_->aabbs_stale) {

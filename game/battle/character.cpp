@@ -111,7 +111,12 @@ void Character::findClosestCastle() {
 void Character::findCurrentTarget() {
     Vec3 me = object().position();
     if (currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin) return;
-    uint32_t tag = world().tag_id(attackTag);
+    if (!attack_tag_known_ || attackTag != attack_tag_name_) {
+        attack_tag_known_ = true;
+        attack_tag_name_ = attackTag;
+        attack_tag_ = world().tag_id(attackTag);
+    }
+    const uint32_t tag = attack_tag_;
     SceneObject* found = world().first_with_tag_within(tag, me, kKeepTargetWithin);
     if (!found) found = world().nearest_with_tag(tag, me);
     if (found) currentTarget = found->ref();

@@ -69,6 +69,10 @@ private:
     ObjectRef healthbar;
     ObjectRef selectedObject;
     Ref<ParticleEffect> dustEffect;
+    // The number of attackTag, looked up again when the tag changes.
+    std::string attack_tag_name_;
+    uint32_t attack_tag_ = 0;
+    bool attack_tag_known_ = false;
 };
 
 }  // namespace cs

@@ -90,7 +90,7 @@ void CharacterMultiplayer::update() {
     act();
     if (melee_) blows_.update(animator, delta_time(), world().service<Audio>());
     checkForClickedPosition();
-    find_target();
+    findCurrentTarget();
     if (SceneObject* t = currentTarget.get()) currentTargetPosition = t->position();
     choose_castle();
     decide();
@@ -142,19 +142,33 @@ void CharacterMultiplayer::act() {
     }
 }
 
-void CharacterMultiplayer::find_target() {
-    enemies = world().find_all_with_tag(attackTag);
-    // The nearest enemy unit, unless the present target is still within a blow's reach.
-    float best = std::numeric_limits<float>::infinity();
+// The scan of the enemy units in search order with a running nearest, taking each new nearest
+// unless the present target is within a blow's reach, settles on: the present target while it is
+// within that reach; else the first enemy unit within it; else the nearest one, the earliest
+// among equally near. The world's tag grid answers the last two. The scan passes over objects of
+// the enemy tag that are no units; should the grid's answer be one, the scan itself decides.
+void CharacterMultiplayer::findCurrentTarget() {
     const Vec3 me = object().position();
-    for (const ObjectRef& e : enemies) {
-        if (!e.exists() || !e->get_component<CharacterMultiplayer>()) continue;
-        float d = distance(e->position(), me);
-        if (d < best) {
-            best = d;
-            bool keep = currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin;
-            if (!keep) currentTarget = e;
+    const bool keep = currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin;
+    if (!keep) {
+        World& w = world();
+        const uint32_t tag = w.tag_id(attackTag);
+        SceneObject* found = w.first_with_tag_within(tag, me, kKeepTargetWithin);
+        if (!found) found = w.nearest_with_tag(tag, me);
+        if (found && !found->get_component<CharacterMultiplayer>()) {
+            found = nullptr;
+            float best = std::numeric_limits<float>::infinity();
+            for (SceneObject* e : w.shown_with_tag(tag)) {
+                if (!e->get_component<CharacterMultiplayer>()) continue;
+                float d = distance(e->position(), me);
+                if (d < best) {
+                    best = d;
+                    found = e;
+                    if (d <= kKeepTargetWithin) break;  // the first within reach stays the target
+                }
+            }
         }
+        if (found) currentTarget = found->ref();
     }
     if (!currentTarget.exists()) currentTarget.reset();
 }

@@ -43,6 +43,9 @@ public:
     void update() override;
     std::string validate() const override;
 
+    // Chooses currentTarget among the units tagged attackTag: the present target while it is
+    // within 2.0, else the first enemy unit in search order within 2.0, else the nearest.
+    void findCurrentTarget();
     void checkForClickedPosition();
     void goToClickedPosition(Vec3 position);
     void CmdGoToClickedPosition(Vec3 position) { goToClickedPosition(position); }
@@ -57,7 +60,6 @@ public:
 
 private:
     void act();
-    void find_target();
     void choose_castle();
     void decide();
     void die();
@@ -66,7 +68,6 @@ private:
     bool castle_in_range() const;
 
     NavAgent* agent = nullptr;
-    std::vector<ObjectRef> enemies;
     ObjectRef health;
     ObjectRef healthbar;
     ObjectRef selectedObject;

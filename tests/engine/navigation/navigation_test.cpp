@@ -193,6 +193,69 @@ TEST_F(Field, AgentsPassEachOtherWithoutOverlapping) {
     EXPECT_LT(flat_distance(b->object().position(), {-8, 0, 0}), 0.5f);
 }
 
+// A large crowd that moves every other frame: in between, walkers carry on along their
+// velocities (every frame shows them further on), a stopped one stands, and both the walkers and
+// the crowd's own steering still bring everyone to their destinations without overlapping.
+TEST_F(Field, ACrowdMovingEveryOtherFrameCarriesWalkersBetweenItsMoves) {
+    Data settings = Data::object();
+    settings["navigation"] = Data{{"large_crowd", Data{{"from_agents", 2}, {"update_every", 2}}}};
+    w.set_scene_settings(settings);
+    NavAgent* a = agent({-8, 0, 0});
+    NavAgent* b = agent({8, 0, 0});
+    NavAgent* c = agent({0, 0, 8});
+    a->set_destination({8, 0, 0});
+    b->set_destination({-8, 0, 0});
+    c->set_destination({0, 0, -8});
+    float closest = 100;
+    for (int i = 0; i < 20; ++i) {
+        Vec3 before = c->object().position();
+        w.step(kFrame);
+        if (i >= 4) {
+            EXPECT_GT(distance(c->object().position(), before), 0.05f) << "frame " << i;
+        }
+    }
+    c->stop();
+    w.step(kFrame);
+    Vec3 held = c->object().position();
+    for (int i = 0; i < 5; ++i) w.step(kFrame);
+    EXPECT_LT(distance(c->object().position(), held), 1e-4) << "a stopped agent stands between the crowd's moves too";
+    EXPECT_EQ(c->velocity(), Vec3{});
+    c->resume();
+    for (int i = 0; i < 300; ++i) {
+        w.step(kFrame);
+        closest = std::min(closest, flat_distance(a->object().position(), b->object().position()));
+    }
+    EXPECT_GT(closest, 0.9f);
+    EXPECT_LT(flat_distance(a->object().position(), {8, 0, 0}), 0.5f);
+    EXPECT_LT(flat_distance(b->object().position(), {-8, 0, 0}), 0.5f);
+    EXPECT_LT(flat_distance(c->object().position(), {0, 0, -8}), 0.5f);
+}
+
+// A large crowd sent to one point settles around it: those that press on others already standing
+// there stand as well, instead of pushing on for ever; all stand still, gathered at the point.
+TEST_F(Field, ACrowdSentToOnePointSettlesAroundIt) {
+    Data settings = Data::object();
+    settings["navigation"] = Data{{"large_crowd", Data{{"from_agents", 2}, {"arrive_against_others", true}}}};
+    w.set_scene_settings(settings);
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 16; ++i) {
+        NavAgent* a = agent({-12.0f + 1.5f * static_cast<float>(i % 8), 0, -12.0f - 1.5f * static_cast<float>(i / 8)}, 1);
+        a->set_destination({5, 0, 5});
+        agents.push_back(a);
+    }
+    for (int i = 0; i < 400; ++i) w.step(kFrame);
+    std::vector<Vec3> at;
+    for (NavAgent* a : agents) {
+        EXPECT_EQ(a->velocity(), Vec3{}) << "standing";
+        // Two columns of eight came from one side: they stand queued on that side of the point.
+        EXPECT_LT(flat_distance(a->object().position(), {5, 0, 5}), 8.0f);
+        at.push_back(a->object().position());
+    }
+    for (int i = 0; i < 40; ++i) w.step(kFrame);
+    for (size_t i = 0; i < agents.size(); ++i)
+        EXPECT_LT(distance(agents[i]->object().position(), at[i]), 0.3f) << "the crowd has come to rest";
+}
+
 TEST_F(Field, ObstacleShownLaterIsCarvedIntoTheMesh) {
     SceneObject* piece = wall({5, 1.5f, 5}, {4, 3, 4});
     piece->set_active(false);

@@ -132,6 +132,50 @@ TEST(Physics, TriggerFallingOnGroundReportsOnceAndBoxOnItDoesNot) {
     EXPECT_LT(arrow->position().y, -1);  // fell through: triggers do not rest
 }
 
+// Solids moved by code meet a resting body as well as a moving one: here the body stands still
+// (no gravity) and only the pusher moves, among other moved solids that overlap each other.
+TEST(Physics, SolidMovedByCodePushesARestingBody) {
+    World w;
+    SceneObject* resting = ball(w, {0, 0, 0}, 1, false, false);
+    SceneObject* pusher = box(w, {-3, 0, 0}, {1, 1, 1});
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 6; ++i) crowd.push_back(box(w, {-3, 0, 3 + 0.4f * static_cast<float>(i)}, {1, 1, 1}));
+    for (int i = 0; i < 10; ++i) w.step(kStep);  // the ball settles out of the moving set
+    EXPECT_EQ(resting->position(), Vec3(0, 0, 0));
+    for (int i = 1; i <= 80; ++i) {
+        pusher->set_position({-3 + 0.05f * static_cast<float>(i), 0, 0});
+        for (SceneObject* c : crowd) c->set_position(c->position() + Vec3{0.05f, 0, 0});
+        w.step(kStep);
+    }
+    EXPECT_GT(resting->position().x, 0.5f) << "the ball was pushed ahead of the box";
+    for (SceneObject* c : crowd) EXPECT_NEAR(c->position().x, 1, 1e-4) << "solids moved by code go where they are put";
+}
+
+// A solid takes the scale of its object, also when that changes later through its own scale or
+// a parent's, and when it moves under a parent of another scale.
+TEST(Physics, SolidsFollowScaleChangesOfTheirObjectsAndParents) {
+    World w;
+    SceneObject* holder = w.create("holder");
+    SceneObject* crate = box(w, {0, 0, 0}, {1, 1, 1});
+    crate->set_parent(holder, false);
+    auto top = [&] {
+        RayHit hit;
+        return w.service<Physics>().raycast({0, 10, 0}, {0, -1, 0}, hit) ? hit.point.y : -100.0f;
+    };
+    w.step(kStep);
+    EXPECT_NEAR(top(), 0.5f, 1e-3);
+    crate->set_local_scale({2, 2, 2});
+    EXPECT_NEAR(top(), 1.0f, 1e-3);
+    holder->set_local_scale({3, 3, 3});
+    EXPECT_NEAR(top(), 3.0f, 1e-3);
+    SceneObject* small = w.create("small");
+    small->set_local_scale({0.5f, 0.5f, 0.5f});
+    crate->set_parent(small, false);  // the local scale of 2 stays: half of it shows
+    EXPECT_NEAR(top(), 0.5f, 1e-3);
+    w.step(kStep);
+    EXPECT_NEAR(top(), 0.5f, 1e-3);
+}
+
 TEST(Physics, HiddenOrRemovedObjectsHaveNoPresence) {
     World w;
     SceneObject* target = box(w, {0, 0, 0}, {1, 1, 1});
