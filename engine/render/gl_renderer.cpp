@@ -37,6 +37,7 @@
 // The leak checker of sanitised builds; absent (null) in other builds.
 extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace cs {
 
@@ -939,6 +940,10 @@ std::unique_ptr<Renderer> make_window_renderer(World& world, const WindowOptions
         quit_video();
         return nullptr;
     }
+    // The leak checker of sanitised builds cannot walk the thread-local blocks the graphics
+    // driver leaves at exit (it crashes on them), so a window run is checked for leaks here, once,
+    // before the driver loads; headless runs are checked at exit as usual.
+    if (__lsan_do_leak_check) __lsan_do_leak_check();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
