@@ -1,6 +1,7 @@
 #include "engine/ui/layout.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -13,11 +14,15 @@ Rect screen_of(const World& w) {
     return {0, 0, s.x, s.y};
 }
 
-// The rectangle children of `o` are laid out in.
-Rect content_rect(const SceneObject& o) {
-    if (o.get_component<UiScreen>()) return screen_of(o.world());
-    if (auto* l = o.get_component<UiLayout>()) return l->screen_rect();
-    return o.parent() ? content_rect(*o.parent()) : screen_of(o.world());
+// `o`'s rectangle on the screen, laid out in `p`.
+Rect place(const UiLayout& l, const SceneObject& o, Rect p) {
+    float k = ui_scale(o);
+    float x0 = p.x + p.width * l.anchor_low.x, x1 = p.x + p.width * l.anchor_high.x;
+    float y0 = p.y + p.height * l.anchor_low.y, y1 = p.y + p.height * l.anchor_high.y;
+    float w = (x1 - x0) + l.size.x * k, h = (y1 - y0) + l.size.y * k;
+    float px = x0 + (x1 - x0) * l.pivot.x + l.offset.x * k;
+    float py = y0 + (y1 - y0) * l.pivot.y + l.offset.y * k;
+    return {px - w * l.pivot.x, py - h * l.pivot.y, w, h};
 }
 
 }  // namespace
@@ -44,16 +49,17 @@ float ui_scale(const SceneObject& object) {
 }
 
 Rect UiLayout::screen_rect() const {
-    const SceneObject& o = object();
-    if (o.get_component<UiScreen>()) return screen_of(o.world());
-    Rect p = o.parent() ? content_rect(*o.parent()) : screen_of(o.world());
-    float k = ui_scale(o);
-    float x0 = p.x + p.width * anchor_low.x, x1 = p.x + p.width * anchor_high.x;
-    float y0 = p.y + p.height * anchor_low.y, y1 = p.y + p.height * anchor_high.y;
-    float w = (x1 - x0) + size.x * k, h = (y1 - y0) + size.y * k;
-    float px = x0 + (x1 - x0) * pivot.x + offset.x * k;
-    float py = y0 + (y1 - y0) * pivot.y + offset.y * k;
-    return {px - w * pivot.x, py - h * pivot.y, w, h};
+    // Each layout is placed in the rectangle of the nearest layout above it (the screen at a
+    // UiScreen or a root): up to there, then down again, without recursion.
+    std::vector<const SceneObject*> chain;
+    const SceneObject* o = &object();
+    Rect r = screen_of(o->world());
+    for (; o; o = o->parent()) {
+        if (o->get_component<UiScreen>()) break;
+        if (o->get_component<UiLayout>()) chain.push_back(o);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = place(*(*it)->get_component<UiLayout>(), **it, r);
+    return r;
 }
 
 std::string UiLayout::validate() const {
