@@ -35,7 +35,8 @@ bool SceneObject::shown() const {
     const uint64_t now = world_->shown_version();
     if (shown_version_ == now) return shown_;
     // Up to the first object that knows, then down again: each object is worked out once.
-    std::vector<const SceneObject*> chain;
+    thread_local std::vector<const SceneObject*> chain;  // kept: no allocation per call
+    chain.clear();
     const SceneObject* o = this;
     for (; o && o->shown_version_ != now; o = o->parent_) chain.push_back(o);
     bool shown = o ? o->shown_ : true;
@@ -58,7 +59,8 @@ void SceneObject::set_active(bool active) {
 
 void SceneObject::know_pose() const {
     if (pose_known_) return;
-    std::vector<const SceneObject*> chain;
+    thread_local std::vector<const SceneObject*> chain;  // kept: no allocation per call
+    chain.clear();
     for (const SceneObject* o = this; o && !o->pose_known_; o = o->parent_) chain.push_back(o);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const SceneObject& o = **it;
@@ -121,7 +123,9 @@ void SceneObject::note_moved(bool self) {
     }
     // Everything below, without recursion. Below an object already told and not read since,
     // everything is too.
-    std::vector<SceneObject*> stack(children_.begin(), children_.end());
+    if (children_.empty()) return;
+    thread_local std::vector<SceneObject*> stack;  // kept: no allocation per call
+    stack.assign(children_.begin(), children_.end());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
