@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the content, snapshot, scenario and store fuzz targets from the
-game's own content and from stores as the game writes them (fuzz/seeds/<target>/)."""
+game's own content and from stores as the game writes them (fuzz/seeds/<target>/). Other files in
+those folders stay: inputs that once failed, kept so that every short run tries them again."""
 
 import json
 import os
