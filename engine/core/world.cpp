@@ -315,6 +315,7 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
         root->parent_ = parent;
         parent->children_.push_back(root);
         note_shown_changed();
+        root->note_moved(true);  // its pose is now the parent's and its own
         on_parent_changed(*root);
         // A copy placed inside a template is part of that template, never of the scene.
         if (parent->is_template_) mark_template(*root);
