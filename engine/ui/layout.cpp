@@ -14,9 +14,8 @@ Rect screen_of(const World& w) {
     return {0, 0, s.x, s.y};
 }
 
-// `o`'s rectangle on the screen, laid out in `p`.
-Rect place(const UiLayout& l, const SceneObject& o, Rect p) {
-    float k = ui_scale(o);
+// A layout's rectangle on the screen, laid out in `p` at the screen's scale `k`.
+Rect place(const UiLayout& l, Rect p, float k) {
     float x0 = p.x + p.width * l.anchor_low.x, x1 = p.x + p.width * l.anchor_high.x;
     float y0 = p.y + p.height * l.anchor_low.y, y1 = p.y + p.height * l.anchor_high.y;
     float w = (x1 - x0) + l.size.x * k, h = (y1 - y0) + l.size.y * k;
@@ -50,15 +49,16 @@ float ui_scale(const SceneObject& object) {
 
 Rect UiLayout::screen_rect() const {
     // Each layout is placed in the rectangle of the nearest layout above it (the screen at a
-    // UiScreen or a root): up to there, then down again, without recursion.
-    std::vector<const SceneObject*> chain;
+    // UiScreen or a root): up to there, then down again, without recursion. The layouts on the
+    // way all take the scale of that screen.
+    std::vector<const UiLayout*> chain;
     const SceneObject* o = &object();
     Rect r = screen_of(o->world());
-    for (; o; o = o->parent()) {
-        if (o->get_component<UiScreen>()) break;
-        if (o->get_component<UiLayout>()) chain.push_back(o);
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = place(*(*it)->get_component<UiLayout>(), **it, r);
+    const UiScreen* screen = nullptr;
+    for (; o && !(screen = o->get_component<UiScreen>()); o = o->parent())
+        if (auto* l = o->get_component<UiLayout>()) chain.push_back(l);
+    const float k = screen ? screen->scale_factor() : 1;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = place(**it, r, k);
     return r;
 }
 
