@@ -76,9 +76,7 @@ std::string argument_form_error(const std::string& k, const nlohmann::json& a) {
     return "";
 }
 
-}  // namespace
-
-bool Scenario::parse(const std::string& text, Scenario& out, std::string& error) {
+bool read_script(const std::string& text, Scenario& out, std::string& error) {
     nlohmann::json j;
     if (!read_json(text, j, error)) return false;
     if (!j.is_object()) {
@@ -136,6 +134,16 @@ bool Scenario::parse(const std::string& text, Scenario& out, std::string& error)
     std::stable_sort(out.steps.begin(), out.steps.end(),
                      [](const ScenarioStep& a, const ScenarioStep& b) { return a.at < b.at; });
     return true;
+}
+
+}  // namespace
+
+bool Scenario::parse(const std::string& text, Scenario& out, std::string& error) {
+    if (read_script(text, out, error)) return true;
+    // One line, whatever names from the script it quotes.
+    for (char& c : error)
+        if (c == '\n' || c == '\r') c = ' ';
+    return false;
 }
 
 ScenarioPlayer::ScenarioPlayer(World& world, const Scenario& scenario)

@@ -7,11 +7,13 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
 
 # Fuzz targets: built apart with clang and libFuzzer, each run for a few seconds from a fixed
-# seed and its seed inputs in fuzz/seeds/.
+# seed and its seed inputs in fuzz/seeds/ (scripts/fuzz.sh runs them for longer).
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 for pair in promo_list_fuzz:promo_list picture_decoder_fuzz:picture versus_messages_fuzz:versus_messages \
-            text_layout_fuzz:text_layout net_address_fuzz:net_address; do
+            text_layout_fuzz:text_layout net_address_fuzz:net_address \
+            content_loader_fuzz:content snapshot_writer_fuzz:content scenario_reader_fuzz:scenario \
+            progress_store_fuzz:store; do
   target=${pair%%:*}
   seeds=fuzz/seeds/${pair##*:}
   work=build/fuzz/work/$target

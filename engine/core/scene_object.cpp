@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
@@ -31,37 +32,109 @@ void SceneObject::set_tag(const std::string& tag) {
 }
 
 bool SceneObject::shown() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+    const uint64_t now = world_->shown_version();
+    if (shown_version_ == now) return shown_;
+    // Up to the first object that knows, then down again: each object is worked out once.
+    thread_local std::vector<const SceneObject*> chain;  // kept: no allocation per call
+    chain.clear();
+    const SceneObject* o = this;
+    for (; o && o->shown_version_ != now; o = o->parent_) chain.push_back(o);
+    bool shown = o ? o->shown_ : true;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        shown = shown && (*it)->active_;
+        (*it)->shown_ = shown;
+        (*it)->shown_version_ = now;
+    }
+    return shown_;
 }
 
 void SceneObject::set_active(bool active) {
     if (active == active_) return;
     active_ = active;
+    world_->note_shown_changed();
     world_->on_active_changed(*this);
 }
 
 // ---- transform ----
 
+void SceneObject::know_pose() const {
+    if (pose_known_) return;
+    thread_local std::vector<const SceneObject*> chain;  // kept: no allocation per call
+    chain.clear();
+    for (const SceneObject* o = this; o && !o->pose_known_; o = o->parent_) chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const SceneObject& o = **it;
+        const Quat r = o.local_rotation_;
+        const Vec3 s = o.local_scale_;
+        const Affine local{r.rotate(Vec3::right()) * s.x, r.rotate(Vec3::up()) * s.y, r.rotate(Vec3::forward()) * s.z,
+                           o.local_position_};
+        // The way back: undo the position, the rotation, then the scale (an axis scaled to
+        // nothing maps to 0).
+        auto inv = [](float v) { return std::abs(v) < 1e-12f ? 0.0f : 1.0f / v; };
+        const Quat back = r.inverse();
+        const Vec3 ix = back.rotate(Vec3::right()), iy = back.rotate(Vec3::up()), iz = back.rotate(Vec3::forward());
+        const Vec3 is{inv(s.x), inv(s.y), inv(s.z)};
+        Affine local_back{{ix.x * is.x, ix.y * is.y, ix.z * is.z},
+                          {iy.x * is.x, iy.y * is.y, iy.z * is.z},
+                          {iz.x * is.x, iz.y * is.y, iz.z * is.z},
+                          {}};
+        local_back.t = Vec3{} - (local_back.apply(o.local_position_));
+        if (const SceneObject* p = o.parent_) {
+            o.to_world_ = p->to_world_.then(local);
+            o.from_world_ = local_back.then(p->from_world_);
+            o.world_position_ = p->transform_point(o.local_position_);
+            o.world_rotation_ = (p->world_rotation_ * r).normalized();
+            o.world_scale_ = scale(p->world_scale_, s);
+        } else {
+            o.to_world_ = local;
+            o.from_world_ = local_back;
+            o.world_position_ = o.local_position_;
+            o.world_rotation_ = r;
+            o.world_scale_ = s;
+        }
+        o.pose_known_ = true;
+        o.move_unread_ = false;
+    }
+}
+
 Vec3 SceneObject::position() const {
     if (!parent_) return local_position_;
-    return parent_->transform_point(local_position_);
+    know_pose();
+    return world_position_;
 }
 
 Quat SceneObject::rotation() const {
     if (!parent_) return local_rotation_;
-    return (parent_->rotation() * local_rotation_).normalized();
+    know_pose();
+    return world_rotation_;
 }
 
 Vec3 SceneObject::lossy_scale() const {
     if (!parent_) return local_scale_;
-    return scale(parent_->lossy_scale(), local_scale_);
+    know_pose();
+    return world_scale_;
 }
 
-void SceneObject::note_moved(bool self) const {
-    if (self) world_->note_moved(tag_id_);
-    for (const SceneObject* c : children_) c->note_moved(true);
+void SceneObject::note_moved(bool self) {
+    pose_known_ = false;
+    if (self) {
+        world_->note_moved(tag_id_);
+        move_unread_ = true;
+    }
+    // Everything below, without recursion. Below an object already told and not read since,
+    // everything is too.
+    if (children_.empty()) return;
+    thread_local std::vector<SceneObject*> stack;  // kept: no allocation per call
+    stack.assign(children_.begin(), children_.end());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->pose_known_ && o->move_unread_) continue;
+        o->pose_known_ = false;
+        o->move_unread_ = true;
+        world_->note_moved(o->tag_id_);
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
 }
 
 void SceneObject::set_local_position(Vec3 p) {
@@ -112,15 +185,20 @@ void SceneObject::rotate(Vec3 euler_degrees) {
 }
 
 Vec3 SceneObject::transform_point(Vec3 local) const {
-    Vec3 p = local_rotation_.rotate(scale(local, local_scale_)) + local_position_;
-    return parent_ ? parent_->transform_point(p) : p;
+    // A root works it out directly; below one, the kept pose.
+    if (!parent_) return local_rotation_.rotate(scale(local, local_scale_)) + local_position_;
+    know_pose();
+    return to_world_.apply(local);
 }
 
 Vec3 SceneObject::inverse_transform_point(Vec3 world) const {
-    Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
-    Vec3 r = local_rotation_.inverse().rotate(p - local_position_);
-    auto safe = [](float a, float s) { return std::abs(s) < 1e-12f ? 0.0f : a / s; };
-    return {safe(r.x, local_scale_.x), safe(r.y, local_scale_.y), safe(r.z, local_scale_.z)};
+    if (!parent_) {
+        Vec3 r = local_rotation_.inverse().rotate(world - local_position_);
+        auto safe = [](float a, float s) { return std::abs(s) < 1e-12f ? 0.0f : a / s; };
+        return {safe(r.x, local_scale_.x), safe(r.y, local_scale_.y), safe(r.z, local_scale_.z)};
+    }
+    know_pose();
+    return from_world_.apply(world);
 }
 
 // ---- hierarchy ----
@@ -148,6 +226,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    world_->note_shown_changed();
     world_->on_parent_changed(*this);
     note_moved(true);
     if (keep_world) {
@@ -193,7 +272,14 @@ bool SceneObject::is_ancestor_of(const SceneObject& other) const {
 }
 
 std::string SceneObject::path() const {
-    return parent_ ? parent_->path() + "/" + name_ : name_;
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* o = this; o; o = o->parent_) chain.push_back(o);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!out.empty() || it != chain.rbegin()) out += '/';
+        out += (*it)->name_;
+    }
+    return out;
 }
 
 // ---- components ----

@@ -134,17 +134,49 @@ private:
     SceneObject(World* world, uint32_t index, uint32_t generation, uint64_t serial);
     void attach(std::unique_ptr<Component> c, const std::type_info& t);
     void attach_typed(std::unique_ptr<Component> c, const TypeInfo* type);
-    // Tells the world that the world positions of this object (when `self`) and of everything
-    // below it may have changed, for the tags' grids.
-    void note_moved(bool self) const;
+    // This object's pose changed (its position too when `self`), and so did the world pose of
+    // everything below it: what they keep of it is dropped, and the tags' grids are told.
+    void note_moved(bool self);
+    // Works out the world pose of this object and of the parents above it whose pose is not
+    // known, top down.
+    void know_pose() const;
 
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
-        if (!include_hidden && !shown()) return;
-        for (auto& c : components_)
-            if (auto p = c->template as<T>()) out.push_back(p);
-        for (auto* ch : children_) ch->collect_in_children<T>(out, include_hidden);
+        // Depth first, without recursion: a hierarchy may be far deeper than the call stack.
+        std::vector<const SceneObject*> stack{this};
+        while (!stack.empty()) {
+            const SceneObject* o = stack.back();
+            stack.pop_back();
+            if (!include_hidden && !o->shown()) continue;
+            for (auto& c : o->components_)
+                if (auto p = c->template as<T>()) out.push_back(p);
+            for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+        }
     }
+
+    // The world pose, kept. An object works it out from its parent's the first time it is asked
+    // for after it or an object above it changed, so reading every pose of a frame costs one step
+    // per object however deep the hierarchy. Whenever a pose is not known, none below it is.
+    struct Affine {
+        Vec3 x, y, z, t;  // where the axes and the origin go
+        Vec3 apply(Vec3 v) const { return x * v.x + y * v.y + z * v.z + t; }
+        Affine then(const Affine& inner) const {  // this after `inner`
+            return {x * inner.x.x + y * inner.x.y + z * inner.x.z, x * inner.y.x + y * inner.y.y + z * inner.y.z,
+                    x * inner.z.x + y * inner.z.y + z * inner.z.z, apply(inner.t)};
+        }
+    };
+    mutable Affine to_world_, from_world_;
+    mutable Vec3 world_position_;
+    mutable Quat world_rotation_;
+    mutable Vec3 world_scale_ = Vec3::one();
+    mutable bool pose_known_ = false;
+    // The tag's grid was told this object moved and its position has not been read since; so is
+    // everything below it, and a move above it need not tell them again.
+    mutable bool move_unread_ = false;
+    // shown(), as of the world's shown_version().
+    mutable uint64_t shown_version_ = 0;
+    mutable bool shown_ = false;
 
     World* world_;
     uint32_t index_;

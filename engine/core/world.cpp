@@ -44,6 +44,14 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const {
 
 // ---- world ----
 
+namespace {
+// What World::clear_with_its_world registered.
+std::vector<std::function<void(const World&)>>& teardown_clears() {
+    static std::vector<std::function<void(const World&)>> clears;
+    return clears;
+}
+}  // namespace
+
 World::World(uint64_t seed) : random_(seed) {
     slots_.push_back({});  // index 0 is never used, so a zeroed handle never resolves
     tag_id("Untagged");    // number 0, every new object's tag
@@ -60,6 +68,15 @@ World::~World() {
     slots_.clear();
     services_by_type_.clear();
     while (!services_.empty()) services_.pop_back();
+    for (const auto& clear : teardown_clears()) clear(*this);
+}
+
+void World::add_teardown_clear(std::function<void(const World&)> clear) { teardown_clears().push_back(std::move(clear)); }
+
+void World::clear_with_its_world(ObjectRef& handle) {
+    add_teardown_clear([&handle](const World& w) {
+        if (handle.world() == &w) handle.reset();
+    });
 }
 
 SceneObject* World::resolve(uint32_t index, uint32_t generation) const {
@@ -242,31 +259,46 @@ void World::activate_new(SceneObject& root) {
 
 // ---- spawning ----
 
-SceneObject* World::clone_tree(const SceneObject& src, SceneObject* parent, RemapTable& map) {
-    SceneObject* o = create_inert(src.name_, parent);
-    o->is_template_ = false;
-    ++population_version_;
-    o->set_tag(src.tag_);
-    o->active_ = src.active_;
-    o->local_position_ = src.local_position_;
-    o->local_rotation_ = src.local_rotation_;
-    o->local_scale_ = src.local_scale_;
-    map[&src] = o;
-    for (const auto& c : src.components_) {
-        const TypeInfo* type = c->type_;
-        if (!type || !type->make) {
-            Log::errorf("cannot copy a component of \"{}\": its type is not registered", src.path());
-            continue;
+SceneObject* World::clone_tree(const SceneObject& top, SceneObject* top_parent, RemapTable& map) {
+    // Depth first in child order (the copies' creation order), without recursion: a hierarchy
+    // may be far deeper than the call stack.
+    struct Step {
+        const SceneObject* src;
+        SceneObject* parent;
+    };
+    std::vector<Step> stack{{&top, top_parent}};
+    SceneObject* copy_of_top = nullptr;
+    while (!stack.empty()) {
+        auto [src_ptr, parent] = stack.back();
+        stack.pop_back();
+        const SceneObject& src = *src_ptr;
+        SceneObject* o = create_inert(src.name_, parent);
+        if (!copy_of_top) copy_of_top = o;
+        o->is_template_ = false;
+        ++population_version_;
+        o->set_tag(src.tag_);
+        o->active_ = src.active_;
+        o->shown_version_ = 0;  // what it kept of shown() predates its own flag
+        o->local_position_ = src.local_position_;
+        o->local_rotation_ = src.local_rotation_;
+        o->local_scale_ = src.local_scale_;
+        map[&src] = o;
+        for (const auto& c : src.components_) {
+            const TypeInfo* type = c->type_;
+            if (!type || !type->make) {
+                Log::errorf("cannot copy a component of \"{}\": its type is not registered", src.path());
+                continue;
+            }
+            std::unique_ptr<Component> copy = type->make();
+            for (const auto& f : type->fields)
+                if (f.role != FieldRole::state) f.copy(*copy, *c);
+            copy->enabled_ = c->enabled_;
+            o->attach_typed(std::move(copy), type);
         }
-        std::unique_ptr<Component> copy = type->make();
-        for (const auto& f : type->fields)
-            if (f.role != FieldRole::state) f.copy(*copy, *c);
-        copy->enabled_ = c->enabled_;
-        o->attach_typed(std::move(copy), type);
+        for (auto it = src.children_.rbegin(); it != src.children_.rend(); ++it)
+            if (!(*it)->destroy_pending_ || src.is_template_) stack.push_back({*it, o});
     }
-    for (const SceneObject* ch : src.children_)
-        if (!ch->destroy_pending_ || src.is_template_) clone_tree(*ch, o, map);
-    return o;
+    return copy_of_top;
 }
 
 SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent) {
@@ -282,6 +314,8 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        note_shown_changed();
+        root->note_moved(true);  // its pose is now the parent's and its own
         on_parent_changed(*root);
         // A copy placed inside a template is part of that template, never of the scene.
         if (parent->is_template_) mark_template(*root);
@@ -294,9 +328,14 @@ void World::discard_inert(SceneObject& root) { remove_object(root); }
 void World::mark_template(SceneObject& root) {
     ++components_version_;
     ++population_version_;
-    touch_tag(root.tag_id_);
-    root.is_template_ = true;
-    for (SceneObject* c : root.children_) mark_template(*c);
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        touch_tag(o->tag_id_);
+        o->is_template_ = true;
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
 }
 
 SceneObject* World::spawn(const SceneObject& original, Vec3 position, Quat rotation,
@@ -335,11 +374,25 @@ void World::destroy(SceneObject* object, float delay) {
 
 void World::destroy(const ObjectRef& object, float delay) { destroy(object.get(), delay); }
 
-void World::remove_object(SceneObject& o) {
+void World::remove_object(SceneObject& root) {
+    // Children first (the last one first), then the object: without recursion, as a hierarchy
+    // may be far deeper than the call stack. What a removed object's hooks add below an object
+    // still to go goes with it.
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        if (!o->children_.empty()) {
+            stack.push_back(o->children_.back());
+            continue;
+        }
+        stack.pop_back();
+        remove_one(*o);
+    }
+}
+
+void World::remove_one(SceneObject& o) {
     ++components_version_;
     ++population_version_;
-    // Children first, then this object's components, then the object itself.
-    while (!o.children_.empty()) remove_object(*o.children_.back());
     for (auto& s : services_) s->object_removed(o);
     for (auto& c : o.components_) {
         if (c->enable_sent_) {

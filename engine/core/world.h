@@ -89,6 +89,18 @@ public:
     // The object (a root) stays when another scene loads.
     void keep_across_loads(SceneObject& object);
 
+    // ---- class-level handles ----
+    // A handle held by a class rather than by an object (a behaviour's single instance, a chosen
+    // target) is emptied when the world it points into goes, so that none outlives its world
+    // (several runs in one process). Registered once per program, for the program's lifetime.
+    static void clear_with_its_world(ObjectRef& handle);
+    template <class T>
+    static void clear_with_its_world(Ref<T>& handle) {
+        add_teardown_clear([&handle](const World& w) {
+            if (handle.object().world() == &w) handle.reset();
+        });
+    }
+
     SceneObject* resolve(uint32_t index, uint32_t generation) const;
 
     // ---- look-ups: shown scene objects only, in creation order ----
@@ -206,6 +218,10 @@ public:
     void on_tag_changed(SceneObject& object, uint32_t old_tag);
     void on_parent_changed(SceneObject& object);
     void note_moved(uint32_t tag) { ++tags_[tag]->moved; }
+    // Bumped whenever an object's shown flag or parent changes: what objects keep of shown() is
+    // good while it stays the same.
+    uint64_t shown_version() const { return shown_version_; }
+    void note_shown_changed() { ++shown_version_; }
     void note_structure_changed() { ++components_version_; }
     // The scale of an object that was already there may have changed (its own, or its parent).
     void note_rescaled() { ++scale_version_; }
@@ -294,6 +310,8 @@ private:
         double due;
     };
 
+    static void add_teardown_clear(std::function<void(const World&)> clear);
+
     SceneObject* new_object(const std::string& name);
     ObjectRef find_now(const std::string& name_or_path) const;
     SceneObject* clone_tree(const SceneObject& src, SceneObject* parent,
@@ -307,7 +325,8 @@ private:
     void run_routines();
     void run_invokes();
     void flush_destroyed();
-    void remove_object(SceneObject& o);
+    void remove_object(SceneObject& root);
+    void remove_one(SceneObject& o);  // an object without children
     void unload_scene();
     void do_pending_load();
     void resume(Routine::Handle h);
@@ -328,6 +347,7 @@ private:
     PassList update_pass_, late_update_pass_, gui_pass_;
     uint64_t next_serial_ = 1;
     uint64_t components_version_ = 1;  // bumped by every change that may alter a find_all answer
+    uint64_t shown_version_ = 1;
     mutable std::vector<std::unique_ptr<KindList>> kinds_;  // by kind number
     std::vector<Behaviour*> start_queue_;
     std::vector<SceneObject*> destroy_queue_;

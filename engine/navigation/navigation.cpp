@@ -42,6 +42,19 @@ struct CrowdTuning {
     // An agent that presses on others standing at the same destination stands as well, so a
     // crowd sharing one destination settles around it instead of jostling on.
     bool arrive_against_others = false;
+
+    static void describe(RecordFields<CrowdTuning>& f) {
+        f.field("from_agents", &CrowdTuning::from_agents, false)
+            .field("velocity_bias", &CrowdTuning::velocity_bias, false)
+            .field("divisions", &CrowdTuning::divisions, false)
+            .field("rings", &CrowdTuning::rings, false)
+            .field("depth", &CrowdTuning::depth, false)
+            .field("query_range", &CrowdTuning::query_range, false)
+            .field("lone_agents_skip_avoidance", &CrowdTuning::skip_lone, false)
+            .field("optimize_visibility", &CrowdTuning::optimize_visibility, false)
+            .field("update_every", &CrowdTuning::update_every, false)
+            .field("arrive_against_others", &CrowdTuning::arrive_against_others, false);
+    }
 };
 
 // What the crowd is told about an agent. `large`: the large-crowd steering; `avoid`: whether it
@@ -76,7 +89,8 @@ struct Settings {
             .field("agent_radius", &Settings::agent_radius, false)
             .field("agent_height", &Settings::agent_height, false)
             .field("agent_climb", &Settings::agent_climb, false)
-            .field("max_slope", &Settings::max_slope, false);
+            .field("max_slope", &Settings::max_slope, false)
+            .field("large_crowd", &Settings::crowd, false);
     }
 };
 
@@ -94,6 +108,21 @@ std::string out_of_range(const Settings& s) {
     for (const Bound& b : bounds)
         if (!(b.value >= b.low && b.value <= b.high))
             return fmt::format("field \"{}\": {} is not from {} to {}", b.name, b.value, b.low, b.high);
+    // The large-crowd steering: what the crowd's velocity search takes.
+    const CrowdTuning& c = s.crowd;
+    const Bound crowd_bounds[] = {
+        {"from_agents", static_cast<float>(c.from_agents), 0, 100000},
+        {"velocity_bias", c.velocity_bias, 0, 1},
+        {"divisions", static_cast<float>(c.divisions), 1, DT_MAX_PATTERN_DIVS},
+        {"rings", static_cast<float>(c.rings), 1, DT_MAX_PATTERN_RINGS},
+        {"depth", static_cast<float>(c.depth), 1, 10},
+        {"query_range", c.query_range, 0.1f, 100},
+        {"update_every", static_cast<float>(c.update_every), 1, 8},
+    };
+    for (const Bound& b : crowd_bounds)
+        if (!(b.value >= b.low && b.value <= b.high))
+            return fmt::format("field \"large_crowd\": field \"{}\": {} is not from {} to {}", b.name, b.value, b.low,
+                               b.high);
     return {};
 }
 
@@ -102,38 +131,9 @@ Settings parse_settings(const Data& scene) {
     Settings s;
     const Data* it = scene.find("navigation");
     if (!it) return s;
-    // The record's fields first ("large_crowd" is a section of its own, read below).
-    Data plain = Data::object();
-    for (const auto& [key, value] : it->members())
-        if (key != "large_crowd") plain[key] = value;
-    if (!it->is_object()) plain = *it;  // the record refuses it with the reason
     LoadContext ctx;
-    FieldTraits<Settings>::read(plain, s, ctx);
+    FieldTraits<Settings>::read(*it, s, ctx);
     if (std::string why = out_of_range(s); !why.empty()) throw FieldError(why);
-    // "large_crowd": cheaper steering once the crowd holds at least "from_agents" agents.
-    if (const Data* lc = it->find("large_crowd"); lc && lc->is_object()) {
-        CrowdTuning& c = s.crowd;
-        auto num = [&](const char* key, float& v) {
-            const Data* f = lc->find(key);
-            if (f && f->is_number()) v = f->as_float();
-        };
-        float from = 0, divisions = 0, rings = 0, depth = 0, every = 0;
-        num("from_agents", from);
-        num("velocity_bias", c.velocity_bias);
-        num("divisions", divisions);
-        num("rings", rings);
-        num("depth", depth);
-        num("query_range", c.query_range);
-        num("update_every", every);
-        if (every >= 1) c.update_every = static_cast<int>(std::min(every, 8.0f));
-        c.from_agents = static_cast<int>(from);
-        if (divisions > 0) c.divisions = static_cast<int>(divisions);
-        if (rings > 0) c.rings = static_cast<int>(rings);
-        if (depth > 0) c.depth = static_cast<int>(depth);
-        if (const Data* f = lc->find("lone_agents_skip_avoidance"); f && f->is_boolean()) c.skip_lone = f->as_bool();
-        if (const Data* f = lc->find("optimize_visibility"); f && f->is_boolean()) c.optimize_visibility = f->as_bool();
-        if (const Data* f = lc->find("arrive_against_others"); f && f->is_boolean()) c.arrive_against_others = f->as_bool();
-    }
     return s;
 }
 

@@ -241,10 +241,15 @@ private:
             if (SceneObject* f = find_below(*r, name)) return f;
         return nullptr;
     }
-    static SceneObject* find_below(SceneObject& o, const std::string& name) {
-        if (o.name() == name) return &o;
-        for (SceneObject* c : o.children())
-            if (SceneObject* f = find_below(*c, name)) return f;
+    // Depth first in child order, without recursion.
+    static SceneObject* find_below(SceneObject& top, const std::string& name) {
+        std::vector<SceneObject*> stack{&top};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            if (o->name() == name) return o;
+            stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+        }
         return nullptr;
     }
 

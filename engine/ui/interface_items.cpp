@@ -14,10 +14,16 @@ namespace cs {
 
 namespace {
 
-void collect(SceneObject& o, std::vector<SceneObject*>& out) {
-    if (!o.shown()) return;
-    if (o.get_component<UiWidget>()) out.push_back(&o);
-    for (SceneObject* c : o.children()) collect(*c, out);
+// The shown objects with a widget at and below `top`, depth first in child order.
+void collect(SceneObject& top, std::vector<SceneObject*>& out) {
+    std::vector<SceneObject*> stack{&top};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->shown()) continue;
+        if (o->get_component<UiWidget>()) out.push_back(o);
+        stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    }
 }
 
 // One object's widgets: the outline's frame, the image (or the picture, or a button's plain

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -14,11 +15,14 @@ Rect screen_of(const World& w) {
     return {0, 0, s.x, s.y};
 }
 
-// The rectangle children of `o` are laid out in.
-Rect content_rect(const SceneObject& o) {
-    if (o.get_component<UiScreen>()) return screen_of(o.world());
-    if (auto* l = o.get_component<UiLayout>()) return l->screen_rect();
-    return o.parent() ? content_rect(*o.parent()) : screen_of(o.world());
+// A layout's rectangle on the screen, placed by `l` in `p` at the screen's scale `k`.
+Rect place(const UiPlacement& l, Rect p, float k) {
+    float x0 = p.x + p.width * l.anchor_low.x, x1 = p.x + p.width * l.anchor_high.x;
+    float y0 = p.y + p.height * l.anchor_low.y, y1 = p.y + p.height * l.anchor_high.y;
+    float w = (x1 - x0) + l.size.x * k, h = (y1 - y0) + l.size.y * k;
+    float px = x0 + (x1 - x0) * l.pivot.x + l.offset.x * k;
+    float py = y0 + (y1 - y0) * l.pivot.y + l.offset.y * k;
+    return {px - w * l.pivot.x, py - h * l.pivot.y, w, h};
 }
 
 }  // namespace
@@ -68,17 +72,19 @@ UiPlacement UiLayout::placement(float aspect) const {
 }
 
 Rect UiLayout::screen_rect() const {
-    const SceneObject& o = object();
-    if (o.get_component<UiScreen>()) return screen_of(o.world());
-    Rect p = o.parent() ? content_rect(*o.parent()) : screen_of(o.world());
-    float k = ui_scale(o);
-    const UiPlacement l = placement(screen_aspect(o.world()));
-    float x0 = p.x + p.width * l.anchor_low.x, x1 = p.x + p.width * l.anchor_high.x;
-    float y0 = p.y + p.height * l.anchor_low.y, y1 = p.y + p.height * l.anchor_high.y;
-    float w = (x1 - x0) + l.size.x * k, h = (y1 - y0) + l.size.y * k;
-    float px = x0 + (x1 - x0) * l.pivot.x + l.offset.x * k;
-    float py = y0 + (y1 - y0) * l.pivot.y + l.offset.y * k;
-    return {px - w * l.pivot.x, py - h * l.pivot.y, w, h};
+    // Each layout is placed in the rectangle of the nearest layout above it (the screen at a
+    // UiScreen or a root): up to there, then down again, without recursion. The layouts on the
+    // way all take the scale of that screen.
+    std::vector<const UiLayout*> chain;
+    const SceneObject* o = &object();
+    Rect r = screen_of(o->world());
+    const UiScreen* screen = nullptr;
+    for (; o && !(screen = o->get_component<UiScreen>()); o = o->parent())
+        if (auto* l = o->get_component<UiLayout>()) chain.push_back(l);
+    const float k = screen ? screen->scale_factor() : 1;
+    const float aspect = screen_aspect(object().world());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = place((*it)->placement(aspect), r, k);
+    return r;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "game/battle/battle_types.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/effects/particle_effect.h"
 #include "game/battle/archer.h"
 #include "game/battle/button_stats.h"
@@ -225,6 +226,10 @@ void register_battle_types() {
     r.add_static("Mobile.camEnabled", &ControlsFlags::camEnabled);
     r.add_static("Mobile.deployMode", &ControlsFlags::deployMode);
     r.add_static("Mobile.selectionModeMove", &ControlsFlags::selectionModeMove);
+    // Class-level handles into the battle's world go with it.
+    World::clear_with_its_world(CharacterManager::Instance);
+    World::clear_with_its_world(CharacterManager::target);
+    World::clear_with_its_world(EnemySpawner::Instance);
 }
 
 }  // namespace cs

@@ -1,6 +1,7 @@
 #include "game/levels/levels_types.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/ui/widgets.h"
 #include "game/levels/fader.h"
 #include "game/levels/level_manager.h"
@@ -89,6 +90,7 @@ void register_levels_types() {
     r.add<Fader>("Fader").state("alpha", &Fader::alpha).op("FadeIn", &Fader::FadeIn).op("FadeOut", &Fader::FadeOut);
 
     r.add_static_reader("LevelManager.Instance", [] { return LevelManager::Instance.exists(); });
+    World::clear_with_its_world(LevelManager::Instance);  // goes with its world
 }
 
 }  // namespace cs

@@ -53,11 +53,16 @@ uint64_t key_of(const SceneObject& o) {
 
 // A copy that only shows: its own logic, walking and simulated body stay off, so it goes where
 // the host says and nothing else.
-void make_puppet(SceneObject& o) {
-    for (const auto& c : o.components())
-        if (c->as_behaviour() || dynamic_cast<NavAgent*>(c.get()) || dynamic_cast<PhysicsBody*>(c.get()))
-            c->set_enabled(false);
-    for (SceneObject* child : o.children()) make_puppet(*child);
+void make_puppet(SceneObject& root) {
+    std::vector<SceneObject*> stack{&root};  // depth first, without recursion
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& c : o->components())
+            if (c->as_behaviour() || dynamic_cast<NavAgent*>(c.get()) || dynamic_cast<PhysicsBody*>(c.get()))
+                c->set_enabled(false);
+        stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    }
 }
 
 Vec3 blend(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }

@@ -10,9 +10,14 @@ SceneObject* side_in_play(const World& world) {
 }
 
 SceneObject* find_at_or_below(SceneObject& root, const std::string& name) {
-    if (root.name() == name && !root.destroy_pending()) return &root;
-    for (SceneObject* c : root.children())
-        if (SceneObject* f = find_at_or_below(*c, name)) return f;
+    // Depth first in child order, without recursion.
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->name() == name && !o->destroy_pending()) return o;
+        stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    }
     return nullptr;
 }
 

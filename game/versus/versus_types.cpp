@@ -1,6 +1,7 @@
 #include "game/versus/versus_types.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "game/versus/archer_multiplayer.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/character_multiplayer.h"
@@ -208,6 +209,9 @@ void register_versus_types() {
     r.add_static("MobileMultiplayer.selectionModeMove", &MobileMultiplayer::selectionModeMove);
     r.add_static("GameManagerMultiplayer.battleEnded", &GameManagerMultiplayer::battleEnded);
     r.add_static("GameManagerMultiplayer.connectionPanel", &GameManagerMultiplayer::connectionPanel);
+    // Class-level handles into the battle's world go with it.
+    World::clear_with_its_world(CharacterManagerMultiplayer::target);
+    World::clear_with_its_world(GameManagerMultiplayer::connectionPanel);
     r.add_static("VersusMatch.opponent", &VersusMatch::opponent);
     r.add_static("VersusSession.role", &VersusSession::role);
     r.add_static("VersusSession.address", &VersusSession::address);

@@ -7,6 +7,11 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "game/battle/character_manager.h"
+#include "game/battle/enemy_spawner.h"
+#include "game/levels/level_manager.h"
+#include "game/versus/character_manager_multiplayer.h"
+#include "game/versus/game_manager_multiplayer.h"
 #include "support/recorder.h"
 #include "support/scenario_run.h"
 
@@ -142,6 +147,38 @@ TEST_F(ScenarioRunTest, SettingAClassLevelReferenceSetsItOrSaysWhyNot) {
     EXPECT_NE(snaps[1]["log"].dump().find("scenario: set CharacterManager.target"), std::string::npos);
 }
 
+// Battles and two-player battles one after another in one process (as a test program or a fuzz
+// target runs them): the class-level handles a battle sets (the managers' instances, the chosen
+// targets, the connection panel) are empty once its world has gone, so no later run reads a
+// world that is gone.
+TEST_F(ScenarioRunTest, BattlesInOneProcessLeaveNoHandleIntoAWorldThatHasGone) {
+    auto battle = scenario.write("battle.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+        {"at": 0.1, "set": {"static": "CharacterManager.target", "value": "Manager"}},
+        {"at": 0.3, "quit": true}]})");
+    auto versus = scenario.write("versus.json", R"({"scene": "Versus", "frame_time": 0.05, "steps": [
+        {"at": 0.1, "set": {"static": "CharacterManagerMultiplayer.target", "value": "Connection"}},
+        {"at": 0.3, "quit": true}]})");
+    auto handles_left = [] {
+        std::vector<std::string> left;
+        if (!CharacterManager::Instance.object().empty()) left.push_back("CharacterManager.Instance");
+        if (!CharacterManager::target.empty()) left.push_back("CharacterManager.target");
+        if (!EnemySpawner::Instance.object().empty()) left.push_back("EnemySpawner.Instance");
+        if (!LevelManager::Instance.object().empty()) left.push_back("LevelManager.Instance");
+        if (!CharacterManagerMultiplayer::target.empty()) left.push_back("CharacterManagerMultiplayer.target");
+        if (!GameManagerMultiplayer::connectionPanel.empty()) left.push_back("GameManagerMultiplayer.connectionPanel");
+        return ::testing::PrintToString(left);
+    };
+    for (const auto& script : {battle, versus, battle, versus}) {
+        SCOPED_TRACE(script.filename().string());
+        ASSERT_EQ(scenario.run(script), 0);
+        EXPECT_EQ(handles_left(), "{}");
+        // The next run's snapshots read every class-level member, those handles included.
+        std::vector<nlohmann::json> snaps = scenario.snapshots();
+        ASSERT_FALSE(snaps.empty());
+        EXPECT_TRUE(snaps.back()["statics"].contains("GameManagerMultiplayer.connectionPanel"));
+    }
+}
+
 TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     auto bad_script = scenario.write("bad.json", R"({"steps": [{"at": 1, "jump": true}]})");
     EXPECT_EQ(scenario.run(bad_script), 2);
@@ -192,12 +229,16 @@ TEST(ScenarioParse, RejectsMalformedScripts) {
         {R"({"steps": [{"at": 0, "quit": true}, {"at": 1, "touches": [[1, 2, 3]]}]})", "step 2: \"touches\""},
         {R"({"steps": [{"at": 1, "spawn": {"template": "Orc", "position": [0, 0]}}]})", "\"spawn\" expects"},
         {R"({"steps": [{"at": 1, "time_scale": "fast"}]})", "\"time_scale\" expects a number"},
+        // A name quoted from the script stays on the one line.
+        {R"({"col\nour": 1})", "unknown scenario field \"col our\""},
+        {R"({"steps": [{"at": 1, "fl\r\ny": true}]})", "unknown action \"fl  y\""},
     };
     for (auto& [text, expected] : cases) {
         Scenario s;
         std::string error;
         EXPECT_FALSE(Scenario::parse(text, s, error)) << text;
         EXPECT_NE(error.find(expected), std::string::npos) << text << " -> " << error;
+        EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << text << " -> " << error;
     }
     Scenario s;
     std::string error;
