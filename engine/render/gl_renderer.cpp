@@ -1,5 +1,6 @@
 // The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
-// instanced, one call per primitive kind, detail level and shading variant (mesh_batches.h),
+// instanced, one call per primitive kind, detail level and shading variant, or per merged object
+// look (mesh_batches.h),
 // lit by the sun with shadows from a depth map and by cone lights; particles and world-space
 // bars are camera-facing quads; the interface is drawn in pixels with the interface font's atlas
 // (engine/render/font.h). It is written to be cheap on a software rasteriser too: the vertex and
@@ -158,7 +159,7 @@ void main() {
 )";
 
 // The mesh shading, compiled once per number of cone lights (CONES) so that meshes out of every
-// cone's reach pay nothing for them, and once more for flat-faced shapes (FLAT_NORMALS); SHADOWS
+// cone's reach pay nothing for them, and once per way of finding normals (FLAT_NORMALS); SHADOWS
 // is 1 where there is a shadow map. The software rasteriser runs both sides of every branch, so
 // what a mesh does not need is left out when the shading is compiled, not skipped while it runs.
 constexpr const char* kMeshFs = R"(
@@ -221,9 +222,6 @@ void main() {
     }
 #endif
     vec3 col = v_color.rgb * mix(vec3(1.0), light, v_lit);
-#if CHEAP
-    frag = v_color; return;
-#endif
     float fog = clamp((length(v_world - u_camera) - 120.0) / 200.0, 0.0, 0.6);
     frag = vec4(mix(col, u_fog, fog), v_color.a);
 }
@@ -645,8 +643,8 @@ GLuint GlRenderer::mesh_program(int cones, Normals normals) {
     auto& tried = mesh_prog_tried_[static_cast<size_t>(variant)];
     if (!tried[i]) {
         tried[i] = true;
-        std::string head = fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FLAT_NORMALS {}\n#define CHEAP {}\n",
-                                       i, shadow_fbos_[0] ? 1 : 0, variant, getenv("CS_CHEAP") ? 1 : 0);
+        std::string head = fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FLAT_NORMALS {}\n",
+                                       i, shadow_fbos_[0] ? 1 : 0, variant);
         std::string vs = head + kMeshVs, fs = head + kMeshFs, error;
         LeakCheckPause pause;
         progs[i] = program(vs.c_str(), fs.c_str(), error);
@@ -827,7 +825,7 @@ void GlRenderer::draw_scene() {
     Mat4 shadow = ortho * Mat4::rotation(sun_rot.inverse()) * Mat4::translation(-eye);
 
     const Mat4 vp = l.projection * l.view;
-    const bool shadows = shadow_fbos_[0] != 0 && !getenv("CS_NO_SHADOW");
+    const bool shadows = shadow_fbos_[0] != 0;
     MeshView view;
     view.view_projection = vp;
     view.screen_height = px.y;
@@ -836,18 +834,6 @@ void GlRenderer::draw_scene() {
     view.sun_direction = l.sun_direction;
     view.shadow_texel = 2 * half / kShadowSize;
     build_mesh_frame(l, view, mesh_frame_);
-    if (getenv("CS_DEBUG_BATCHES") && frames_ % 50 == 10) {
-        auto tris = [&](const std::vector<MeshBatch>& bs, bool depth_form) {
-            size_t t = 0, inst = 0;
-            for (const MeshBatch& b : bs) {
-                const Mesh& m = b.look >= 0 ? look_mesh(b.look) : meshes_[static_cast<size_t>(b.kind)][static_cast<size_t>(b.level)];
-                t += static_cast<size_t>(depth_form ? m.depth_count : m.count) / 3 * b.count;
-                inst += b.count;
-            }
-            return fmt::format("{} batches {} instances {} triangles", bs.size(), inst, t);
-        };
-        fprintf(stderr, "looks %zu | shadow %s | opaque %s | blended %s\n", mesh_frame_.looks.size(), tris(mesh_frame_.shadow_casters, true).c_str(), tris(mesh_frame_.opaque, false).c_str(), tris(mesh_frame_.blended, false).c_str());
-    }
     // Every instance of both passes, in one upload.
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh_frame_.instances.size() * sizeof(float)),

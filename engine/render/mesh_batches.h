@@ -2,7 +2,8 @@
 // The frame's meshes as the window renderer draws them: only those the camera can see (and, for
 // the shadow map, only those whose shadow can fall where the camera looks), each round shape at
 // the detail level its size on the screen needs, grouped into one instanced draw per shape,
-// level and shading variant. The instances of every batch of both passes lie in one array,
+// level and shading variant; an object made of several closed opaque shapes (a unit) is one
+// instance of its merged mesh instead. The instances of every batch of both passes lie in one array,
 // uploaded once a frame. No graphics calls: tests read it.
 
 #include <cstddef>
