@@ -293,6 +293,9 @@ void main() {
 )";
 
 constexpr int kShadowSize = 1024;
+// How far the sun's view may move in a frame (in its clip units: 1 is half the map, 75 m) before
+// the last frame's map is no use: 10 m.
+constexpr float kShadowJump = 10.0f / 75.0f;
 
 // A primitive on the GPU, uploaded once: its shaded form (positions and normals, a corner stored
 // once per normal it has) and its depth-only form for the shadow map (a corner stored once).
@@ -451,6 +454,7 @@ private:
     std::array<Mat4, 2> shadow_views_{};
     int shadow_ready_ = -1;  // the map holding the last frame's casters; -1 before the first
     bool pending_shadow_ = false;  // this frame's casters are still to be drawn
+    std::string shadow_scene_;     // the scene the maps were drawn in
     Mat4 pending_shadow_view_;
     void draw_shadow_map(int map, const Mat4& shadow);
     // Interface images by sprite name, loaded on first use; 0 for one that has no image file.
@@ -842,11 +846,19 @@ void GlRenderer::draw_scene() {
     gl_.glEnable(GL_DEPTH_TEST);
     gl_.glDepthFunc(GL_LEQUAL);
     gl_.glDisable(GL_BLEND);
-    // The first frame has no map from before: its own casters are drawn first.
-    const bool first_map = shadows && shadow_ready_ < 0;
+    // The first frame has no map from before, nor one after a scene change or a jump of the
+    // camera (the old map shows other casters, or another stretch of ground): its own casters are
+    // drawn first.
+    bool fresh = shadow_ready_ < 0 || world_.scene_name() != shadow_scene_;
+    if (!fresh) {
+        const Mat4& before = shadow_views_[static_cast<size_t>(shadow_ready_)];
+        for (int i = 12; i < 15; ++i) fresh = fresh || std::fabs(before.m[i] - shadow.m[i]) > kShadowJump;
+    }
+    shadow_scene_ = world_.scene_name();
+    const bool first_map = shadows && fresh;
     if (first_map) {
-        draw_shadow_map(0, shadow);
-        shadow_ready_ = 0;
+        shadow_ready_ = std::max(shadow_ready_, 0);
+        draw_shadow_map(shadow_ready_, shadow);
     }
     const int sampled = std::max(shadow_ready_, 0);
     const Mat4 sampled_view = shadows ? shadow_views_[static_cast<size_t>(sampled)] : shadow;

@@ -74,7 +74,7 @@ struct MeshFrame {
     // The merged meshes seen so far, by their parts: they are built once, on the frame that first
     // needs them, and kept (the renderer uploads each once). Objects whose look would make more
     // than kMaxLooks of them are drawn shape by shape.
-    static constexpr size_t kMaxLooks = 256;
+    static constexpr size_t kMaxLooks = 1024;
     std::vector<std::vector<LookPart>> looks;
     std::map<std::vector<float>, int> look_ids;
 
