@@ -51,11 +51,12 @@ void collect_scene(const World& world, DrawList& out) {
         const SceneObject& o = m->object();
         if (&o != last) {
             object_m = Mat4::trs(o.position(), o.rotation(), o.lossy_scale());
+            out.objects.push_back(object_m);
             last = &o;
         }
         const Quat turn = m->rotation == Vec3{} ? Quat{} : Quat::euler(m->rotation);
         Mat4 local = Mat4::trs(m->offset, turn, m->size);
-        out.meshes.push_back({m->kind(), object_m * local, m->color, m->lit});
+        out.meshes.push_back({m->kind(), object_m * local, m->color, m->lit, static_cast<int>(out.objects.size()) - 1, local});
     }
     // Camera-facing quads, described by their components, layer by layer.
     SceneItems items;

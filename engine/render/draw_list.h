@@ -19,6 +19,11 @@ struct MeshDraw {
     Mat4 model;
     Color color;
     bool lit = true;
+    // The scene object the shape sits on (an index into DrawList::objects; -1 for none) and the
+    // shape's own transform on it: model = objects[object] * local. The shapes of one object
+    // come one after another, so the renderer can draw them as one merged mesh.
+    int object = -1;
+    Mat4 local;
 };
 
 struct ConeLightDraw {
@@ -40,6 +45,7 @@ struct DrawList {
     std::vector<ConeLightDraw> cone_lights;  // at most kMaxConeLights
 
     std::vector<MeshDraw> meshes;
+    std::vector<Mat4> objects;  // the transforms of the objects the meshes sit on
     std::vector<Billboard> billboards;
     std::vector<ScreenItem> ui;
 

@@ -1,5 +1,6 @@
 // The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
-// instanced, one call per primitive kind, detail level and shading variant (mesh_batches.h),
+// instanced, one call per primitive kind, detail level and shading variant, or per merged object
+// look (mesh_batches.h),
 // lit by the sun with shadows from a depth map and by cone lights; particles and world-space
 // bars are camera-facing quads; the interface is drawn in pixels with the interface font's atlas
 // (engine/render/font.h). It is written to be cheap on a software rasteriser too: the vertex and
@@ -116,11 +117,13 @@ struct Gl {
     }
 };
 
-// The mesh transform. With FLAT_NORMALS (boxes) the fragment shading finds each face's normal
-// itself, so a corner is stored once for all its faces and passes no normal on.
+// The mesh transform. With FLAT_NORMALS 1 (boxes) the fragment shading finds each face's normal
+// itself, so a corner is stored once for all its faces and passes no normal on; with
+// FLAT_NORMALS 2 (merged objects) it does so where the vertices bring a zero normal (the corners
+// of their boxes) and uses the vertices' normals elsewhere.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
-#if !FLAT_NORMALS
+#if FLAT_NORMALS != 1
 layout(location = 1) in vec3 a_normal;
 #endif
 layout(location = 2) in vec4 a_m0;
@@ -131,7 +134,7 @@ layout(location = 6) in vec4 a_color;
 layout(location = 7) in float a_lit;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow;
-#if !FLAT_NORMALS
+#if FLAT_NORMALS != 1
 out vec3 v_normal;
 #endif
 out vec3 v_world;
@@ -142,7 +145,7 @@ void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     v_world = w.xyz;
-#if !FLAT_NORMALS
+#if FLAT_NORMALS != 1
     // Model matrices are rotations times scales, so dividing by each axis's squared scale gives
     // the normal matrix without an inverse per vertex.
     mat3 r = mat3(m);
@@ -157,11 +160,11 @@ void main() {
 )";
 
 // The mesh shading, compiled once per number of cone lights (CONES) so that meshes out of every
-// cone's reach pay nothing for them, and once more for flat-faced shapes (FLAT_NORMALS); SHADOWS
+// cone's reach pay nothing for them, and once per way of finding normals (FLAT_NORMALS); SHADOWS
 // is 1 where there is a shadow map. The software rasteriser runs both sides of every branch, so
 // what a mesh does not need is left out when the shading is compiled, not skipped while it runs.
 constexpr const char* kMeshFs = R"(
-#if !FLAT_NORMALS
+#if FLAT_NORMALS != 1
 in vec3 v_normal;
 #endif
 in vec3 v_world;
@@ -185,11 +188,14 @@ uniform sampler2DShadow u_shadow_map;
 #endif
 out vec4 frag;
 void main() {
-#if FLAT_NORMALS
+#if FLAT_NORMALS == 1
     // The face's own normal, from how the surface runs across the screen: towards the camera, so
     // turned round on the inner side of a face (seen through a see-through box).
     vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
     if (!gl_FrontFacing) n = -n;
+#elif FLAT_NORMALS == 2
+    // Merged objects are closed and opaque: only outer faces are drawn.
+    vec3 n = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : normalize(cross(dFdy(v_world), dFdx(v_world)));
 #else
     vec3 n = normalize(v_normal);
 #endif
@@ -288,6 +294,9 @@ void main() {
 )";
 
 constexpr int kShadowSize = 1024;
+// How far the sun's view may move in a frame (in its clip units: 1 is half the map, 75 m) before
+// the last frame's map is no use: 10 m.
+constexpr float kShadowJump = 10.0f / 75.0f;
 
 // A primitive on the GPU, uploaded once: its shaded form (positions and normals, a corner stored
 // once per normal it has) and its depth-only form for the shadow map (a corner stored once).
@@ -305,22 +314,24 @@ public:
     ~GlRenderer() override {
         LeakCheckPause pause;
         SDL_GL_MakeCurrent(window_, context_);
+        auto release = [&](Mesh& m) {
+            GLuint arrays[] = {m.vao, m.depth_vao}, buffers[] = {m.vbo, m.ibo, m.depth_vbo, m.depth_ibo};
+            gl_.glDeleteVertexArrays(2, arrays);
+            gl_.glDeleteBuffers(4, buffers);
+        };
         for (auto& levels : meshes_)
-            for (Mesh& m : levels) {
-                GLuint arrays[] = {m.vao, m.depth_vao}, buffers[] = {m.vbo, m.ibo, m.depth_vbo, m.depth_ibo};
-                gl_.glDeleteVertexArrays(2, arrays);
-                gl_.glDeleteBuffers(4, buffers);
-            }
+            for (Mesh& m : levels) release(m);
+        for (Mesh& m : looks_) release(m);
         GLuint buffers[] = {instance_vbo_, billboard_vbo_, ui_vbo_};
         gl_.glDeleteBuffers(3, buffers);
         GLuint arrays[] = {billboard_vao_, ui_vao_};
         gl_.glDeleteVertexArrays(2, arrays);
-        GLuint textures[] = {atlas_, shadow_tex_};
-        gl_.glDeleteTextures(2, textures);
+        GLuint textures[] = {atlas_, shadow_texs_[0], shadow_texs_[1]};
+        gl_.glDeleteTextures(3, textures);
         for (auto& [name, tex] : sprites_)
             if (tex) gl_.glDeleteTextures(1, &tex);
         for (auto& [id, p] : pictures_) gl_.glDeleteTextures(1, &p.tex);
-        gl_.glDeleteFramebuffers(1, &shadow_fbo_);
+        gl_.glDeleteFramebuffers(2, shadow_fbos_.data());
         for (auto& progs : mesh_progs_)
             for (GLuint p : progs)
                 if (p) gl_.glDeleteProgram(p);
@@ -376,6 +387,12 @@ public:
             write_screenshot(screenshot_path_);
             screenshot_path_.clear();
         }
+        if (pending_shadow_) {
+            const int next = 1 - shadow_ready_;
+            draw_shadow_map(next, pending_shadow_view_);
+            shadow_ready_ = next;
+            pending_shadow_ = false;
+        }
         SDL_GL_SwapWindow(window_);
         ++frames_;
     }
@@ -391,7 +408,12 @@ private:
     }
     GLuint program(const char* vs, const char* fs, std::string& error);
     Mesh upload(const MeshData& d, bool flat);
-    GLuint mesh_program(int cones, bool flat);
+    Mesh upload_look(const LookGeometry& g);
+    const Mesh& look_mesh(int look);
+    // How the mesh shading finds normals: from the vertices, from the faces (boxes), or from the
+    // faces where the vertices bring none (merged objects).
+    enum class Normals { smooth, flat, mixed };
+    GLuint mesh_program(int cones, Normals normals);
     void draw_scene();
     enum class Pass { depth, opaque, blended };
     void draw_batches(const std::vector<MeshBatch>& batches, Pass pass);
@@ -416,13 +438,26 @@ private:
     MeshFrame mesh_frame_;
     // Each shape at each detail level (the shapes that are not round have one level).
     std::array<std::array<Mesh, kDetailLevels>, kMeshKindCount> meshes_{};
+    // The merged meshes of objects (MeshFrame::looks), uploaded on first use.
+    std::vector<Mesh> looks_;
     GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
     // The mesh shading by flat faces and number of cone lights, compiled on first use; 0 where
     // it failed.
-    std::array<std::array<GLuint, kMaxConeLights + 1>, 2> mesh_progs_{};
-    std::array<std::array<bool, kMaxConeLights + 1>, 2> mesh_prog_tried_{};
+    std::array<std::array<GLuint, kMaxConeLights + 1>, 3> mesh_progs_{};
+    std::array<std::array<bool, kMaxConeLights + 1>, 3> mesh_prog_tried_{};
     GLuint depth_prog_ = 0, billboard_prog_ = 0, ui_prog_ = 0;
-    GLuint atlas_ = 0, shadow_tex_ = 0, shadow_fbo_ = 0;
+    GLuint atlas_ = 0;
+    // Two shadow maps: the picture samples the one drawn on the frame before (with the sun's view
+    // it was drawn with) while this frame's casters go into the other, so that the software
+    // rasteriser shades the picture while the casters are being set up. A unit moves a few
+    // centimetres in a frame: less than a texel of the map.
+    std::array<GLuint, 2> shadow_texs_{}, shadow_fbos_{};
+    std::array<Mat4, 2> shadow_views_{};
+    int shadow_ready_ = -1;  // the map holding the last frame's casters; -1 before the first
+    bool pending_shadow_ = false;  // this frame's casters are still to be drawn
+    std::string shadow_scene_;     // the scene the maps were drawn in
+    Mat4 pending_shadow_view_;
+    void draw_shadow_map(int map, const Mat4& shadow);
     // Interface images by sprite name, loaded on first use; 0 for one that has no image file.
     std::string sprite_dir_;
     std::map<std::string, GLuint> sprites_;
@@ -535,14 +570,86 @@ Mesh GlRenderer::upload(const MeshData& d, bool flat) {
     return m;
 }
 
-GLuint GlRenderer::mesh_program(int cones, bool flat) {
+Mesh GlRenderer::upload_look(const LookGeometry& g) {
+    // Shaded form: position, normal, colour and lit flag per vertex, shared corners stored once;
+    // depth-only form: positions, each corner once.
+    Mesh m;
+    std::vector<float> v;
+    std::vector<GLuint> idx;
+    {
+        std::map<std::array<float, 11>, GLuint> seen;
+        for (size_t i = 0; i < g.positions.size(); ++i) {
+            const Vec3 p = g.positions[i], n = g.normals[i];
+            const Color c = g.colors[i];
+            std::array<float, 11> key{p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, g.lit[i]};
+            auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / 11));
+            if (fresh) v.insert(v.end(), key.begin(), key.end());
+            idx.push_back(it->second);
+        }
+    }
+    auto buffers = [&](GLuint& vao, GLuint& vbo, GLuint& ibo) {
+        gl_.glGenVertexArrays(1, &vao);
+        gl_.glGenBuffers(1, &vbo);
+        gl_.glGenBuffers(1, &ibo);
+        gl_.glBindVertexArray(vao);
+        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    };
+    m.count = static_cast<GLsizei>(idx.size());
+    buffers(m.vao, m.vbo, m.ibo);
+    auto attribute = [&](GLuint a, GLint size, size_t at) {
+        gl_.glEnableVertexAttribArray(a);
+        gl_.glVertexAttribPointer(a, size, GL_FLOAT, GL_FALSE, 44, reinterpret_cast<void*>(at * 4));
+    };
+    attribute(0, 3, 0);
+    attribute(1, 3, 3);
+    attribute(6, 4, 6);  // the colour and lit flag come with the vertices here, not the instance
+    attribute(7, 1, 10);
+    // The model matrix columns are pointed at each batch's part of the instance buffer.
+    for (GLuint a = 2; a <= 5; ++a) {
+        gl_.glEnableVertexAttribArray(a);
+        gl_.glVertexAttribDivisor(a, 1);
+    }
+    v.clear();
+    idx.clear();
+    {
+        std::map<std::array<float, 3>, GLuint> seen;
+        for (const Vec3 p : g.positions) {
+            std::array<float, 3> key{p.x, p.y, p.z};
+            auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / 3));
+            if (fresh) v.insert(v.end(), key.begin(), key.end());
+            idx.push_back(it->second);
+        }
+    }
+    m.depth_count = static_cast<GLsizei>(idx.size());
+    buffers(m.depth_vao, m.depth_vbo, m.depth_ibo);
+    gl_.glEnableVertexAttribArray(0);
+    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    for (GLuint a = 2; a <= 5; ++a) {
+        gl_.glEnableVertexAttribArray(a);
+        gl_.glVertexAttribDivisor(a, 1);
+    }
+    gl_.glBindVertexArray(0);
+    return m;
+}
+
+const Mesh& GlRenderer::look_mesh(int look) {
+    const size_t i = static_cast<size_t>(look);
+    while (looks_.size() <= i) looks_.push_back(upload_look(build_look(mesh_frame_.looks[looks_.size()])));
+    return looks_[i];
+}
+
+GLuint GlRenderer::mesh_program(int cones, Normals normals) {
     const size_t i = static_cast<size_t>(std::clamp(cones, 0, static_cast<int>(kMaxConeLights)));
-    auto& progs = mesh_progs_[flat ? 1 : 0];
-    auto& tried = mesh_prog_tried_[flat ? 1 : 0];
+    const int variant = static_cast<int>(normals);
+    auto& progs = mesh_progs_[static_cast<size_t>(variant)];
+    auto& tried = mesh_prog_tried_[static_cast<size_t>(variant)];
     if (!tried[i]) {
         tried[i] = true;
         std::string head = fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FLAT_NORMALS {}\n",
-                                       i, shadow_fbo_ ? 1 : 0, flat ? 1 : 0);
+                                       i, shadow_fbos_[0] ? 1 : 0, variant);
         std::string vs = head + kMeshVs, fs = head + kMeshFs, error;
         LeakCheckPause pause;
         progs[i] = program(vs.c_str(), fs.c_str(), error);
@@ -602,40 +709,43 @@ bool GlRenderer::init(std::string& error) {
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
-    // Shadow depth map.
-    gl_.glGenTextures(1, &shadow_tex_);
-    gl_.glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    // Sampled with the depth comparison done by the texture unit, filtered over 2x2 texels; past
-    // the map's edge the border is as far as can be, so nothing there is in shadow.
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const float far_border[4] = {1, 1, 1, 1};
-    gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_border);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    gl_.glGenFramebuffers(1, &shadow_fbo_);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
-    gl_.glDrawBuffer(GL_NONE);
-    gl_.glReadBuffer(GL_NONE);
-    bool shadow_ok = gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Shadow depth maps.
+    bool shadow_ok = true;
+    for (size_t k = 0; k < 2; ++k) {
+        gl_.glGenTextures(1, &shadow_texs_[k]);
+        gl_.glBindTexture(GL_TEXTURE_2D, shadow_texs_[k]);
+        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        // Sampled with the depth comparison done by the texture unit, filtered over 2x2 texels;
+        // past the map's edge the border is as far as can be, so nothing there is in shadow.
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float far_border[4] = {1, 1, 1, 1};
+        gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_border);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        gl_.glGenFramebuffers(1, &shadow_fbos_[k]);
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbos_[k]);
+        gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texs_[k], 0);
+        gl_.glDrawBuffer(GL_NONE);
+        gl_.glReadBuffer(GL_NONE);
+        shadow_ok = shadow_ok && gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadow_ok) {
-        gl_.glDeleteFramebuffers(1, &shadow_fbo_);
-        shadow_fbo_ = 0;
+        gl_.glDeleteFramebuffers(2, shadow_fbos_.data());
+        shadow_fbos_ = {};
         Log::info("the window renderer draws without shadows: no depth framebuffer");
     }
     // The shading of meshes out of every cone light's reach, and of meshes in one's (a bomb
     // being aimed), are ready before the first frame.
-    for (bool flat : {false, true}) {
-        if (!mesh_program(0, flat)) {
+    for (Normals normals : {Normals::smooth, Normals::flat, Normals::mixed}) {
+        if (!mesh_program(0, normals)) {
             error = "the mesh shading does not compile";
             return false;
         }
-        mesh_program(1, flat);
+        mesh_program(1, normals);
     }
     update_size();
     return true;
@@ -647,19 +757,22 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     GLuint used = 0;
     for (const MeshBatch& b : batches) {
+        const bool look = b.look >= 0;
         GLuint p = depth_only ? depth_prog_
-                              : mesh_program(b.cone_lit ? static_cast<int>(list_.cone_lights.size()) : 0, b.kind == MeshKind::box);
+                              : mesh_program(b.cone_lit ? static_cast<int>(list_.cone_lights.size()) : 0,
+                                             look ? Normals::mixed : b.kind == MeshKind::box ? Normals::flat : Normals::smooth);
         if (p != used) gl_.glUseProgram(used = p);
-        const Mesh& m = meshes_[static_cast<size_t>(b.kind)][static_cast<size_t>(b.level)];
+        const Mesh& m = look ? look_mesh(b.look) : meshes_[static_cast<size_t>(b.kind)][static_cast<size_t>(b.level)];
         gl_.glBindVertexArray(depth_only ? m.depth_vao : m.vao);
         const uintptr_t base = b.first * kInstanceFloats * sizeof(float);
-        for (GLuint a = 0; a < (depth_only ? 4u : 6u); ++a)
+        for (GLuint a = 0; a < (depth_only || look ? 4u : 6u); ++a)
             gl_.glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
-        if (!depth_only) gl_.glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 80));
+        if (!depth_only && !look) gl_.glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 80));
         // Closed opaque shapes show only their outer faces, so the faces turned away are skipped
         // (a mirroring model turns which those are); flat shapes are seen from both sides, and
-        // see-through ones show their far side through the near one.
-        const bool closed = b.kind != MeshKind::plane && b.kind != MeshKind::ring && pass != Pass::blended;
+        // see-through ones show their far side through the near one. Merged objects are made of
+        // closed opaque shapes only.
+        const bool closed = look || (b.kind != MeshKind::plane && b.kind != MeshKind::ring && pass != Pass::blended);
         gl_.glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         if (closed) gl_.glEnable(GL_CULL_FACE);
         else gl_.glDisable(GL_CULL_FACE);
@@ -668,6 +781,27 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
     }
     gl_.glDisable(GL_CULL_FACE);
     gl_.glBindVertexArray(0);
+}
+
+void GlRenderer::draw_shadow_map(int map, const Mat4& shadow) {
+    const size_t k = static_cast<size_t>(map);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbos_[k]);
+    gl_.glViewport(0, 0, kShadowSize, kShadowSize);
+    gl_.glEnable(GL_DEPTH_TEST);
+    gl_.glDepthFunc(GL_LEQUAL);
+    gl_.glDisable(GL_BLEND);
+    gl_.glDepthMask(GL_TRUE);
+    gl_.glClear(GL_DEPTH_BUFFER_BIT);
+    gl_.glEnable(GL_POLYGON_OFFSET_FILL);
+    gl_.glPolygonOffset(2, 4);
+    gl_.glUseProgram(depth_prog_);
+    uniform(depth_prog_, "u_shadow", shadow);
+    draw_batches(mesh_frame_.shadow_casters, Pass::depth);
+    gl_.glDisable(GL_POLYGON_OFFSET_FILL);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const Vec2 px = metrics_.drawable;
+    gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
+    shadow_views_[k] = shadow;
 }
 
 void GlRenderer::draw_scene() {
@@ -696,7 +830,7 @@ void GlRenderer::draw_scene() {
     Mat4 shadow = ortho * Mat4::rotation(sun_rot.inverse()) * Mat4::translation(-eye);
 
     const Mat4 vp = l.projection * l.view;
-    const bool shadows = shadow_fbo_ != 0;
+    const bool shadows = shadow_fbos_[0] != 0;
     MeshView view;
     view.view_projection = vp;
     view.screen_height = px.y;
@@ -713,29 +847,31 @@ void GlRenderer::draw_scene() {
     gl_.glEnable(GL_DEPTH_TEST);
     gl_.glDepthFunc(GL_LEQUAL);
     gl_.glDisable(GL_BLEND);
-    if (shadows) {
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        gl_.glViewport(0, 0, kShadowSize, kShadowSize);
-        gl_.glClear(GL_DEPTH_BUFFER_BIT);
-        gl_.glEnable(GL_POLYGON_OFFSET_FILL);
-        gl_.glPolygonOffset(2, 4);
-        gl_.glUseProgram(depth_prog_);
-        uniform(depth_prog_, "u_shadow", shadow);
-        draw_batches(mesh_frame_.shadow_casters, Pass::depth);
-        gl_.glDisable(GL_POLYGON_OFFSET_FILL);
-        gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
+    // The first frame has no map from before, nor one after a scene change or a jump of the
+    // camera (the old map shows other casters, or another stretch of ground): its own casters are
+    // drawn first.
+    bool fresh = shadow_ready_ < 0 || world_.scene_name() != shadow_scene_;
+    if (!fresh) {
+        const Mat4& before = shadow_views_[static_cast<size_t>(shadow_ready_)];
+        for (int i = 12; i < 15; ++i) fresh = fresh || std::fabs(before.m[i] - shadow.m[i]) > kShadowJump;
     }
-
+    shadow_scene_ = world_.scene_name();
+    const bool first_map = shadows && fresh;
+    if (first_map) {
+        shadow_ready_ = std::max(shadow_ready_, 0);
+        draw_shadow_map(shadow_ready_, shadow);
+    }
+    const int sampled = std::max(shadow_ready_, 0);
+    const Mat4 sampled_view = shadows ? shadow_views_[static_cast<size_t>(sampled)] : shadow;
     gl_.glActiveTexture(GL_TEXTURE0);
-    gl_.glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    gl_.glBindTexture(GL_TEXTURE_2D, shadow_texs_[static_cast<size_t>(sampled)]);
     const int n = static_cast<int>(l.cone_lights.size());
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 6; ++k) {
         const int cones = k % 2 == 0 ? 0 : n;
-        const GLuint p = mesh_program(cones, k >= 2);
+        const GLuint p = mesh_program(cones, static_cast<Normals>(k / 2));
         gl_.glUseProgram(p);
         uniform(p, "u_view_proj", vp);
-        uniform(p, "u_shadow", shadow);
+        uniform(p, "u_shadow", sampled_view);
         uniform(p, "u_sun_dir", l.sun_direction);
         uniform(p, "u_sun_color", l.sun_color);
         uniform(p, "u_ambient", l.ambient);
@@ -760,6 +896,10 @@ void GlRenderer::draw_scene() {
         gl_.glDepthMask(GL_FALSE);
         draw_batches(mesh_frame_.blended, Pass::blended);
     }
+    // This frame's casters go into the other map for the next frame's picture once the frame's
+    // picture and interface are drawn (after_gui).
+    pending_shadow_ = shadows && !first_map;
+    pending_shadow_view_ = shadow;
 
     // Camera-facing quads: bars write depth so units in front hide them; particles do not.
     std::vector<float> v;

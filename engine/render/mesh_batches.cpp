@@ -76,7 +76,132 @@ bool mirrors(const Mat4& model) {
     return det < 0;
 }
 
+// Whether an object's shapes can be drawn as one merged mesh: all closed, opaque and not mirrored
+// (they then share one way of culling faces and one pass), and more than one of them.
+bool mergeable(const std::vector<MeshDraw>& meshes, size_t first, size_t end) {
+    if (end - first < 2) return false;
+    for (size_t i = first; i < end; ++i) {
+        const MeshDraw& d = meshes[i];
+        if (d.kind == MeshKind::plane || d.kind == MeshKind::ring || d.color.a < 0.999f || mirrors(d.model)) return false;
+    }
+    return true;
+}
+
+// The id of the merged mesh of `parts`, made when it is new; -1 when there is no room for it.
+int look_id(MeshFrame& out, const std::vector<LookPart>& parts) {
+    std::vector<float>& key = out.look_key;
+    key.clear();
+    for (const LookPart& p : parts) {
+        key.insert(key.end(), {static_cast<float>(p.kind), static_cast<float>(p.level)});
+        key.insert(key.end(), std::begin(p.local.m), std::end(p.local.m));
+        key.insert(key.end(), {p.color.r, p.color.g, p.color.b, p.lit ? 1.0f : 0.0f});
+    }
+    if (auto it = out.look_ids.find(key); it != out.look_ids.end()) return it->second;
+    if (out.looks.size() >= MeshFrame::kMaxLooks) return -1;
+    const int id = static_cast<int>(out.looks.size());
+    out.looks.push_back(parts);
+    out.look_ids.emplace(key, id);
+    return id;
+}
+
 }  // namespace
+
+namespace {
+
+// A shape of a merged mesh as a solid other shapes' faces can lie inside: its transform's inverse
+// and how far its drawn polygons reach at its detail level. Only boxes, cylinders and spheres
+// hide faces (cones and capsules are never counted as hiding anything).
+struct Solid {
+    MeshKind kind = MeshKind::box;
+    Vec3 inverse[3];  // rows of the inverse of the 3x3 part
+    Vec3 origin;
+    float inner = 0.5f;  // radius of the circle (or sphere) the drawn polygons enclose
+    bool usable = false;
+
+    // Whether `p` (object space) lies inside, the surface `slack` (in the unit shape's units)
+    // further out.
+    bool holds(Vec3 p, float slack) const {
+        const Vec3 d = p - origin;
+        const Vec3 q{dot(inverse[0], d), dot(inverse[1], d), dot(inverse[2], d)};
+        const float h = 0.5f + slack, r = inner + slack;
+        switch (kind) {
+            case MeshKind::box: return std::fabs(q.x) <= h && std::fabs(q.y) <= h && std::fabs(q.z) <= h;
+            case MeshKind::cylinder: return std::fabs(q.y) <= h && q.x * q.x + q.z * q.z <= r * r;
+            case MeshKind::sphere: return q.x * q.x + q.y * q.y + q.z * q.z <= r * r;
+            default: return false;
+        }
+    }
+};
+
+Solid solid_of(const LookPart& p) {
+    Solid s;
+    s.kind = p.kind;
+    const float* m = p.local.m;
+    const Vec3 a0{m[0], m[1], m[2]}, a1{m[4], m[5], m[6]}, a2{m[8], m[9], m[10]};
+    const Vec3 c0 = cross(a1, a2), c1 = cross(a2, a0), c2 = cross(a0, a1);
+    const float det = dot(a0, c0);
+    s.usable = (p.kind == MeshKind::box || p.kind == MeshKind::cylinder || p.kind == MeshKind::sphere) && det > 1e-9f;
+    if (!s.usable) return s;
+    s.inverse[0] = c0 / det;
+    s.inverse[1] = c1 / det;
+    s.inverse[2] = c2 / det;
+    s.origin = {m[12], m[13], m[14]};
+    const float n = static_cast<float>(kDetailSegments[static_cast<size_t>(std::clamp(p.level, 0, kDetailLevels - 1))]);
+    const float c = std::cos(kPi / n);
+    // A polygonal sphere's faces span half a segment both round and up: their planes lie at
+    // least cos^2 of it from the centre (less a margin for the flat quads' corners).
+    s.inner = p.kind == MeshKind::sphere ? 0.5f * c * c * 0.98f : 0.5f * c;
+    return s;
+}
+
+}  // namespace
+
+LookGeometry build_look(const std::vector<LookPart>& parts) {
+    std::vector<Solid> solids;
+    for (const LookPart& p : parts) solids.push_back(solid_of(p));
+    LookGeometry g;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const LookPart& p = parts[k];
+        const MeshData d = build_primitive(p.kind, kDetailSegments[static_cast<size_t>(std::clamp(p.level, 0, kDetailLevels - 1))]);
+        const float* m = p.local.m;
+        // Normals turn by the cofactors of the shape's 3x3 part (its inverse transpose, scaled).
+        const Vec3 c0 = cross(Vec3{m[4], m[5], m[6]}, Vec3{m[8], m[9], m[10]});
+        const Vec3 c1 = cross(Vec3{m[8], m[9], m[10]}, Vec3{m[0], m[1], m[2]});
+        const Vec3 c2 = cross(Vec3{m[0], m[1], m[2]}, Vec3{m[4], m[5], m[6]});
+        auto place = [&](Vec3 q) {
+            return Vec3{m[0] * q.x + m[4] * q.y + m[8] * q.z + m[12], m[1] * q.x + m[5] * q.y + m[9] * q.z + m[13],
+                        m[2] * q.x + m[6] * q.y + m[10] * q.z + m[14]};
+        };
+        for (size_t t = 0; t + 2 < d.positions.size(); t += 3) {
+            const Vec3 v[3] = {place(d.positions[t]), place(d.positions[t + 1]), place(d.positions[t + 2])};
+            // A face inside another shape of the object, with that shape on its outer side too,
+            // can be seen from nowhere (the shapes are closed and opaque): it is left out. Faces
+            // on another shape's surface facing out of it (two tops in one plane) stay.
+            const Vec3 face = cross(v[1] - v[0], v[2] - v[0]);
+            const float area = face.length();
+            bool hidden = false;
+            if (area > 0) {
+                const Vec3 out = (v[0] + v[1] + v[2]) / 3 + face / area * 1e-3f;
+                for (size_t o = 0; o < solids.size() && !hidden; ++o)
+                    hidden = o != k && solids[o].usable && solids[o].holds(v[0], 1e-4f) && solids[o].holds(v[1], 1e-4f) &&
+                             solids[o].holds(v[2], 1e-4f) && solids[o].holds(out, -1e-5f);
+            }
+            if (hidden) continue;
+            for (size_t i = 0; i < 3; ++i) {
+                const Vec3 n = d.normals[t + i];
+                g.positions.push_back(v[i]);
+                const Vec3 w = c0 * n.x + c1 * n.y + c2 * n.z;
+                const float len = w.length();
+                // Boxes bring no normal: the shading takes the face's own, so that each corner is
+                // stored once for its three faces.
+                g.normals.push_back(p.kind == MeshKind::box ? Vec3{} : len > 0 ? w / len : Vec3::up());
+                g.colors.push_back(p.color);
+                g.lit.push_back(p.lit ? 1.0f : 0.0f);
+            }
+        }
+    }
+    return g;
+}
 
 void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out) {
     out.clear();
@@ -104,32 +229,128 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
     std::vector<size_t>* large = opaque + kKeys;
     std::vector<size_t>* blended = large + kKeys;
     std::vector<size_t>* casters = blended + kKeys;
-    for (size_t i = 0; i < list.meshes.size(); ++i) {
+    out.look_sorting.resize(3 * MeshFrame::kMaxLooks);
+    for (auto& d : out.look_sorting) d.clear();
+    std::vector<size_t>* look_opaque = out.look_sorting.data();  // two per look: plain, cone-lit
+    std::vector<size_t>* look_casters = look_opaque + 2 * MeshFrame::kMaxLooks;
+    // A shape, or a merged object, seen by the camera or casting a shadow it can see.
+    auto place = [&](Vec3 center, float radius, auto&& level_of, auto&& shadow_level_of) {
+        struct Placed {
+            bool seen = false, cone_lit = false, big = false, casts = false;
+            float depth = 0;
+        } p;
+        if (camera.sees(center, radius)) {
+            p.seen = true;
+            p.depth = vp[3] * center.x + vp[7] * center.y + vp[11] * center.z + vp[15];
+            level_of(p.depth);
+            for (const ConeLightDraw& c : list.cone_lights) p.cone_lit = p.cone_lit || cone_reaches(c, center, radius);
+            p.big = radius > kLargeRadius;
+        }
+        if (view.shadows && sun.sees(center, radius)) {
+            float down = -view.sun_direction.y;
+            float reach = down > 0.05f ? (center.y + radius - lowest) / down : 1e4f;
+            Vec3 end = center + view.sun_direction * reach;
+            if (camera.sees_swept(center, end, radius)) {
+                p.casts = true;
+                shadow_level_of();
+            }
+        }
+        return p;
+    };
+    auto single = [&](size_t i) {
         const MeshDraw& d = list.meshes[i];
         const MeshBounds b = mesh_bounds(d.model);
         const bool round = is_round(d.kind), mirrored = mirrors(d.model);
-        if (camera.sees(b.center, b.radius)) {
-            float depth = vp[3] * b.center.x + vp[7] * b.center.y + vp[11] * b.center.z + vp[15];
-            int level = round && depth > b.radius ? detail_level(round_radius(d.kind, b) * pixels / depth) : 0;
-            bool lit_by_cone = false;
-            for (const ConeLightDraw& c : list.cone_lights) lit_by_cone = lit_by_cone || cone_reaches(c, b.center, b.radius);
-            const bool big = b.radius > kLargeRadius;
-            out.order[i] = big ? b.radius : depth;
-            (d.color.a < 0.999f ? blended : big ? large : opaque)[key_of(lit_by_cone, d.kind, level, mirrored)].push_back(i);
+        int level = 0, shadow_level = 0;
+        auto p = place(
+            b.center, b.radius,
+            [&](float depth) { level = round && depth > b.radius ? detail_level(round_radius(d.kind, b) * pixels / depth) : 0; },
+            [&] { shadow_level = round ? detail_level(round_radius(d.kind, b) / view.shadow_texel) : 0; });
+        if (p.seen) {
+            out.order[i] = p.big ? b.radius : p.depth;
+            (d.color.a < 0.999f ? blended : p.big ? large : opaque)[key_of(p.cone_lit, d.kind, level, mirrored)].push_back(i);
         }
-        if (view.shadows && d.kind != MeshKind::plane && sun.sees(b.center, b.radius)) {
-            float down = -view.sun_direction.y;
-            float reach = down > 0.05f ? (b.center.y + b.radius - lowest) / down : 1e4f;
-            Vec3 end = b.center + view.sun_direction * reach;
-            if (camera.sees_swept(b.center, end, b.radius)) {
-                int level = round ? detail_level(round_radius(d.kind, b) / view.shadow_texel) : 0;
-                casters[key_of(false, d.kind, level, mirrored)].push_back(i);
+        if (p.casts && d.kind != MeshKind::plane) casters[key_of(false, d.kind, shadow_level, mirrored)].push_back(i);
+    };
+    // An object's shapes merged: the levels are those each shape would have at the object's depth.
+    auto merged = [&](size_t first, size_t end) {
+        Vec3 center;
+        for (size_t i = first; i < end; ++i) center = center + mesh_bounds(list.meshes[i].model).center;
+        center = center / static_cast<float>(end - first);
+        float radius = 0;
+        for (size_t i = first; i < end; ++i) {
+            const MeshBounds b = mesh_bounds(list.meshes[i].model);
+            radius = std::max(radius, distance(center, b.center) + b.radius);
+        }
+        auto parts_at = [&](auto&& level_of) {
+            out.look_parts.clear();
+            for (size_t i = first; i < end; ++i) {
+                const MeshDraw& d = list.meshes[i];
+                const int level = is_round(d.kind) ? level_of(d) : 0;
+                out.look_parts.push_back({d.kind, level, d.local, d.color, d.lit});
             }
+            return look_id(out, out.look_parts);
+        };
+        int look = -1, shadow_look = -1;
+        auto p = place(
+            center, radius,
+            [&](float depth) {
+                look = parts_at([&](const MeshDraw& d) {
+                    return depth > radius ? detail_level(round_radius(d.kind, mesh_bounds(d.model)) * pixels / depth) : 0;
+                });
+            },
+            [&] {
+                shadow_look = parts_at([&](const MeshDraw& d) {
+                    return detail_level(round_radius(d.kind, mesh_bounds(d.model)) / view.shadow_texel);
+                });
+            });
+        // Out of room for another merged mesh: shape by shape.
+        if ((p.seen && look < 0) || (p.casts && shadow_look < 0)) {
+            for (size_t i = first; i < end; ++i) single(i);
+            return;
         }
+        if (p.seen) {
+            out.order[first] = p.depth;
+            look_opaque[2 * static_cast<size_t>(look) + (p.cone_lit ? 1 : 0)].push_back(first);
+        }
+        if (p.casts) look_casters[shadow_look].push_back(first);
+    };
+    for (size_t i = 0; i < list.meshes.size();) {
+        const int object = list.meshes[i].object;
+        size_t end = i + 1;
+        while (object >= 0 && end < list.meshes.size() && list.meshes[end].object == object) ++end;
+        if (object >= 0 && static_cast<size_t>(object) < list.objects.size() && mergeable(list.meshes, i, end)) {
+            merged(i, end);
+        } else {
+            for (size_t k = i; k < end; ++k) single(k);
+        }
+        i = end;
     }
+    for (size_t k = 0; k < 2 * MeshFrame::kMaxLooks; ++k)
+        std::stable_sort(look_opaque[k].begin(), look_opaque[k].end(), [&](size_t a, size_t c) { return out.order[a] < out.order[c]; });
     for (std::vector<size_t>* bucket = opaque; bucket != blended; ++bucket)
         std::stable_sort(bucket->begin(), bucket->end(), [&](size_t a, size_t c) { return out.order[a] < out.order[c]; });
+    // Merged objects (the units, mostly nearest the camera) before the single shapes.
+    auto emit_looks = [&](const std::vector<size_t>* buckets, size_t per_look, std::vector<MeshBatch>& batches) {
+        for (size_t k = 0; k < per_look * out.looks.size(); ++k) {
+            const std::vector<size_t>& d = buckets[k];
+            if (d.empty()) continue;
+            MeshBatch b;
+            b.look = static_cast<int>(k / per_look);
+            b.cone_lit = k % per_look == 1;
+            b.first = out.instances.size() / kInstanceFloats;
+            b.count = d.size();
+            for (size_t i : d) {
+                const Mat4& m = list.objects[static_cast<size_t>(list.meshes[i].object)];
+                out.instances.insert(out.instances.end(), std::begin(m.m), std::end(m.m));
+                out.instances.insert(out.instances.end(), {1, 1, 1, 1, 1});
+            }
+            batches.push_back(b);
+        }
+    };
+    emit_looks(look_casters, 1, out.shadow_casters);
     emit(casters, list.meshes, out.instances, out.shadow_casters);
+    emit_looks(look_opaque, 2, out.opaque);
     emit(opaque, list.meshes, out.instances, out.opaque);
     emit(large, list.meshes, out.instances, out.opaque);
     emit(blended, list.meshes, out.instances, out.blended);

@@ -2,10 +2,12 @@
 // The frame's meshes as the window renderer draws them: only those the camera can see (and, for
 // the shadow map, only those whose shadow can fall where the camera looks), each round shape at
 // the detail level its size on the screen needs, grouped into one instanced draw per shape,
-// level and shading variant. The instances of every batch of both passes lie in one array,
+// level and shading variant; an object made of several closed opaque shapes (a unit) is one
+// instance of its merged mesh instead. The instances of every batch of both passes lie in one array,
 // uploaded once a frame. No graphics calls: tests read it.
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -17,7 +19,31 @@ namespace cs {
 // Floats per instance: the model matrix (16, by columns), the colour (4) and the lit flag (1).
 constexpr size_t kInstanceFloats = 21;
 
+// One shape of a merged mesh: the shapes of one scene object (a unit's look), each at its own
+// detail level, put together in the object's space so that the object is one instance of one
+// draw instead of one instance of a draw per shape.
+struct LookPart {
+    MeshKind kind = MeshKind::box;
+    int level = 0;
+    Mat4 local;  // the shape's transform on the object
+    Color color;
+    bool lit = true;
+};
+
+// A merged mesh's triangles in the object's space, with the normals, colours and lit flags of
+// its vertices (three a triangle, as build_primitive's). Box faces have a zero normal (the
+// shading finds a face's own), and faces that lie inside another of the object's boxes,
+// cylinders or spheres are left out: they can be seen from nowhere.
+struct LookGeometry {
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;
+    std::vector<Color> colors;
+    std::vector<float> lit;
+};
+LookGeometry build_look(const std::vector<LookPart>& parts);
+
 struct MeshBatch {
+    int look = -1;  // the merged mesh (MeshFrame::looks) drawn; -1: the primitive kind at level
     MeshKind kind = MeshKind::box;
     int level = 0;          // detail level (kDetailSegments) of round shapes; 0 for the others
     bool mirrored = false;  // the model turns the shape inside out (an odd number of negative scales)
@@ -42,11 +68,22 @@ struct MeshFrame {
     std::vector<MeshBatch> opaque;
     std::vector<MeshBatch> blended;  // see-through, drawn last over the rest
 
+    // Clears the frame's batches; the merged meshes stay.
     void clear();
+
+    // The merged meshes seen so far, by their parts: they are built once, on the frame that first
+    // needs them, and kept (the renderer uploads each once). Objects whose look would make more
+    // than kMaxLooks of them are drawn shape by shape.
+    static constexpr size_t kMaxLooks = 1024;
+    std::vector<std::vector<LookPart>> looks;
+    std::map<std::vector<float>, int> look_ids;
 
     // Scratch of the sorting, kept so that frames after the first allocate nothing.
     std::vector<std::vector<size_t>> sorting;
+    std::vector<std::vector<size_t>> look_sorting;
     std::vector<float> order;
+    std::vector<float> look_key;
+    std::vector<LookPart> look_parts;
 };
 
 // Sorts the list's meshes into batches for `view`; `out` is cleared first.

@@ -27,6 +27,27 @@ struct Batching : ::testing::Test {
         list.meshes.push_back({kind, Mat4::trs(at, Quat::euler(0, 30, 0), size), color, true});
         return list.meshes.size() - 1;
     }
+    // An object at `at` carrying `shapes` (kind, offset on the object, size, colour).
+    struct Shape {
+        MeshKind kind;
+        Vec3 offset, size;
+        Color color{0.5f, 0.5f, 0.5f, 1};
+    };
+    void add_object(Vec3 at, const std::vector<Shape>& shapes) {
+        const Mat4 object = Mat4::trs(at, Quat::euler(0, 30, 0), {1.6f, 1.6f, 1.6f});
+        list.objects.push_back(object);
+        for (const Shape& s : shapes) {
+            const Mat4 local = Mat4::trs(s.offset, Quat{}, s.size);
+            list.meshes.push_back({s.kind, object * local, s.color, true, static_cast<int>(list.objects.size()) - 1, local});
+        }
+    }
+    // A small figure: two legs, a body, a round head.
+    static std::vector<Shape> figure() {
+        return {{MeshKind::box, {-0.15f, 0.4f, 0}, {0.22f, 0.8f, 0.3f}},
+                {MeshKind::box, {0.15f, 0.4f, 0}, {0.22f, 0.8f, 0.3f}},
+                {MeshKind::box, {0, 1.2f, 0}, {0.8f, 0.85f, 0.5f}, {0.8f, 0.1f, 0.1f, 1}},
+                {MeshKind::cylinder, {0, 1.9f, 0}, {0.5f, 0.5f, 0.5f}}};
+    }
     void build() { build_mesh_frame(list, view, frame); }
     static size_t instances(const std::vector<MeshBatch>& batches) {
         size_t n = 0;
@@ -147,6 +168,127 @@ TEST_F(Batching, OpaqueMeshesNearestFirstAndTheGroundLast) {
     for (const MeshBatch& b : frame.opaque)
         for (size_t i = b.first; i < b.first + b.count; ++i) depths.push_back(frame.instances[i * kInstanceFloats + 14]);
     EXPECT_EQ(depths, (std::vector<float>{10, 25, 40, 60}));
+}
+
+TEST_F(Batching, AnObjectsShapesAreOneInstanceOfItsMergedMeshInBothPasses) {
+    add_object({0, 0, 20}, figure());
+    add_object({3, 0, 20}, figure());
+    add(MeshKind::box, {-3, 0, 20});  // a lone shape stays a primitive
+    build();
+    ASSERT_EQ(frame.looks.size(), 2u);  // the picture's levels and the shadow map's
+    const MeshBatch* seen = batch_of(frame.opaque, {0, 0, 20});
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen, batch_of(frame.opaque, {3, 0, 20}));
+    EXPECT_EQ(seen->count, 2u);
+    ASSERT_GE(seen->look, 0);
+    EXPECT_FALSE(seen->mirrored);
+    // The instance is the object; the merged mesh holds each shape's transform, colour and level.
+    EXPECT_TRUE(std::equal(list.objects[0].m, list.objects[0].m + 16, &frame.instances[seen->first * kInstanceFloats]));
+    const std::vector<LookPart> parts = frame.looks[static_cast<size_t>(seen->look)];
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_TRUE(std::equal(parts[2].local.m, parts[2].local.m + 16, list.meshes[2].local.m));
+    EXPECT_EQ(parts[2].color, (Color{0.8f, 0.1f, 0.1f, 1}));
+    EXPECT_EQ(parts[3].kind, MeshKind::cylinder);
+    const MeshBatch* cast = batch_of(frame.shadow_casters, {0, 0, 20});
+    ASSERT_NE(cast, nullptr);
+    EXPECT_GE(cast->look, 0);
+    EXPECT_EQ(cast->count, 2u);
+    const MeshBatch* lone = batch_of(frame.opaque, {-3, 0, 20});
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(lone->look, -1);
+    EXPECT_EQ(instances(frame.opaque), 3u);
+
+    // The next frame finds the same merged meshes; further away the round head gets coarser.
+    build();
+    EXPECT_EQ(frame.looks.size(), 2u);
+    list.meshes.clear();
+    list.objects.clear();
+    add_object({0, 0, 200}, figure());
+    build();
+    const MeshBatch* far = batch_of(frame.opaque, {0, 0, 200});
+    ASSERT_NE(far, nullptr);
+    ASSERT_GT(frame.looks.size(), 2u);
+    EXPECT_GT(frame.looks[static_cast<size_t>(far->look)][3].level, parts[3].level);
+}
+
+TEST_F(Batching, ObjectsWithSeeThroughFlatOrMirroredShapesAreDrawnShapeByShape) {
+    std::vector<Shape> clear = figure(), flat = figure(), mirrored = figure();
+    clear[2].color.a = 0.5f;
+    flat.push_back({MeshKind::ring, {0, 0.05f, 0}, {2, 0.02f, 2}});
+    mirrored[1].size.x = -0.22f;
+    add_object({0, 0, 20}, clear);
+    add_object({3, 0, 20}, flat);
+    add_object({-3, 0, 20}, mirrored);
+    build();
+    EXPECT_TRUE(frame.looks.empty());
+    for (const auto* batches : {&frame.opaque, &frame.blended, &frame.shadow_casters})
+        for (const MeshBatch& b : *batches) EXPECT_EQ(b.look, -1);
+    EXPECT_EQ(instances(frame.opaque) + instances(frame.blended), 3 * 4u + 1);
+}
+
+// A box of `size` at `offset` on the object.
+LookPart look_box(Vec3 offset, Vec3 size, MeshKind kind = MeshKind::box) {
+    return {kind, 0, Mat4::trs(offset, Quat{}, size), {0.5f, 0.5f, 0.5f, 1}, true};
+}
+
+TEST(MergedMesh, FacesInsideAnotherShapeAreLeftOutAndNoOthers) {
+    const size_t box = build_primitive(MeshKind::box).positions.size();
+    const size_t cylinder = build_primitive(MeshKind::cylinder, kDetailSegments[0]).positions.size();
+    struct Case {
+        const char* what;
+        std::vector<LookPart> parts;
+        size_t vertices;
+    } cases[] = {
+        {"apart", {look_box({0, 0, 0}, {1, 1, 1}), look_box({3, 0, 0}, {1, 1, 1})}, 2 * box},
+        {"a box wholly inside another", {look_box({0, 0, 0}, {2, 2, 2}), look_box({0.2f, 0, 0}, {1, 1, 1})}, box},
+        // Side by side: the two faces against each other go (two triangles of three vertices each).
+        {"touching", {look_box({0, 0, 0}, {1, 1, 1}), look_box({1, 0, 0}, {1, 1, 1})}, 2 * box - 2 * 6},
+        // A leg reaching into the body: its top face goes; its sides stick out and stay.
+        {"overlapping", {look_box({0, 1, 0}, {1, 1, 1}), look_box({0, 0.2f, 0}, {0.3f, 1, 0.3f})}, 2 * box - 6},
+        // A box sunk into a bigger one up to its top: the top faces out of both and stays, the
+        // inner box's other faces go.
+        {"flush tops", {look_box({0, 0, 0}, {1, 1, 1}), look_box({0, 0.25f, 0}, {0.5f, 0.5f, 0.5f})}, box + 6},
+        // Inside a cylinder counts only within its polygon's flat sides: a box reaching out to
+        // the rim keeps all faces but the one well inside.
+        {"inside the round", {look_box({0, 0, 0}, {1, 1, 1}, MeshKind::cylinder), look_box({0, 0, 0}, {0.2f, 0.5f, 0.2f})},
+         cylinder},
+        {"out to the rim", {look_box({0, 0, 0}, {1, 1, 1}, MeshKind::cylinder), look_box({0.445f, 0, 0}, {0.09f, 0.5f, 0.02f})},
+         cylinder + box - 6},
+    };
+    for (const Case& c : cases) {
+        const LookGeometry g = build_look(c.parts);
+        EXPECT_EQ(g.positions.size(), c.vertices) << c.what;
+        EXPECT_EQ(g.normals.size(), g.positions.size()) << c.what;
+        EXPECT_EQ(g.colors.size(), g.positions.size()) << c.what;
+        EXPECT_EQ(g.lit.size(), g.positions.size()) << c.what;
+    }
+}
+
+TEST(MergedMesh, ShapesArePlacedWithTheirColoursAndTurnedNormals) {
+    LookPart cyl{MeshKind::cylinder, 2, Mat4::trs({0, 2, 0}, Quat::euler(0, 0, 90), {1, 4, 1}), {0.1f, 0.2f, 0.3f, 1}, false};
+    const LookGeometry g = build_look({look_box({5, 0, 0}, {2, 2, 2}), cyl});
+    const size_t box = build_primitive(MeshKind::box).positions.size();
+    ASSERT_EQ(g.positions.size(), box + build_primitive(MeshKind::cylinder, kDetailSegments[2]).positions.size());
+    for (size_t i = 0; i < box; ++i) {
+        // The box fills 4..6 in x, -1..1 in y and z, and leaves its normals to the shading.
+        EXPECT_NEAR(std::fabs(g.positions[i].x - 5), 1, 1e-5f);
+        EXPECT_LE(std::fabs(g.positions[i].y), 1 + 1e-5f);
+        EXPECT_EQ(g.normals[i], Vec3{});
+        EXPECT_EQ(g.lit[i], 1.0f);
+    }
+    for (size_t i = box; i < g.positions.size(); ++i) {
+        // Turned onto its side: its axis runs along x, so no normal has an x part but its caps'.
+        const Vec3 p = g.positions[i], n = g.normals[i];
+        EXPECT_NEAR(n.length(), 1, 1e-4f);
+        EXPECT_LE(std::fabs(p.x), 2 + 1e-4f);
+        if (std::fabs(std::fabs(n.x) - 1) > 1e-3f) {
+            EXPECT_NEAR(n.x, 0, 1e-4f);
+            // Side normals point away from the axis (y = 2, z = 0).
+            EXPECT_GT(dot(n, Vec3{0, p.y - 2, p.z}), 0);
+        }
+        EXPECT_EQ(g.colors[i], (Color{0.1f, 0.2f, 0.3f, 1}));
+        EXPECT_EQ(g.lit[i], 0.0f);
+    }
 }
 
 TEST(ConeReach, SpheresInsideTouchingAndOutsideTheCone) {
