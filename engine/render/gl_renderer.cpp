@@ -408,6 +408,9 @@ private:
     }
     GLuint program(const char* vs, const char* fs, std::string& error);
     Mesh upload(const MeshData& d, bool flat);
+    // A vertex array with its vertex and index buffers, filled once; left bound.
+    void upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& v,
+                        const std::vector<GLuint>& idx);
     Mesh upload_look(const LookGeometry& g);
     const Mesh& look_mesh(int look);
     // How the mesh shading finds normals: from the vertices, from the faces (boxes), or from the
@@ -513,6 +516,19 @@ GLuint GlRenderer::program(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
+void GlRenderer::upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& v,
+                                const std::vector<GLuint>& idx) {
+    gl_.glGenVertexArrays(1, &vao);
+    gl_.glGenBuffers(1, &vbo);
+    gl_.glGenBuffers(1, &ibo);
+    gl_.glBindVertexArray(vao);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
+                     GL_STATIC_DRAW);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+}
+
 Mesh GlRenderer::upload(const MeshData& d, bool flat) {
     // Shared corners are stored once and indexed, so each is shaded once per instance: in the
     // shaded form once per normal (once for all, with flat faces), in the depth-only form once.
@@ -527,22 +543,12 @@ Mesh GlRenderer::upload(const MeshData& d, bool flat) {
             idx.push_back(it->second);
         }
     };
-    auto buffers = [&](GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& v, const std::vector<GLuint>& idx) {
-        gl_.glGenVertexArrays(1, &vao);
-        gl_.glGenBuffers(1, &vbo);
-        gl_.glGenBuffers(1, &ibo);
-        gl_.glBindVertexArray(vao);
-        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
-        gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    };
     Mesh m;
     std::vector<float> v;
     std::vector<GLuint> idx;
     indexed(d, !flat, v, idx);
     m.count = static_cast<GLsizei>(idx.size());
-    buffers(m.vao, m.vbo, m.ibo, v, idx);
+    upload_indexed(m.vao, m.vbo, m.ibo, v, idx);
     gl_.glEnableVertexAttribArray(0);
     gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, flat ? 12 : 24, nullptr);
     if (!flat) {
@@ -559,7 +565,7 @@ Mesh GlRenderer::upload(const MeshData& d, bool flat) {
     idx.clear();
     indexed(d, false, v, idx);
     m.depth_count = static_cast<GLsizei>(idx.size());
-    buffers(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
+    upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
     gl_.glEnableVertexAttribArray(0);
     gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     for (GLuint a = 2; a <= 5; ++a) {
@@ -587,18 +593,8 @@ Mesh GlRenderer::upload_look(const LookGeometry& g) {
             idx.push_back(it->second);
         }
     }
-    auto buffers = [&](GLuint& vao, GLuint& vbo, GLuint& ibo) {
-        gl_.glGenVertexArrays(1, &vao);
-        gl_.glGenBuffers(1, &vbo);
-        gl_.glGenBuffers(1, &ibo);
-        gl_.glBindVertexArray(vao);
-        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
-        gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    };
     m.count = static_cast<GLsizei>(idx.size());
-    buffers(m.vao, m.vbo, m.ibo);
+    upload_indexed(m.vao, m.vbo, m.ibo, v, idx);
     auto attribute = [&](GLuint a, GLint size, size_t at) {
         gl_.glEnableVertexAttribArray(a);
         gl_.glVertexAttribPointer(a, size, GL_FLOAT, GL_FALSE, 44, reinterpret_cast<void*>(at * 4));
@@ -624,7 +620,7 @@ Mesh GlRenderer::upload_look(const LookGeometry& g) {
         }
     }
     m.depth_count = static_cast<GLsizei>(idx.size());
-    buffers(m.depth_vao, m.depth_vbo, m.depth_ibo);
+    upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
     gl_.glEnableVertexAttribArray(0);
     gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     for (GLuint a = 2; a <= 5; ++a) {
