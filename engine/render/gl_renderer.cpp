@@ -411,6 +411,8 @@ private:
     // A vertex array with its vertex and index buffers, filled once; left bound.
     void upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& v,
                         const std::vector<GLuint>& idx);
+    // The depth-only form of a mesh (positions `v`, indices `idx`) for the shadow pass.
+    void upload_depth(Mesh& m, const std::vector<float>& v, const std::vector<GLuint>& idx);
     Mesh upload_look(const LookGeometry& g);
     const Mesh& look_mesh(int look);
     // How the mesh shading finds normals: from the vertices, from the faces (boxes), or from the
@@ -529,6 +531,18 @@ void GlRenderer::upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const std
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
 }
 
+void GlRenderer::upload_depth(Mesh& m, const std::vector<float>& v, const std::vector<GLuint>& idx) {
+    m.depth_count = static_cast<GLsizei>(idx.size());
+    upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
+    gl_.glEnableVertexAttribArray(0);
+    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    for (GLuint a = 2; a <= 5; ++a) {
+        gl_.glEnableVertexAttribArray(a);
+        gl_.glVertexAttribDivisor(a, 1);
+    }
+    gl_.glBindVertexArray(0);
+}
+
 Mesh GlRenderer::upload(const MeshData& d, bool flat) {
     // Shared corners are stored once and indexed, so each is shaded once per instance: in the
     // shaded form once per normal (once for all, with flat faces), in the depth-only form once.
@@ -564,15 +578,7 @@ Mesh GlRenderer::upload(const MeshData& d, bool flat) {
     v.clear();
     idx.clear();
     indexed(d, false, v, idx);
-    m.depth_count = static_cast<GLsizei>(idx.size());
-    upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
-    gl_.glEnableVertexAttribArray(0);
-    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    for (GLuint a = 2; a <= 5; ++a) {
-        gl_.glEnableVertexAttribArray(a);
-        gl_.glVertexAttribDivisor(a, 1);
-    }
-    gl_.glBindVertexArray(0);
+    upload_depth(m, v, idx);
     return m;
 }
 
@@ -619,15 +625,7 @@ Mesh GlRenderer::upload_look(const LookGeometry& g) {
             idx.push_back(it->second);
         }
     }
-    m.depth_count = static_cast<GLsizei>(idx.size());
-    upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
-    gl_.glEnableVertexAttribArray(0);
-    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    for (GLuint a = 2; a <= 5; ++a) {
-        gl_.glEnableVertexAttribArray(a);
-        gl_.glVertexAttribDivisor(a, 1);
-    }
-    gl_.glBindVertexArray(0);
+    upload_depth(m, v, idx);
     return m;
 }
 

@@ -45,7 +45,7 @@ inline void reset_versus_statics() {
     VersusSession::localComputer = VersusSession::quitAfterEnd = false;
 }
 
-struct SideSpec {
+struct SideSetup {
     float x = -30;
     bool host = true;
     std::string hud = "Left HUD";
@@ -147,7 +147,7 @@ protected:
         return c;
     }
 
-    Side side(const SideSpec& s) {
+    Side side(const SideSetup& s) {
         Side out;
         out.hud = w.create(s.hud);
         for (const char* n : {"Kills list", "Character buttons", "gold warning", "Unit deploy warning 1",

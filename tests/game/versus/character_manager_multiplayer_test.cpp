@@ -33,8 +33,8 @@ TEST_F(ArmyCommand, GoldRefillsFromOneSecondOnEveryIntervalUpToTheMaximum) {
 
 TEST_F(ArmyCommand, TheUnitButtonReadsPriceDamageAndLivesOnThreeLines) {
     Template t = unit_template("Tank", 100, 2.5f, "knight");
-    SideSpec spec;
-    Side a = side(spec);
+    SideSetup left;
+    Side a = side(left);
     a.cm->troops = {{t, 50, "icon", {}}};
     side({.x = 30, .host = false, .hud = "Right HUD"});
     frames(1);

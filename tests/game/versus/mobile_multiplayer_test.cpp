@@ -63,7 +63,7 @@ TEST_F(VersusControls, DeployModeEndsSelectionModeAndRecoloursTheButton) {
     a.cm->selectCharacters();
     MobileMultiplayer::deployMode = false;
     a.cm->gold = 100;
-    SideSpec s;
+    SideSetup s;
     a.cm->deployAt({-10, 0, 0});
     EXPECT_EQ(w.find_all_with_tag("Player 1 unit").size(), 1u)
         << "an order by point is the computer's, which is always in deploy mode";
