@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +21,13 @@
 #include "game/game_types.h"
 
 namespace {
+
+// CPU time used so far by all of the process's threads, in milliseconds.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // The battle with `units` units; drawn in a window, or (for comparison) by the headless renderer.
 void battle(benchmark::State& state, bool window) {
@@ -59,11 +68,15 @@ void battle(benchmark::State& state, bool window) {
         world.spawn(t, {x, 0, z}, cs::Quat::euler(0, side ? 180.0f : 0.0f, 0));
     }
     world.step(1.0f / 60);
+    const double cpu_before = process_cpu_ms();
     for (auto _ : state) {
         r.poll_events();
         world.step(1.0f / 60);
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Every thread's CPU time a frame (the main thread and the rasteriser's workers): steadier
+    // than the wall time on a busy machine.
+    state.counters["all_cpu_ms"] = (process_cpu_ms() - cpu_before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.SetLabel(std::to_string(units) + " units");
 }
 

@@ -29,6 +29,7 @@
 #include "engine/render/application_focus.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/font.h"
+#include "engine/render/indexed_mesh.h"
 #include "engine/render/mesh_batches.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
@@ -100,7 +101,7 @@ void quit_video() {
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                         \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                     \
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers) X(PFNGLDRAWBUFFERPROC, glDrawBuffer)        \
-    X(PFNGLREADBUFFERPROC, glReadBuffer)
+    X(PFNGLREADBUFFERPROC, glReadBuffer) X(PFNGLFLUSHPROC, glFlush)
 
 struct Gl {
 #define CS_GL_MEMBER(type, name) type name = nullptr;
@@ -117,15 +118,15 @@ struct Gl {
     }
 };
 
-// The mesh transform. With FLAT_NORMALS 1 (boxes) the fragment shading finds each face's normal
-// itself, so a corner is stored once for all its faces and passes no normal on; with
-// FLAT_NORMALS 2 (merged objects) it does so where the vertices bring a zero normal (the corners
-// of their boxes) and uses the vertices' normals elsewhere.
+// The mesh transform. FACETED meshes (boxes) are shaded by face: the shading takes a triangle's
+// normal, colour and light from its last vertex, so a box stores each corner once; the others
+// interpolate them between the vertices. Without PIXEL_LIGHT the sun and sky light are worked out
+// here, once a vertex, and only the shadow and the fog once a pixel (the software rasteriser
+// shades many small triangles, a 4x4 block of pixels at least each); PIXEL_LIGHT passes the
+// normal on for cone lights and see-through faces, lit once a pixel.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
-#if FLAT_NORMALS != 1
 layout(location = 1) in vec3 a_normal;
-#endif
 layout(location = 2) in vec4 a_m0;
 layout(location = 3) in vec4 a_m1;
 layout(location = 4) in vec4 a_m2;
@@ -134,22 +135,37 @@ layout(location = 6) in vec4 a_color;
 layout(location = 7) in float a_lit;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow;
-#if FLAT_NORMALS != 1
-out vec3 v_normal;
+uniform vec3 u_sun_dir;
+#if FACETED
+#define FACE flat
+#else
+#define FACE
 #endif
 out vec3 v_world;
+out vec3 v_shadow;
 flat out vec4 v_color;
 flat out float v_lit;
-out vec3 v_shadow;
+#if PIXEL_LIGHT
+FACE out vec3 v_normal;
+#else
+FACE out vec3 v_light;  // sky light's share, sun light's share, shadow bias
+#endif
 void main() {
     mat4 m = mat4(a_m0, a_m1, a_m2, a_m3);
     vec4 w = m * vec4(a_pos, 1.0);
     v_world = w.xyz;
-#if FLAT_NORMALS != 1
     // Model matrices are rotations times scales, so dividing by each axis's squared scale gives
-    // the normal matrix without an inverse per vertex.
+    // the normal matrix without an inverse per vertex. A box's corner that leads no face brings
+    // no normal (nothing reads its light).
     mat3 r = mat3(m);
-    v_normal = r * (a_normal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
+    vec3 n = r * (a_normal / vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2])));
+    n *= inversesqrt(max(dot(n, n), 1e-20));
+#if PIXEL_LIGHT
+    v_normal = n;
+#else
+    // Surfaces at a grazing angle to the sun need a larger bias against self-shadowing stripes.
+    float ndl = max(dot(n, -u_sun_dir), 0.0);
+    v_light = vec3(1.0 + 0.25 * n.y, 0.8 * ndl, 0.0015 + 0.006 * (1.0 - ndl));
 #endif
     v_color = a_color;
     v_lit = a_lit;
@@ -159,18 +175,26 @@ void main() {
 }
 )";
 
-// The mesh shading, compiled once per number of cone lights (CONES) so that meshes out of every
-// cone's reach pay nothing for them, and once per way of finding normals (FLAT_NORMALS); SHADOWS
-// is 1 where there is a shadow map. The software rasteriser runs both sides of every branch, so
-// what a mesh does not need is left out when the shading is compiled, not skipped while it runs.
+// The mesh shading, compiled once per number of cone lights (CONES, lit once a pixel) so that
+// meshes out of every cone's reach pay nothing for them, per way of lighting and per way of
+// taking normals; SHADOWS is 1 where there is a shadow map. The software rasteriser runs both
+// sides of every branch, so what a mesh does not need is left out when the shading is compiled,
+// not skipped while it runs.
 constexpr const char* kMeshFs = R"(
-#if FLAT_NORMALS != 1
-in vec3 v_normal;
+#if FACETED
+#define FACE flat
+#else
+#define FACE
 #endif
 in vec3 v_world;
+in vec3 v_shadow;
 flat in vec4 v_color;
 flat in float v_lit;
-in vec3 v_shadow;
+#if PIXEL_LIGHT
+FACE in vec3 v_normal;
+#else
+FACE in vec3 v_light;
+#endif
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient;
@@ -188,29 +212,26 @@ uniform sampler2DShadow u_shadow_map;
 #endif
 out vec4 frag;
 void main() {
-#if FLAT_NORMALS == 1
-    // The face's own normal, from how the surface runs across the screen: towards the camera, so
-    // turned round on the inner side of a face (seen through a see-through box).
-    vec3 n = normalize(cross(dFdy(v_world), dFdx(v_world)));
-    if (!gl_FrontFacing) n = -n;
-#elif FLAT_NORMALS == 2
-    // Merged objects are closed and opaque: only outer faces are drawn.
-    vec3 n = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : normalize(cross(dFdy(v_world), dFdx(v_world)));
-#else
+#if PIXEL_LIGHT
     vec3 n = normalize(v_normal);
+#if FACETED
+    // Seen from inside (the far faces of a see-through box), a face is lit from the viewer's side.
+    if (!gl_FrontFacing) n = -n;
 #endif
-    vec3 light = u_ambient + u_ambient * 0.25 * n.y;
     float ndl = max(dot(n, -u_sun_dir), 0.0);
-    float sun = ndl * 0.8;
+    vec3 shares = vec3(1.0 + 0.25 * n.y, 0.8 * ndl, 0.0015 + 0.006 * (1.0 - ndl));
+#else
+    vec3 shares = v_light;
+#endif
+    vec3 light = u_ambient * shares.x;
+    float sun = shares.y;
 #if SHADOWS
     // One filtered comparison over the 2x2 texels around the point softens the edge (outside
-    // the map the border reads lit); surfaces at a grazing angle to the sun need a larger bias
-    // against self-shadowing stripes.
-    float bias = 0.0015 + 0.006 * (1.0 - ndl);
-    sun *= texture(u_shadow_map, vec3(v_shadow.xy, v_shadow.z - bias));
+    // the map the border reads lit).
+    sun *= texture(u_shadow_map, vec3(v_shadow.xy, v_shadow.z - shares.z));
 #endif
     light += u_sun_color * sun;
-#if CONES > 0
+#if PIXEL_LIGHT && CONES > 0
     for (int i = 0; i < CONES; ++i) {
         vec3 to_point = v_world - u_cone_pos[i];
         float dist = length(to_point);
@@ -298,11 +319,13 @@ constexpr int kShadowSize = 1024;
 // the last frame's map is no use: 10 m.
 constexpr float kShadowJump = 10.0f / 75.0f;
 
-// A primitive on the GPU, uploaded once: its shaded form (positions and normals, a corner stored
-// once per normal it has) and its depth-only form for the shadow map (a corner stored once).
+// A primitive or a merged object on the GPU, uploaded once: its shaded form (its faceted
+// triangles first, then its smooth ones; see IndexedMesh) and its depth-only form for the shadow
+// map (a corner stored once).
 struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;  // indices
+    GLsizei count = 0;    // indices
+    GLsizei faceted = 0;  // how many of them, from the first, are shaded by face
     GLuint depth_vao = 0, depth_vbo = 0, depth_ibo = 0;
     GLsizei depth_count = 0;
 };
@@ -393,7 +416,9 @@ public:
             shadow_ready_ = next;
             pending_shadow_ = false;
         }
-        SDL_GL_SwapWindow(window_);
+        // Handed over whole; shown once the next frame's game step is done (see present()).
+        gl_.glFlush();
+        frame_drawn_ = true;
         ++frames_;
     }
 
@@ -407,18 +432,16 @@ private:
         world_.set_screen_size(metrics_.drawable);
     }
     GLuint program(const char* vs, const char* fs, std::string& error);
-    Mesh upload(const MeshData& d, bool flat);
+    Mesh upload(const MeshData& d, bool faceted);
     // A vertex array with its vertex and index buffers, filled once; left bound.
-    void upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& v,
-                        const std::vector<GLuint>& idx);
-    // The depth-only form of a mesh (positions `v`, indices `idx`) for the shadow pass.
-    void upload_depth(Mesh& m, const std::vector<float>& v, const std::vector<GLuint>& idx);
+    void upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const IndexedMesh& mesh);
+    // The depth-only form of a mesh with these triangles (three positions each) for the shadow pass.
+    void upload_depth(Mesh& m, const std::vector<Vec3>& triangles);
     Mesh upload_look(const LookGeometry& g);
     const Mesh& look_mesh(int look);
-    // How the mesh shading finds normals: from the vertices, from the faces (boxes), or from the
-    // faces where the vertices bring none (merged objects).
-    enum class Normals { smooth, flat, mixed };
-    GLuint mesh_program(int cones, Normals normals);
+    // The mesh shading with `cones` cone lights (lit once a pixel, as `per_pixel` is), by face or
+    // smooth.
+    GLuint mesh_program(int cones, bool faceted, bool per_pixel);
     void draw_scene();
     enum class Pass { depth, opaque, blended };
     void draw_batches(const std::vector<MeshBatch>& batches, Pass pass);
@@ -446,10 +469,10 @@ private:
     // The merged meshes of objects (MeshFrame::looks), uploaded on first use.
     std::vector<Mesh> looks_;
     GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
-    // The mesh shading by flat faces and number of cone lights, compiled on first use; 0 where
-    // it failed.
-    std::array<std::array<GLuint, kMaxConeLights + 1>, 3> mesh_progs_{};
-    std::array<std::array<bool, kMaxConeLights + 1>, 3> mesh_prog_tried_{};
+    // The mesh shading by faceting and lighting (2 * faceted + per pixel) and number of cone
+    // lights, compiled on first use; 0 where it failed.
+    std::array<std::array<GLuint, kMaxConeLights + 1>, 4> mesh_progs_{};
+    std::array<std::array<bool, kMaxConeLights + 1>, 4> mesh_prog_tried_{};
     GLuint depth_prog_ = 0, billboard_prog_ = 0, ui_prog_ = 0;
     GLuint atlas_ = 0;
     // Two shadow maps: the picture samples the one drawn on the frame before (with the sun's view
@@ -463,6 +486,15 @@ private:
     std::string shadow_scene_;     // the scene the maps were drawn in
     Mat4 pending_shadow_view_;
     void draw_shadow_map(int map, const Mat4& shadow);
+    // A frame is shown at the start of the next one's drawing, after that frame's game step and
+    // the sorting of its meshes, not as soon as it is drawn: a software rasteriser shades a frame
+    // on its worker threads after the main thread has handed it over, and the buffer swap would
+    // have the main thread wait for them; this way they finish it while the game plays on.
+    bool frame_drawn_ = false;  // a frame is drawn and not shown yet
+    void present() {
+        if (frame_drawn_) SDL_GL_SwapWindow(window_);
+        frame_drawn_ = false;
+    }
     // Interface images by sprite name, loaded on first use; 0 for one that has no image file.
     std::string sprite_dir_;
     std::map<std::string, GLuint> sprites_;
@@ -518,22 +550,25 @@ GLuint GlRenderer::program(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-void GlRenderer::upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<float>& v,
-                                const std::vector<GLuint>& idx) {
+void GlRenderer::upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const IndexedMesh& mesh) {
     gl_.glGenVertexArrays(1, &vao);
     gl_.glGenBuffers(1, &vbo);
     gl_.glGenBuffers(1, &ibo);
     gl_.glBindVertexArray(vao);
     gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
-                     GL_STATIC_DRAW);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(float)),
+                     mesh.vertices.data(), GL_STATIC_DRAW);
 }
 
-void GlRenderer::upload_depth(Mesh& m, const std::vector<float>& v, const std::vector<GLuint>& idx) {
-    m.depth_count = static_cast<GLsizei>(idx.size());
-    upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, v, idx);
+void GlRenderer::upload_depth(Mesh& m, const std::vector<Vec3>& triangles) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are read as a float array");
+    IndexedMesh depth;
+    depth.add_smooth(&triangles.data()->x, triangles.size());
+    m.depth_count = static_cast<GLsizei>(depth.indices.size());
+    upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, depth);
     gl_.glEnableVertexAttribArray(0);
     gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     for (GLuint a = 2; a <= 5; ++a) {
@@ -543,64 +578,53 @@ void GlRenderer::upload_depth(Mesh& m, const std::vector<float>& v, const std::v
     gl_.glBindVertexArray(0);
 }
 
-Mesh GlRenderer::upload(const MeshData& d, bool flat) {
-    // Shared corners are stored once and indexed, so each is shaded once per instance: in the
-    // shaded form once per normal (once for all, with flat faces), in the depth-only form once.
-    auto indexed = [](const MeshData& data, bool normals, std::vector<float>& v, std::vector<GLuint>& idx) {
-        const size_t floats = normals ? 6 : 3;
-        std::map<std::array<float, 6>, GLuint> seen;
-        for (size_t i = 0; i < data.positions.size(); ++i) {
-            Vec3 p = data.positions[i], n = normals ? data.normals[i] : Vec3{};
-            std::array<float, 6> key{p.x, p.y, p.z, n.x, n.y, n.z};
-            auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / floats));
-            if (fresh) v.insert(v.end(), key.begin(), key.begin() + static_cast<std::ptrdiff_t>(floats));
-            idx.push_back(it->second);
-        }
-    };
-    Mesh m;
+Mesh GlRenderer::upload(const MeshData& d, bool faceted) {
+    // Position and normal a vertex; shared corners are stored once and indexed, so each is
+    // shaded once per instance.
+    IndexedMesh shaded;
+    shaded.stride = 6;
     std::vector<float> v;
-    std::vector<GLuint> idx;
-    indexed(d, !flat, v, idx);
-    m.count = static_cast<GLsizei>(idx.size());
-    upload_indexed(m.vao, m.vbo, m.ibo, v, idx);
-    gl_.glEnableVertexAttribArray(0);
-    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, flat ? 12 : 24, nullptr);
-    if (!flat) {
-        gl_.glEnableVertexAttribArray(1);
-        gl_.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+        const Vec3 p = d.positions[i], n = d.normals[i];
+        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
     }
+    if (faceted) shaded.add_faceted(v.data(), d.positions.size());
+    else shaded.add_smooth(v.data(), d.positions.size());
+    Mesh m;
+    m.count = static_cast<GLsizei>(shaded.indices.size());
+    m.faceted = faceted ? m.count : 0;
+    upload_indexed(m.vao, m.vbo, m.ibo, shaded);
+    gl_.glEnableVertexAttribArray(0);
+    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+    gl_.glEnableVertexAttribArray(1);
+    gl_.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
     // The per-instance attributes (model matrix columns, colour, lit flag) are pointed at each
     // batch's part of the instance buffer when it is drawn.
     for (GLuint a = 2; a <= 7; ++a) {
         gl_.glEnableVertexAttribArray(a);
         gl_.glVertexAttribDivisor(a, 1);
     }
-    v.clear();
-    idx.clear();
-    indexed(d, false, v, idx);
-    upload_depth(m, v, idx);
+    upload_depth(m, d.positions);
     return m;
 }
 
 Mesh GlRenderer::upload_look(const LookGeometry& g) {
-    // Shaded form: position, normal, colour and lit flag per vertex, shared corners stored once;
-    // depth-only form: positions, each corner once.
-    Mesh m;
+    // Shaded form: position, normal, colour and lit flag a vertex, the boxes' faces shaded by
+    // face (each corner stored once), the round shapes' shared vertices stored once.
+    IndexedMesh shaded;
+    shaded.stride = 11;
     std::vector<float> v;
-    std::vector<GLuint> idx;
-    {
-        std::map<std::array<float, 11>, GLuint> seen;
-        for (size_t i = 0; i < g.positions.size(); ++i) {
-            const Vec3 p = g.positions[i], n = g.normals[i];
-            const Color c = g.colors[i];
-            std::array<float, 11> key{p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, g.lit[i]};
-            auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / 11));
-            if (fresh) v.insert(v.end(), key.begin(), key.end());
-            idx.push_back(it->second);
-        }
+    for (size_t i = 0; i < g.positions.size(); ++i) {
+        const Vec3 p = g.positions[i], n = g.normals[i];
+        const Color c = g.colors[i];
+        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, g.lit[i]});
     }
-    m.count = static_cast<GLsizei>(idx.size());
-    upload_indexed(m.vao, m.vbo, m.ibo, v, idx);
+    shaded.add_faceted(v.data(), g.faceted);
+    shaded.add_smooth(v.data() + g.faceted * shaded.stride, g.positions.size() - g.faceted);
+    Mesh m;
+    m.count = static_cast<GLsizei>(shaded.indices.size());
+    m.faceted = static_cast<GLsizei>(g.faceted);
+    upload_indexed(m.vao, m.vbo, m.ibo, shaded);
     auto attribute = [&](GLuint a, GLint size, size_t at) {
         gl_.glEnableVertexAttribArray(a);
         gl_.glVertexAttribPointer(a, size, GL_FLOAT, GL_FALSE, 44, reinterpret_cast<void*>(at * 4));
@@ -614,18 +638,7 @@ Mesh GlRenderer::upload_look(const LookGeometry& g) {
         gl_.glEnableVertexAttribArray(a);
         gl_.glVertexAttribDivisor(a, 1);
     }
-    v.clear();
-    idx.clear();
-    {
-        std::map<std::array<float, 3>, GLuint> seen;
-        for (const Vec3 p : g.positions) {
-            std::array<float, 3> key{p.x, p.y, p.z};
-            auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(v.size() / 3));
-            if (fresh) v.insert(v.end(), key.begin(), key.end());
-            idx.push_back(it->second);
-        }
-    }
-    upload_depth(m, v, idx);
+    upload_depth(m, g.positions);
     return m;
 }
 
@@ -635,15 +648,18 @@ const Mesh& GlRenderer::look_mesh(int look) {
     return looks_[i];
 }
 
-GLuint GlRenderer::mesh_program(int cones, Normals normals) {
-    const size_t i = static_cast<size_t>(std::clamp(cones, 0, static_cast<int>(kMaxConeLights)));
-    const int variant = static_cast<int>(normals);
-    auto& progs = mesh_progs_[static_cast<size_t>(variant)];
-    auto& tried = mesh_prog_tried_[static_cast<size_t>(variant)];
+GLuint GlRenderer::mesh_program(int cones, bool faceted, bool per_pixel) {
+    // Cone lights are lit once a pixel only.
+    if (cones > 0) per_pixel = true;
+    const size_t i = per_pixel ? static_cast<size_t>(std::clamp(cones, 0, static_cast<int>(kMaxConeLights))) : 0;
+    const size_t variant = (faceted ? 2u : 0u) + (per_pixel ? 1u : 0u);
+    auto& progs = mesh_progs_[variant];
+    auto& tried = mesh_prog_tried_[variant];
     if (!tried[i]) {
         tried[i] = true;
-        std::string head = fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FLAT_NORMALS {}\n",
-                                       i, shadow_fbos_[0] ? 1 : 0, variant);
+        std::string head =
+            fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FACETED {}\n#define PIXEL_LIGHT {}\n",
+                        i, shadow_fbos_[0] ? 1 : 0, faceted ? 1 : 0, per_pixel ? 1 : 0);
         std::string vs = head + kMeshVs, fs = head + kMeshFs, error;
         LeakCheckPause pause;
         progs[i] = program(vs.c_str(), fs.c_str(), error);
@@ -734,12 +750,12 @@ bool GlRenderer::init(std::string& error) {
     }
     // The shading of meshes out of every cone light's reach, and of meshes in one's (a bomb
     // being aimed), are ready before the first frame.
-    for (Normals normals : {Normals::smooth, Normals::flat, Normals::mixed}) {
-        if (!mesh_program(0, normals)) {
+    for (bool faceted : {false, true}) {
+        if (!mesh_program(0, faceted, false) || !mesh_program(0, faceted, true)) {
             error = "the mesh shading does not compile";
             return false;
         }
-        mesh_program(1, normals);
+        mesh_program(1, faceted, true);
     }
     update_size();
     return true;
@@ -750,12 +766,11 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
     constexpr GLsizei stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     GLuint used = 0;
+    auto use = [&](GLuint p) {
+        if (p != used) gl_.glUseProgram(used = p);
+    };
     for (const MeshBatch& b : batches) {
         const bool look = b.look >= 0;
-        GLuint p = depth_only ? depth_prog_
-                              : mesh_program(b.cone_lit ? static_cast<int>(list_.cone_lights.size()) : 0,
-                                             look ? Normals::mixed : b.kind == MeshKind::box ? Normals::flat : Normals::smooth);
-        if (p != used) gl_.glUseProgram(used = p);
         const Mesh& m = look ? look_mesh(b.look) : meshes_[static_cast<size_t>(b.kind)][static_cast<size_t>(b.level)];
         gl_.glBindVertexArray(depth_only ? m.depth_vao : m.vao);
         const uintptr_t base = b.first * kInstanceFloats * sizeof(float);
@@ -770,8 +785,26 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
         gl_.glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         if (closed) gl_.glEnable(GL_CULL_FACE);
         else gl_.glDisable(GL_CULL_FACE);
-        gl_.glDrawElementsInstanced(GL_TRIANGLES, depth_only ? m.depth_count : m.count, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(b.count));
+        const GLsizei instances = static_cast<GLsizei>(b.count);
+        if (depth_only) {
+            use(depth_prog_);
+            gl_.glDrawElementsInstanced(GL_TRIANGLES, m.depth_count, GL_UNSIGNED_INT, nullptr, instances);
+            continue;
+        }
+        // Cone-lit and see-through meshes are lit once a pixel, the others once a vertex; the
+        // faceted indices come first.
+        const int cones = b.cone_lit ? static_cast<int>(list_.cone_lights.size()) : 0;
+        const bool per_pixel = b.cone_lit || pass == Pass::blended;
+        if (m.faceted > 0) {
+            use(mesh_program(cones, true, per_pixel));
+            gl_.glDrawElementsInstanced(GL_TRIANGLES, m.faceted, GL_UNSIGNED_INT, nullptr, instances);
+        }
+        if (m.count > m.faceted) {
+            use(mesh_program(cones, false, per_pixel));
+            gl_.glDrawElementsInstanced(GL_TRIANGLES, m.count - m.faceted, GL_UNSIGNED_INT,
+                                        reinterpret_cast<void*>(static_cast<uintptr_t>(m.faceted) * sizeof(uint32_t)),
+                                        instances);
+        }
     }
     gl_.glDisable(GL_CULL_FACE);
     gl_.glBindVertexArray(0);
@@ -801,11 +834,17 @@ void GlRenderer::draw_shadow_map(int map, const Mat4& shadow) {
 void GlRenderer::draw_scene() {
     const DrawList& l = list_;
     Vec2 px = metrics_.drawable;
-    gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
-    gl_.glClearColor(l.clear_color.r, l.clear_color.g, l.clear_color.b, 1);
-    gl_.glDepthMask(GL_TRUE);
-    gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!l.has_camera) return;
+    auto clear = [&] {
+        present();
+        gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
+        gl_.glClearColor(l.clear_color.r, l.clear_color.g, l.clear_color.b, 1);
+        gl_.glDepthMask(GL_TRUE);
+        gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    if (!l.has_camera) {
+        clear();
+        return;
+    }
 
     // The sun's view: an orthographic box around the point the camera looks at.
     Vec3 focus = l.camera_position;
@@ -833,6 +872,8 @@ void GlRenderer::draw_scene() {
     view.sun_direction = l.sun_direction;
     view.shadow_texel = 2 * half / kShadowSize;
     build_mesh_frame(l, view, mesh_frame_);
+    // The frame before is shown only now, so that the rasteriser had the game step to finish it.
+    clear();
     // Every instance of both passes, in one upload.
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh_frame_.instances.size() * sizeof(float)),
@@ -860,9 +901,11 @@ void GlRenderer::draw_scene() {
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, shadow_texs_[static_cast<size_t>(sampled)]);
     const int n = static_cast<int>(l.cone_lights.size());
+    // Each shading a batch may use: lit once a vertex, once a pixel (see-through meshes), with
+    // the cone lights; by face and smooth.
     for (int k = 0; k < 6; ++k) {
-        const int cones = k % 2 == 0 ? 0 : n;
-        const GLuint p = mesh_program(cones, static_cast<Normals>(k / 2));
+        const int cones = k % 3 == 2 ? n : 0;
+        const GLuint p = mesh_program(cones, k / 3 == 1, k % 3 != 0);
         gl_.glUseProgram(p);
         uniform(p, "u_view_proj", vp);
         uniform(p, "u_shadow", sampled_view);

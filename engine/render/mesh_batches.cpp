@@ -160,7 +160,16 @@ LookGeometry build_look(const std::vector<LookPart>& parts) {
     std::vector<Solid> solids;
     for (const LookPart& p : parts) solids.push_back(solid_of(p));
     LookGeometry g;
-    for (size_t k = 0; k < parts.size(); ++k) {
+    // The boxes first (flat-faced: shaded by face), then the round shapes (shaded smoothly).
+    std::vector<size_t> order;
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (parts[k].kind == MeshKind::box) order.push_back(k);
+    const size_t boxes = order.size();
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (parts[k].kind != MeshKind::box) order.push_back(k);
+    for (size_t j = 0; j < order.size(); ++j) {
+        if (j == boxes) g.faceted = g.positions.size();
+        const size_t k = order[j];
         const LookPart& p = parts[k];
         const MeshData d = build_primitive(p.kind, kDetailSegments[static_cast<size_t>(std::clamp(p.level, 0, kDetailLevels - 1))]);
         const float* m = p.local.m;
@@ -192,14 +201,13 @@ LookGeometry build_look(const std::vector<LookPart>& parts) {
                 g.positions.push_back(v[i]);
                 const Vec3 w = c0 * n.x + c1 * n.y + c2 * n.z;
                 const float len = w.length();
-                // Boxes bring no normal: the shading takes the face's own, so that each corner is
-                // stored once for its three faces.
-                g.normals.push_back(p.kind == MeshKind::box ? Vec3{} : len > 0 ? w / len : Vec3::up());
+                g.normals.push_back(len > 0 ? w / len : Vec3::up());
                 g.colors.push_back(p.color);
                 g.lit.push_back(p.lit ? 1.0f : 0.0f);
             }
         }
     }
+    if (boxes == order.size()) g.faceted = g.positions.size();
     return g;
 }
 

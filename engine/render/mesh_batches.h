@@ -31,10 +31,12 @@ struct LookPart {
 };
 
 // A merged mesh's triangles in the object's space, with the normals, colours and lit flags of
-// its vertices (three a triangle, as build_primitive's). Box faces have a zero normal (the
-// shading finds a face's own), and faces that lie inside another of the object's boxes,
-// cylinders or spheres are left out: they can be seen from nowhere.
+// its vertices (three a triangle, as build_primitive's). The boxes' triangles come first (the
+// first `faceted` vertices: flat faces, each ending in its face's own corner), the round shapes'
+// after them. Faces that lie inside another of the object's boxes, cylinders or spheres are left
+// out: they can be seen from nowhere.
 struct LookGeometry {
+    size_t faceted = 0;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Color> colors;

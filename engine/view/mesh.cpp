@@ -38,7 +38,15 @@ void box(Builder& b) {
             if (axis == 1) u = {0, 0, 1};
             Vec3 v = cross(n, u);
             Vec3 c = n * h;
-            b.quad(c - u * h - v * h, c + u * h - v * h, c + u * h + v * h, c - u * h + v * h, n);
+            const Vec3 q[4] = {c - u * h - v * h, c + u * h - v * h, c + u * h + v * h, c - u * h + v * h};
+            // The face's own corner: on its side of its axis, on the other side of the other two
+            // axes. No two faces share one, and both of the face's triangles end in it.
+            Vec3 lead = Vec3{1, 1, 1} * (-float(s) * h);
+            (axis == 0 ? lead.x : axis == 1 ? lead.y : lead.z) = float(s) * h;
+            size_t k = 0;
+            while (k < 3 && (q[k] - lead).length() > 1e-6f) ++k;
+            b.flat_tri(q[(k + 1) % 4], q[(k + 2) % 4], q[k], n);
+            b.flat_tri(q[(k + 2) % 4], q[(k + 3) % 4], q[k], n);
         }
 }
 

@@ -40,6 +40,9 @@ public:
 // A triangle list in the unit box [-0.5, 0.5]^3 with outward normals per vertex. Every triangle
 // (a, b, c) is wound so that cross(b - a, c - a) points to its outer side (the normal's side), so
 // a renderer may skip the faces turned away from the camera.
+// Each face of the box has a corner of its own (no two faces the same one) in which both of its
+// triangles end: shading that takes a face's normal from its triangles' last vertex can store the
+// box's eight corners once and still light each face by its own normal.
 struct MeshData {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;

@@ -266,14 +266,18 @@ TEST(MergedMesh, FacesInsideAnotherShapeAreLeftOutAndNoOthers) {
 
 TEST(MergedMesh, ShapesArePlacedWithTheirColoursAndTurnedNormals) {
     LookPart cyl{MeshKind::cylinder, 2, Mat4::trs({0, 2, 0}, Quat::euler(0, 0, 90), {1, 4, 1}), {0.1f, 0.2f, 0.3f, 1}, false};
-    const LookGeometry g = build_look({look_box({5, 0, 0}, {2, 2, 2}), cyl});
-    const size_t box = build_primitive(MeshKind::box).positions.size();
+    // The box comes first however the parts are listed: its faces are shaded flat.
+    const LookGeometry g = build_look({cyl, look_box({5, 0, 0}, {2, 2, 2})});
+    const MeshData box_data = build_primitive(MeshKind::box);
+    const size_t box = box_data.positions.size();
     ASSERT_EQ(g.positions.size(), box + build_primitive(MeshKind::cylinder, kDetailSegments[2]).positions.size());
+    EXPECT_EQ(g.faceted, box);
     for (size_t i = 0; i < box; ++i) {
-        // The box fills 4..6 in x, -1..1 in y and z, and leaves its normals to the shading.
+        // The box fills 4..6 in x, -1..1 in y and z, its faces keep their normals and corners.
         EXPECT_NEAR(std::fabs(g.positions[i].x - 5), 1, 1e-5f);
         EXPECT_LE(std::fabs(g.positions[i].y), 1 + 1e-5f);
-        EXPECT_EQ(g.normals[i], Vec3{});
+        EXPECT_EQ(g.positions[i], box_data.positions[i] * 2 + Vec3(5, 0, 0));
+        EXPECT_EQ(g.normals[i], box_data.normals[i]);
         EXPECT_EQ(g.lit[i], 1.0f);
     }
     for (size_t i = box; i < g.positions.size(); ++i) {

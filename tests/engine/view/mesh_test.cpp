@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/view/mesh.h"
 
@@ -64,6 +65,21 @@ TEST(PrimitiveMesh, EveryTriangleIsWoundTowardsItsOuterSide) {
                 ASSERT_GT(dot(cross(b - a, c - a), outer), 0) << "triangle " << i / 3;
             }
         }
+}
+
+// Flat shading takes a face's normal from its triangles' last vertex, and a box stores each
+// corner once: both triangles of a face must end in one corner, and no two faces in the same.
+TEST(PrimitiveMesh, EachBoxFaceEndsInACornerOfItsOwn) {
+    MeshData d = build_primitive(MeshKind::box);
+    ASSERT_EQ(d.triangle_count(), 12u);
+    std::vector<Vec3> leads;
+    for (size_t t = 0; t < 12; t += 2) {
+        const Vec3 lead = d.positions[3 * t + 2];
+        EXPECT_EQ(d.positions[3 * t + 5], lead) << "face " << t / 2;
+        EXPECT_EQ(d.normals[3 * t], d.normals[3 * t + 3]) << "face " << t / 2;
+        for (const Vec3& other : leads) EXPECT_NE(other, lead) << "face " << t / 2;
+        leads.push_back(lead);
+    }
 }
 
 TEST(PrimitiveMesh, RingLeavesItsHoleOpen) {
