@@ -328,6 +328,13 @@ struct Mesh {
     GLsizei faceted = 0;  // how many of them, from the first, are shaded by face
     GLuint depth_vao = 0, depth_vbo = 0, depth_ibo = 0;
     GLsizei depth_count = 0;
+    // A merged object's depth-only form also holds, after its own indices, the faces that may
+    // face the sun in each heading bucket (worked out for `sun`, redone when the sun turns).
+    std::vector<float> depth_positions;
+    std::vector<uint32_t> depth_indices;
+    Vec3 sun;
+    bool sun_set = false;
+    std::array<GLsizei, kHeadingBuckets> heading_first{}, heading_count{};
 };
 
 class GlRenderer : public Renderer {
@@ -437,6 +444,9 @@ private:
     void upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const IndexedMesh& mesh);
     // The depth-only form of a mesh with these triangles (three positions each) for the shadow pass.
     void upload_depth(Mesh& m, const std::vector<Vec3>& triangles);
+    // Makes the heading buckets' sun-facing faces of a merged object's depth-only form current
+    // for the sun shining along `sun`.
+    void face_sun(Mesh& m, Vec3 sun);
     Mesh upload_look(const LookGeometry& g);
     const Mesh& look_mesh(int look);
     // The mesh shading with `cones` cone lights (lit once a pixel, as `per_pixel` is), by face or
@@ -569,6 +579,8 @@ void GlRenderer::upload_depth(Mesh& m, const std::vector<Vec3>& triangles) {
     depth.add_smooth(&triangles.data()->x, triangles.size());
     m.depth_count = static_cast<GLsizei>(depth.indices.size());
     upload_indexed(m.depth_vao, m.depth_vbo, m.depth_ibo, depth);
+    m.depth_positions = depth.vertices;
+    m.depth_indices = depth.indices;
     gl_.glEnableVertexAttribArray(0);
     gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     for (GLuint a = 2; a <= 5; ++a) {
@@ -640,6 +652,22 @@ Mesh GlRenderer::upload_look(const LookGeometry& g) {
     }
     upload_depth(m, g.positions);
     return m;
+}
+
+void GlRenderer::face_sun(Mesh& m, Vec3 sun) {
+    if (m.sun_set && m.sun == sun) return;
+    m.sun = sun;
+    m.sun_set = true;
+    std::vector<uint32_t> idx = m.depth_indices;
+    for (int b = 0; b < kHeadingBuckets; ++b) {
+        const std::vector<uint32_t> facing = sun_facing(m.depth_positions, m.depth_indices, -sun, b);
+        m.heading_first[static_cast<size_t>(b)] = static_cast<GLsizei>(idx.size());
+        m.heading_count[static_cast<size_t>(b)] = static_cast<GLsizei>(facing.size());
+        idx.insert(idx.end(), facing.begin(), facing.end());
+    }
+    gl_.glBindVertexArray(m.depth_vao);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
 }
 
 const Mesh& GlRenderer::look_mesh(int look) {
@@ -766,12 +794,15 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
     constexpr GLsizei stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     GLuint used = 0;
-    auto use = [&](GLuint p) {
-        if (p != used) gl_.glUseProgram(used = p);
-    };
-    for (const MeshBatch& b : batches) {
+    enum class Part { depth, faceted, smooth, both };
+    // Draws the batch's part: its depth-only form, its faceted indices (shaded by face), its
+    // smooth ones, or both.
+    auto draw = [&](const MeshBatch& b, Part part) {
         const bool look = b.look >= 0;
         const Mesh& m = look ? look_mesh(b.look) : meshes_[static_cast<size_t>(b.kind)][static_cast<size_t>(b.level)];
+        const bool faceted = m.faceted > 0 && (part == Part::faceted || part == Part::both);
+        const bool smooth = m.count > m.faceted && (part == Part::smooth || part == Part::both);
+        if (!depth_only && !faceted && !smooth) return;
         gl_.glBindVertexArray(depth_only ? m.depth_vao : m.vao);
         const uintptr_t base = b.first * kInstanceFloats * sizeof(float);
         for (GLuint a = 0; a < (depth_only || look ? 4u : 6u); ++a)
@@ -786,25 +817,46 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
         if (closed) gl_.glEnable(GL_CULL_FACE);
         else gl_.glDisable(GL_CULL_FACE);
         const GLsizei instances = static_cast<GLsizei>(b.count);
+        auto use = [&](GLuint p) {
+            if (p != used) gl_.glUseProgram(used = p);
+        };
         if (depth_only) {
             use(depth_prog_);
+            if (look && b.heading >= 0) {
+                // Only the faces that can face the sun at the instances' headings.
+                Mesh& turned = looks_[static_cast<size_t>(b.look)];
+                face_sun(turned, list_.sun_direction);
+                const size_t h = static_cast<size_t>(b.heading);
+                gl_.glDrawElementsInstanced(GL_TRIANGLES, turned.heading_count[h], GL_UNSIGNED_INT,
+                                            reinterpret_cast<void*>(static_cast<uintptr_t>(turned.heading_first[h]) * sizeof(uint32_t)),
+                                            instances);
+                return;
+            }
             gl_.glDrawElementsInstanced(GL_TRIANGLES, m.depth_count, GL_UNSIGNED_INT, nullptr, instances);
-            continue;
+            return;
         }
-        // Cone-lit and see-through meshes are lit once a pixel, the others once a vertex; the
-        // faceted indices come first.
+        // Cone-lit and see-through meshes are lit once a pixel, the others once a vertex.
         const int cones = b.cone_lit ? static_cast<int>(list_.cone_lights.size()) : 0;
         const bool per_pixel = b.cone_lit || pass == Pass::blended;
-        if (m.faceted > 0) {
+        if (faceted) {
             use(mesh_program(cones, true, per_pixel));
             gl_.glDrawElementsInstanced(GL_TRIANGLES, m.faceted, GL_UNSIGNED_INT, nullptr, instances);
         }
-        if (m.count > m.faceted) {
+        if (smooth) {
             use(mesh_program(cones, false, per_pixel));
             gl_.glDrawElementsInstanced(GL_TRIANGLES, m.count - m.faceted, GL_UNSIGNED_INT,
                                         reinterpret_cast<void*>(static_cast<uintptr_t>(m.faceted) * sizeof(uint32_t)),
                                         instances);
         }
+    };
+    if (pass == Pass::opaque) {
+        // Every faceted part first, then every smooth one, so that the shading changes twice a
+        // pass rather than twice a merged object (the order of opaque parts only matters to how
+        // soon hidden pixels fail the depth test); see-through ones keep their order.
+        for (const MeshBatch& b : batches) draw(b, Part::faceted);
+        for (const MeshBatch& b : batches) draw(b, Part::smooth);
+    } else {
+        for (const MeshBatch& b : batches) draw(b, depth_only ? Part::depth : Part::both);
     }
     gl_.glDisable(GL_CULL_FACE);
     gl_.glBindVertexArray(0);

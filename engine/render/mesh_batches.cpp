@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "engine/view/mesh_detail.h"
@@ -87,16 +89,39 @@ bool mergeable(const std::vector<MeshDraw>& meshes, size_t first, size_t end) {
     return true;
 }
 
+// The parts' fingerprint: every value that makes a merged mesh, bit for bit.
+uint64_t fingerprint(const std::vector<LookPart>& parts) {
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    auto mix = [&](uint32_t v) { h = (h ^ v) * 0xff51afd7ed558ccdull; };
+    auto mix_float = [&](float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        mix(bits);
+    };
+    for (const LookPart& p : parts) {
+        mix(static_cast<uint32_t>(p.kind) << 16 | static_cast<uint32_t>(p.level) << 1 | (p.lit ? 1u : 0u));
+        for (float f : p.local.m) mix_float(f);
+        for (float f : {p.color.r, p.color.g, p.color.b, p.color.a}) mix_float(f);
+    }
+    return h ^ (h >> 29);
+}
+
+bool same_parts(const std::vector<LookPart>& a, const std::vector<LookPart>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const LookPart &p = a[i], &q = b[i];
+        if (p.kind != q.kind || p.level != q.level || p.lit != q.lit || !(p.color == q.color) ||
+            !std::equal(std::begin(p.local.m), std::end(p.local.m), std::begin(q.local.m)))
+            return false;
+    }
+    return true;
+}
+
 // The id of the merged mesh of `parts`, made when it is new; -1 when there is no room for it.
 int look_id(MeshFrame& out, const std::vector<LookPart>& parts) {
-    std::vector<float>& key = out.look_key;
-    key.clear();
-    for (const LookPart& p : parts) {
-        key.insert(key.end(), {static_cast<float>(p.kind), static_cast<float>(p.level)});
-        key.insert(key.end(), std::begin(p.local.m), std::end(p.local.m));
-        key.insert(key.end(), {p.color.r, p.color.g, p.color.b, p.lit ? 1.0f : 0.0f});
-    }
-    if (auto it = out.look_ids.find(key); it != out.look_ids.end()) return it->second;
+    const uint64_t key = fingerprint(parts);
+    for (auto [it, end] = out.look_ids.equal_range(key); it != end; ++it)
+        if (same_parts(out.looks[static_cast<size_t>(it->second)], parts)) return it->second;
     if (out.looks.size() >= MeshFrame::kMaxLooks) return -1;
     const int id = static_cast<int>(out.looks.size());
     out.looks.push_back(parts);
@@ -155,6 +180,52 @@ Solid solid_of(const LookPart& p) {
 }
 
 }  // namespace
+
+int heading_bucket(const Mat4& model) {
+    const float* m = model.m;
+    const Vec3 x{m[0], m[1], m[2]}, y{m[4], m[5], m[6]}, z{m[8], m[9], m[10]};
+    const float s = y.y;
+    if (!(s > 0)) return -1;
+    // A turn about the vertical with one positive scale: the vertical axis upright, the other two
+    // flat, all three as long, and not mirrored.
+    const float tolerance = 1e-4f * s;
+    if (std::fabs(y.x) > tolerance || std::fabs(y.z) > tolerance || std::fabs(x.y) > tolerance || std::fabs(z.y) > tolerance ||
+        std::fabs(x.length() - s) > tolerance * 10 || std::fabs(z.length() - s) > tolerance * 10 || dot(cross(x, y), z) <= 0)
+        return -1;
+    const float heading = std::atan2(-x.z, x.x);  // the x axis is (cos h, 0, -sin h)
+    const float turns = (heading + kPi) / (2 * kPi);
+    return std::clamp(static_cast<int>(turns * kHeadingBuckets), 0, kHeadingBuckets - 1);
+}
+
+bool may_face(Vec3 normal, Vec3 towards_sun, int bucket) {
+    // At heading h the object's space turns the sun round by -h: the normal faces it by
+    // A cos h + B sin h + C, whose largest value over the bucket's headings lies at an end or where
+    // the turn lines up with (A, B).
+    const float a = normal.x * towards_sun.x + normal.z * towards_sun.z;
+    const float b = normal.z * towards_sun.x - normal.x * towards_sun.z;
+    const float c = normal.y * towards_sun.y;
+    const float width = 2 * kPi / kHeadingBuckets;
+    const float lo = -kPi + width * static_cast<float>(bucket), hi = lo + width;
+    auto at = [&](float h) { return a * std::cos(h) + b * std::sin(h) + c; };
+    float best = std::max(at(lo), at(hi));
+    float peak = std::atan2(b, a);
+    while (peak < lo) peak += 2 * kPi;
+    if (peak <= hi) best = std::max(best, at(peak));
+    // A margin for rounding: a face only just turned away is kept.
+    return best > -1e-4f * normal.length() * towards_sun.length();
+}
+
+std::vector<uint32_t> sun_facing(const std::vector<float>& positions, const std::vector<uint32_t>& indices, Vec3 towards_sun,
+                                 int bucket) {
+    std::vector<uint32_t> out;
+    auto at = [&](uint32_t i) { return Vec3{positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]}; };
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const Vec3 p0 = at(indices[t]), p1 = at(indices[t + 1]), p2 = at(indices[t + 2]);
+        const Vec3 n = cross(p1 - p0, p2 - p0);
+        if (n.length() == 0 || may_face(n, towards_sun, bucket)) out.insert(out.end(), {indices[t], indices[t + 1], indices[t + 2]});
+    }
+    return out;
+}
 
 LookGeometry build_look(const std::vector<LookPart>& parts) {
     std::vector<Solid> solids;
@@ -237,7 +308,8 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
     std::vector<size_t>* large = opaque + kKeys;
     std::vector<size_t>* blended = large + kKeys;
     std::vector<size_t>* casters = blended + kKeys;
-    out.look_sorting.resize(3 * MeshFrame::kMaxLooks);
+    constexpr size_t kCasterSlots = kHeadingBuckets + 1;  // any heading, then each bucket
+    out.look_sorting.resize((2 + kCasterSlots) * MeshFrame::kMaxLooks);
     for (auto& d : out.look_sorting) d.clear();
     std::vector<size_t>* look_opaque = out.look_sorting.data();  // two per look: plain, cone-lit
     std::vector<size_t>* look_casters = look_opaque + 2 * MeshFrame::kMaxLooks;
@@ -321,7 +393,10 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
             out.order[first] = p.depth;
             look_opaque[2 * static_cast<size_t>(look) + (p.cone_lit ? 1 : 0)].push_back(first);
         }
-        if (p.casts) look_casters[shadow_look].push_back(first);
+        if (p.casts) {
+            const int heading = heading_bucket(list.objects[static_cast<size_t>(list.meshes[first].object)]);
+            look_casters[kCasterSlots * static_cast<size_t>(shadow_look) + static_cast<size_t>(heading + 1)].push_back(first);
+        }
     };
     for (size_t i = 0; i < list.meshes.size();) {
         const int object = list.meshes[i].object;
@@ -345,7 +420,8 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
             if (d.empty()) continue;
             MeshBatch b;
             b.look = static_cast<int>(k / per_look);
-            b.cone_lit = k % per_look == 1;
+            if (per_look == kCasterSlots) b.heading = static_cast<int>(k % per_look) - 1;
+            else b.cone_lit = k % per_look == 1;
             b.first = out.instances.size() / kInstanceFloats;
             b.count = d.size();
             for (size_t i : d) {
@@ -356,7 +432,7 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
             batches.push_back(b);
         }
     };
-    emit_looks(look_casters, 1, out.shadow_casters);
+    emit_looks(look_casters, kCasterSlots, out.shadow_casters);
     emit(casters, list.meshes, out.instances, out.shadow_casters);
     emit_looks(look_opaque, 2, out.opaque);
     emit(opaque, list.meshes, out.instances, out.opaque);

@@ -7,7 +7,8 @@
 // uploaded once a frame. No graphics calls: tests read it.
 
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -44,12 +45,28 @@ struct LookGeometry {
 };
 LookGeometry build_look(const std::vector<LookPart>& parts);
 
+// Shadow casters that only turn about the vertical (units, towers) need only the faces that can
+// face the sun at their heading: the others are turned away from it whatever the heading within
+// a bucket of headings, so drawing them would change nothing in the map.
+constexpr int kHeadingBuckets = 16;
+// The heading bucket of an object placed by `model`; -1 when the model is not a turn about the
+// vertical with one positive scale (a tumbling piece, a stretched or mirrored shape).
+int heading_bucket(const Mat4& model);
+// Whether a face with `normal` (object space) can face the sun for some heading in `bucket`;
+// `towards_sun` points to the sun in world space.
+bool may_face(Vec3 normal, Vec3 towards_sun, int bucket);
+// The triangles (three indices each into `positions`, three floats a vertex, object space) that
+// may face the sun for headings in `bucket`.
+std::vector<uint32_t> sun_facing(const std::vector<float>& positions, const std::vector<uint32_t>& indices, Vec3 towards_sun,
+                                 int bucket);
+
 struct MeshBatch {
     int look = -1;  // the merged mesh (MeshFrame::looks) drawn; -1: the primitive kind at level
     MeshKind kind = MeshKind::box;
     int level = 0;          // detail level (kDetailSegments) of round shapes; 0 for the others
     bool mirrored = false;  // the model turns the shape inside out (an odd number of negative scales)
     bool cone_lit = false;  // within reach of a cone light, so shaded with the cone lights
+    int heading = -1;       // a merged shadow caster's heading bucket; -1: any heading, all faces
     size_t first = 0;       // the first instance in MeshFrame::instances
     size_t count = 0;
 };
@@ -78,13 +95,12 @@ struct MeshFrame {
     // than kMaxLooks of them are drawn shape by shape.
     static constexpr size_t kMaxLooks = 1024;
     std::vector<std::vector<LookPart>> looks;
-    std::map<std::vector<float>, int> look_ids;
+    std::unordered_multimap<uint64_t, int> look_ids;  // by a fingerprint of the parts
 
     // Scratch of the sorting, kept so that frames after the first allocate nothing.
     std::vector<std::vector<size_t>> sorting;
     std::vector<std::vector<size_t>> look_sorting;
     std::vector<float> order;
-    std::vector<float> look_key;
     std::vector<LookPart> look_parts;
 };
 

@@ -295,6 +295,58 @@ TEST(MergedMesh, ShapesArePlacedWithTheirColoursAndTurnedNormals) {
     }
 }
 
+TEST(ShadowHeadings, OnlyTurnsAboutTheVerticalWithOneScaleHaveABucket) {
+    struct Case {
+        const char* what;
+        Mat4 model;
+        int bucket;
+    } cases[] = {
+        {"unturned", Mat4::trs({1, 0, 2}, Quat{}, {1.6f, 1.6f, 1.6f}), kHeadingBuckets / 2},
+        {"a quarter turn", Mat4::trs({0, 0, 0}, Quat::euler(0, 90, 0), {1, 1, 1}), kHeadingBuckets * 3 / 4},
+        {"half a turn", Mat4::trs({0, 0, 0}, Quat::euler(0, 179, 0), {2, 2, 2}), kHeadingBuckets - 1},
+        {"tilted", Mat4::trs({0, 0, 0}, Quat::euler(30, 0, 0), {1, 1, 1}), -1},
+        {"stretched", Mat4::trs({0, 0, 0}, Quat{}, {1, 2, 1}), -1},
+        {"mirrored", Mat4::trs({0, 0, 0}, Quat{}, {-1, 1, 1}), -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(heading_bucket(c.model), c.bucket) << c.what;
+}
+
+// The faces left out for a heading bucket are turned away from the sun at every heading in it:
+// for many headings, every face the sun sees (worked out from the placed triangles) is kept.
+TEST(ShadowHeadings, EveryFaceTheSunSeesAtAHeadingIsKeptForItsBucket) {
+    const LookGeometry g = build_look({look_box({0, 0.5f, 0}, {0.6f, 1, 0.4f}),
+                                       {MeshKind::cylinder, 1, Mat4::trs({0.5f, 1, 0}, Quat::euler(0, 0, 70), {0.2f, 1.2f, 0.2f}),
+                                        {0.5f, 0.5f, 0.5f, 1}, true},
+                                       {MeshKind::sphere, 2, Mat4::trs({0, 1.3f, 0}, Quat{}, {0.5f, 0.5f, 0.5f}), {1, 1, 1, 1}, true}});
+    std::vector<float> positions;
+    std::vector<uint32_t> indices;
+    for (const Vec3& p : g.positions) {
+        indices.push_back(static_cast<uint32_t>(indices.size()));
+        positions.insert(positions.end(), {p.x, p.y, p.z});
+    }
+    const Vec3 towards_sun = Vec3{0.4f, 0.8f, -0.45f}.normalized();
+    std::vector<std::vector<uint32_t>> kept;
+    for (int b = 0; b < kHeadingBuckets; ++b) kept.push_back(sun_facing(positions, indices, towards_sun, b));
+    for (int step = 0; step < 720; ++step) {
+        const float degrees = -180.0f + 0.5f * static_cast<float>(step) + 0.123f;
+        const Mat4 model = Mat4::trs({3, 0, -2}, Quat::euler(0, degrees, 0), {1.6f, 1.6f, 1.6f});
+        const int bucket = heading_bucket(model);
+        ASSERT_GE(bucket, 0) << degrees;
+        const std::vector<uint32_t>& subset = kept[static_cast<size_t>(bucket)];
+        for (size_t t = 0; t < g.positions.size(); t += 3) {
+            const Vec3 p0 = model.transform_point(g.positions[t]), p1 = model.transform_point(g.positions[t + 1]),
+                       p2 = model.transform_point(g.positions[t + 2]);
+            const Vec3 n = cross(p1 - p0, p2 - p0);
+            if (dot(n, towards_sun) <= 1e-3f * n.length()) continue;
+            bool found = false;
+            for (size_t k = 0; k < subset.size() && !found; k += 3) found = subset[k] == t;
+            ASSERT_TRUE(found) << "triangle " << t / 3 << " at heading " << degrees;
+        }
+    }
+    // And a good share of the faces is left out in every bucket.
+    for (const auto& subset : kept) EXPECT_LT(subset.size(), indices.size() * 7 / 10);
+}
+
 TEST(ConeReach, SpheresInsideTouchingAndOutsideTheCone) {
     ConeLightDraw cone{{0, 10, 0}, {0, -1, 0}, std::cos(20 * kDegToRad), 12, {1, 1, 1, 1}};
     struct Case {
