@@ -73,7 +73,7 @@ struct CursorImage {
 
 class Input : public Service {
 public:
-    explicit Input(World& world) : world_(world) {}
+    explicit Input(World&) {}
 
     // ---- sources ----
     void push(InputEvent e) { queue_.push_back(std::move(e)); }
@@ -157,7 +157,6 @@ private:
     std::vector<Finger> fingers_;
     int pointer_finger_ = -1;  // the live finger that drives the pointer
     bool touch_drives_pointer_ = true;
-    World& world_;
     std::vector<InputEvent> queue_;
     Vec2 pointer_;
     float wheel_ = 0;

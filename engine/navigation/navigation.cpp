@@ -175,7 +175,7 @@ void add_box(Triangles& t, const SceneObject& o, Vec3 center, Vec3 h) {
         for (int side = 0; side < 2; ++side) {
             std::vector<Vec3> f;
             for (int i = 0; i < 8; ++i)
-                if (((i >> axis) & 1) == side) f.push_back(c[i]);
+                if (((i >> axis) & 1) == side) f.push_back(c[static_cast<size_t>(i)]);
             // f holds the face's corners in bit order: 0,1,3,2 goes round it.
             Vec3 out = (f[0] + f[1] + f[2] + f[3]) * 0.25f - mid;
             t.add(f[0], f[1], f[3], out);
@@ -481,7 +481,7 @@ bool Navigation::build() {
     int nav_size = 0;
     do {
         if (!rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) break;
-        std::vector<unsigned char> areas(ntris, 0);
+        std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
         rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, tris.verts.data(), nverts, tris.tris.data(), ntris,
                                 areas.data());
         if (!rcRasterizeTriangles(&ctx, tris.verts.data(), nverts, tris.tris.data(), areas.data(), ntris, *hf,

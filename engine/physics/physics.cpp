@@ -124,7 +124,7 @@ struct Physics::Impl {
 
         bool trigger_child(int index) const {
             if (index < 0) index = 0;
-            return index < static_cast<int>(child_trigger.size()) && child_trigger[index];
+            return index < static_cast<int>(child_trigger.size()) && child_trigger[static_cast<size_t>(index)];
         }
     };
 

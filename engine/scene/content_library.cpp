@@ -41,7 +41,7 @@ public:
     Builder(World& world, std::string file, std::function<ObjectRef(const std::string&)> templates)
         : world_(world), file_(std::move(file)) {
         ctx_.world = &world;
-        ctx_.resolve_template = [this, templates](const std::string& name) {
+        ctx_.resolve_template = [templates](const std::string& name) {
             return templates(name);
         };
     }
@@ -304,7 +304,7 @@ bool ContentLibrary::open() {
 
 std::string ContentLibrary::scene_name(int build_index) const {
     if (build_index < 0 || build_index >= static_cast<int>(build_.size())) return {};
-    return build_[build_index];
+    return build_[static_cast<size_t>(build_index)];
 }
 
 int ContentLibrary::scene_index(const std::string& name) const {

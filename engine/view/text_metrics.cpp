@@ -9,7 +9,8 @@ constexpr int kFirst = 32, kCount = 95;
 float TextMetrics::width(std::string_view line, float size) const {
     if (advances_.empty()) return static_cast<float>(line.size()) * kEstimatedAdvance * size;
     float w = 0;
-    for (unsigned char ch : line) {
+    for (char c : line) {
+        const auto ch = static_cast<unsigned char>(c);
         int i = ch >= kFirst && ch < kFirst + kCount ? ch - kFirst : '?' - kFirst;
         w += advances_[static_cast<size_t>(i)];
     }

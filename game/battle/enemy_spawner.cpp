@@ -51,8 +51,8 @@ Routine EnemySpawner::SpawnWaves() {
                 continue;
             }
             reportedEmpty = false;
-            int pick = world().random().range(0, static_cast<int>(enemies.size()));
-            SceneObject* at = spawnObjects[currentSpawnPosition].get();
+            const auto pick = static_cast<size_t>(world().random().range(0, static_cast<int>(enemies.size())));
+            SceneObject* at = spawnObjects[static_cast<size_t>(currentSpawnPosition)].get();
             if (at && enemies[pick]) {
                 SceneObject* unit = world().spawn(enemies[pick].object, at->position(), at->rotation());
                 if (SceneObject* parent = enemyParent.get()) unit->set_parent(parent, true);

@@ -22,7 +22,10 @@ namespace {
 std::string printable(const std::string& s) {
     constexpr size_t kMax = 300;
     std::string out;
-    for (unsigned char c : s.substr(0, kMax)) out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    for (char ch : s.substr(0, kMax)) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += c < 0x20 || c == 0x7f ? '?' : ch;
+    }
     if (s.size() > kMax) out += "...";
     return out;
 }
