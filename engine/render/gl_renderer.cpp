@@ -123,7 +123,8 @@ struct Gl {
 // interpolate them between the vertices. Without PIXEL_LIGHT the sun and sky light are worked out
 // here, once a vertex, and only the shadow and the fog once a pixel (the software rasteriser
 // shades many small triangles, a 4x4 block of pixels at least each); PIXEL_LIGHT passes the
-// normal on for cone lights and see-through faces, lit once a pixel.
+// normal on for cone lights and see-through faces, lit once a pixel. FACE is the qualifier of
+// what is taken by face: flat for FACETED meshes, none for the others.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -136,11 +137,6 @@ layout(location = 7) in float a_lit;
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow;
 uniform vec3 u_sun_dir;
-#if FACETED
-#define FACE flat
-#else
-#define FACE
-#endif
 out vec3 v_world;
 out vec3 v_shadow;
 flat out vec4 v_color;
@@ -181,11 +177,6 @@ void main() {
 // sides of every branch, so what a mesh does not need is left out when the shading is compiled,
 // not skipped while it runs.
 constexpr const char* kMeshFs = R"(
-#if FACETED
-#define FACE flat
-#else
-#define FACE
-#endif
 in vec3 v_world;
 in vec3 v_shadow;
 flat in vec4 v_color;
@@ -686,8 +677,9 @@ GLuint GlRenderer::mesh_program(int cones, bool faceted, bool per_pixel) {
     if (!tried[i]) {
         tried[i] = true;
         std::string head =
-            fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FACETED {}\n#define PIXEL_LIGHT {}\n",
-                        i, shadow_fbos_[0] ? 1 : 0, faceted ? 1 : 0, per_pixel ? 1 : 0);
+            fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FACETED {}\n#define PIXEL_LIGHT {}\n"
+                        "#define FACE {}\n",
+                        i, shadow_fbos_[0] ? 1 : 0, faceted ? 1 : 0, per_pixel ? 1 : 0, faceted ? "flat" : "");
         std::string vs = head + kMeshVs, fs = head + kMeshFs, error;
         LeakCheckPause pause;
         progs[i] = program(vs.c_str(), fs.c_str(), error);
@@ -886,7 +878,8 @@ void GlRenderer::draw_shadow_map(int map, const Mat4& shadow) {
 void GlRenderer::draw_scene() {
     const DrawList& l = list_;
     Vec2 px = metrics_.drawable;
-    auto clear = [&] {
+    // Shows the frame before, then clears for this one.
+    auto begin = [&] {
         present();
         gl_.glViewport(0, 0, static_cast<GLsizei>(px.x), static_cast<GLsizei>(px.y));
         gl_.glClearColor(l.clear_color.r, l.clear_color.g, l.clear_color.b, 1);
@@ -894,7 +887,7 @@ void GlRenderer::draw_scene() {
         gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     };
     if (!l.has_camera) {
-        clear();
+        begin();
         return;
     }
 
@@ -925,7 +918,7 @@ void GlRenderer::draw_scene() {
     view.shadow_texel = 2 * half / kShadowSize;
     build_mesh_frame(l, view, mesh_frame_);
     // The frame before is shown only now, so that the rasteriser had the game step to finish it.
-    clear();
+    begin();
     // Every instance of both passes, in one upload.
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh_frame_.instances.size() * sizeof(float)),

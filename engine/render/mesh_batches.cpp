@@ -310,9 +310,11 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
     std::vector<size_t>* casters = blended + kKeys;
     constexpr size_t kCasterSlots = kHeadingBuckets + 1;  // any heading, then each bucket
     out.look_sorting.resize((2 + kCasterSlots) * MeshFrame::kMaxLooks);
-    for (auto& d : out.look_sorting) d.clear();
     std::vector<size_t>* look_opaque = out.look_sorting.data();  // two per look: plain, cone-lit
     std::vector<size_t>* look_casters = look_opaque + 2 * MeshFrame::kMaxLooks;
+    // Only the looks known so far can hold last frame's entries (looks made later never held any).
+    for (size_t k = 0; k < 2 * out.looks.size(); ++k) look_opaque[k].clear();
+    for (size_t k = 0; k < kCasterSlots * out.looks.size(); ++k) look_casters[k].clear();
     // A shape, or a merged object, seen by the camera or casting a shadow it can see.
     auto place = [&](Vec3 center, float radius, auto&& level_of, auto&& shadow_level_of) {
         struct Placed {
@@ -409,7 +411,7 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
         }
         i = end;
     }
-    for (size_t k = 0; k < 2 * MeshFrame::kMaxLooks; ++k)
+    for (size_t k = 0; k < 2 * out.looks.size(); ++k)
         std::stable_sort(look_opaque[k].begin(), look_opaque[k].end(), [&](size_t a, size_t c) { return out.order[a] < out.order[c]; });
     for (std::vector<size_t>* bucket = opaque; bucket != blended; ++bucket)
         std::stable_sort(bucket->begin(), bucket->end(), [&](size_t a, size_t c) { return out.order[a] < out.order[c]; });
