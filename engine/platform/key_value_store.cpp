@@ -393,6 +393,8 @@ bool KeyValueStore::open_existing(int wait_ms) {
     std::map<std::string, std::string> texts;
     std::vector<std::string> left_out;
     bool read = true;
+    std::string read_error;
+    int read_code = SQLITE_OK;
     {
         Statement st(db->handle, "SELECT key, value FROM entries");
         int step = SQLITE_DONE;
@@ -405,7 +407,11 @@ bool KeyValueStore::open_existing(int wait_ms) {
             else
                 integers[key] = static_cast<int>(v);
         }
-        read = read && (!st || step == SQLITE_DONE);
+        if (st && step != SQLITE_DONE && read) {
+            read = false;
+            read_error = sqlite3_errmsg(db->handle);
+            read_code = sqlite3_extended_errcode(db->handle);
+        }
     }
     {
         // A store from before there were texts has no texts table; that is no fault.
@@ -419,16 +425,28 @@ bool KeyValueStore::open_existing(int wait_ms) {
             else
                 left_out.push_back(std::string("text ") + key);
         }
-        read = read && (!st || step == SQLITE_DONE);
+        if (st && step != SQLITE_DONE && read) {
+            read = false;
+            read_error = sqlite3_errmsg(db->handle);
+            read_code = sqlite3_extended_errcode(db->handle);
+        }
     }
     if (!read) {
-        // Held again between the check and the reading: tried once more later.
+        error = read_error;
+        check = check_of(read_code);
         db.reset();
-        if (first)
-            Log::errorf("saved data \"{}\" is held by another program; the run goes on from the defaults and loads "
-                        "it once it is free",
-                        path_);
-        state_ = State::waiting_to_load;
+        if (check == Check::held) {
+            // Held again between the check and the reading: tried once more later.
+            if (first)
+                Log::errorf("saved data \"{}\" is held by another program; the run goes on from the defaults and "
+                            "loads it once it is free",
+                            path_);
+            state_ = State::waiting_to_load;
+        } else if (check == Check::damaged) {
+            move_aside(error);
+        } else {
+            keep_in_memory(fmt::format("saved data \"{}\" cannot be read ({}); it is left as it is", path_, error));
+        }
         return false;
     }
     if (!left_out.empty()) {
@@ -493,7 +511,7 @@ bool KeyValueStore::create() {
     fs::path parent = fs::path(path_).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) {
-        Log::errorf("cannot create the data directory \"{}\": {}", parent.string(), ec.message());
+        keep_in_memory(fmt::format("cannot create the data directory \"{}\": {}", parent.string(), ec.message()));
         return false;
     }
     auto db = std::make_unique<Db>();
@@ -502,7 +520,10 @@ bool KeyValueStore::create() {
     if (rc != SQLITE_OK) error = db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(rc);
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db->handle, kFrameWaitMs);
     if (rc != SQLITE_OK || !configure(db->handle, error)) {
-        Log::errorf("cannot create the saved data \"{}\": {}", path_, error);
+        db.reset();
+        // Made by someone else in the meantime, or held: read it at a later try, never written over.
+        if (std::error_code e; fs::exists(path_, e) && fs::file_size(path_, e) > 0) return false;
+        keep_in_memory(fmt::format("cannot create the saved data \"{}\": {}", path_, error));
         return false;
     }
     db_ = std::move(db);
@@ -520,12 +541,13 @@ bool KeyValueStore::write_unwritten(int wait_ms) {
     if (state_ == State::fresh) {
         std::error_code ec;
         // A file made by someone else since the opening is read first, never written over.
-        if (fs::exists(path_, ec) && !open_existing(wait_ms)) return state_ == State::memory;
-        if (state_ == State::fresh && !create()) return false;
+        if (fs::exists(fs::symlink_status(path_, ec))) open_existing(wait_ms);
+        if (state_ == State::fresh) create();
         if (state_ == State::memory) {
             unwritten_ = {};
             return true;
         }
+        if (state_ != State::file) return false;
     }
     sqlite3* db = db_->handle;
     sqlite3_busy_timeout(db, wait_ms);

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -15,6 +16,52 @@ namespace {
 bool is_png(std::string_view b) { return b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
 bool is_jpeg(std::string_view b) { return b.size() >= 3 && std::memcmp(b.data(), "\xff\xd8\xff", 3) == 0; }
 
+bool is_restart(unsigned char m) { return m >= 0xD0 && m <= 0xD7; }
+
+// The decoder builds each Huffman table of a JPEG in arrays of 256 codes and trusts the counts
+// the file gives: a table of more codes writes past them. Every table it would read, wherever it
+// looks for markers (segment after segment, and after each scan's coded data), is checked here
+// first. False when one holds more than 256 codes.
+bool jpeg_tables_fit(std::string_view b) {
+    auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+    size_t i = 2;  // after the start of the image
+    while (i < b.size()) {
+        // A marker: 0xFF (any number of them), then its code; other bytes between are skipped.
+        if (at(i) != 0xFF) {
+            ++i;
+            continue;
+        }
+        while (i < b.size() && at(i) == 0xFF) ++i;
+        if (i >= b.size()) break;
+        const unsigned char m = at(i++);
+        if (m == 0xD9) break;                               // the end of the image
+        if (m == 0x00 || m == 0x01 || is_restart(m)) continue;  // markers without a segment
+        if (i + 2 > b.size()) break;
+        const size_t length = static_cast<size_t>(at(i)) << 8 | at(i + 1);
+        if (length < 2) break;  // the decoder stops there
+        const size_t end = std::min(b.size(), i + length);
+        if (m == 0xC4) {
+            // The decoder reads a table that starts in the segment to its end, and zeros past the
+            // end of the file.
+            auto at_or_zero = [&](size_t k) { return k < b.size() ? at(k) : static_cast<unsigned char>(0); };
+            for (size_t p = i + 2; p < end;) {
+                size_t codes = 0;
+                for (size_t k = 1; k <= 16; ++k) codes += at_or_zero(p + k);
+                if (codes > 256) return false;
+                p += 17 + codes;
+            }
+        }
+        i = end;
+        if (m == 0xDA) {
+            // The scan's coded data runs to the next marker: a coded 0xFF is followed by 0x00,
+            // and the restart markers belong to the data.
+            while (i + 1 < b.size() && !(at(i) == 0xFF && at(i + 1) != 0x00 && at(i + 1) != 0xFF && !is_restart(at(i + 1))))
+                ++i;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const Texture> decode_picture(std::string_view bytes, int64_t max_pixels, std::string& error) {
@@ -24,6 +71,10 @@ std::shared_ptr<const Texture> decode_picture(std::string_view bytes, int64_t ma
     }
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         error = "the picture file is too large";
+        return nullptr;
+    }
+    if (is_jpeg(bytes) && !jpeg_tables_fit(bytes)) {
+        error = "damaged picture (a Huffman table of more than 256 codes)";
         return nullptr;
     }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());

@@ -53,5 +53,29 @@ TEST(PictureDecoder, RefusesWhatIsNotAUsablePicture) {
     }
 }
 
+// A JPEG whose Huffman table claims more codes than a table holds (the decoder would write past
+// its tables) is refused before the decoder sees it, wherever the table sits: before the frame
+// or after a scan. The same picture with its tables as they were decodes.
+TEST(PictureDecoder, RefusesAJpegWhoseHuffmanTableHoldsTooManyCodes) {
+    const std::string good = jpeg_bytes(16, 8, 20, 60, 220);
+    const size_t table = good.find("\xff\xc4");
+    ASSERT_NE(table, std::string::npos);
+    std::string before_frame = good;
+    for (size_t k = 0; k < 16; ++k) before_frame[table + 5 + k] = '\x20';  // 16 x 32 codes
+    // The same table again after the end of the coded data, where the decoder reads on.
+    const size_t end = good.rfind("\xff\xd9");
+    ASSERT_NE(end, std::string::npos);
+    const size_t length = static_cast<size_t>(static_cast<unsigned char>(good[table + 2])) << 8 |
+                          static_cast<unsigned char>(good[table + 3]);
+    std::string after_scan = good.substr(0, end) + before_frame.substr(table, 2 + length) + good.substr(end);
+    for (const std::string* bytes : {&before_frame, &after_scan}) {
+        std::string error;
+        EXPECT_FALSE(decode_picture(*bytes, 1000, error));
+        EXPECT_NE(error.find("Huffman table of more than 256 codes"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(decode_picture(good, 1000, error)) << error;
+}
+
 }  // namespace
 }  // namespace cs
