@@ -324,8 +324,8 @@ def versus_choice():
 # The computer's strengths: how often it thinks, its group size, the cluster worth its bomb, and
 # whether its groups answer what the other side fields.
 STRENGTHS = [
-    {'name': 'Easy', 'thinkInterval': 2, 'groupSize': 1, 'bombMinTargets': 8, 'answers': False},
-    {'name': 'Normal', 'thinkInterval': 1.5, 'groupSize': 3, 'bombMinTargets': 4, 'answers': False},
+    {'name': 'Easy', 'thinkInterval': 5, 'groupSize': 2, 'bombMinTargets': 10, 'answers': False},
+    {'name': 'Normal', 'thinkInterval': 1.5, 'groupSize': 3, 'bombMinTargets': 4, 'answers': True},
     {'name': 'Hard', 'thinkInterval': 0.5, 'groupSize': 3, 'bombMinTargets': 3, 'answers': True},
 ]
 

@@ -158,7 +158,7 @@ void print_row(const std::string& opponent, const char* strength, int battles, i
 }
 
 struct Tally {
-    int battles = 0, wins = 0, bombs = 0;
+    int battles = 0, wins = 0, bombs = 0, undecided = 0;
     double seconds = 0;
 };
 
@@ -167,7 +167,10 @@ Tally play_seeds(Opponent opponent, const char* strength, uint64_t first_seed) {
     for (int s = 1; s <= seeds(); ++s) {
         const uint64_t seed = first_seed + static_cast<uint64_t>(s);
         Outcome o = play(seed, opponent, strength);
-        EXPECT_TRUE(o.ended) << strength << ", seed " << seed << " stalled for " << kLimit << " s";
+        // Two sides that both defend well can hold each other off: against the sensible player an
+        // undecided battle is counted, not a stall.
+        if (opponent == Opponent::sensible && !o.ended) ++t.undecided;
+        else EXPECT_TRUE(o.ended) << strength << ", seed " << seed << " stalled for " << kLimit << " s";
         if (opponent == Opponent::passive) {
             EXPECT_TRUE(o.computer_won) << strength << ", seed " << seed;
             EXPECT_EQ(o.player_deployed, 0);
@@ -213,9 +216,10 @@ TEST(ComputerOpponent, ASensiblePlayerBeatsTheEasyAndNormalComputerOnMostSeeds) 
     for (const char* strength : kStrengths) {
         Tally t = play_seeds(Opponent::sensible, strength, 200);
         print_row("saves for groups of three that answer its units", strength, t.battles, t.wins, t.seconds, t.bombs);
+        if (t.undecided) std::printf("(%s: %d of %d undecided after %.0f s)\n", strength, t.undecided, t.battles, kLimit);
         if (std::string(strength) != "Hard") {
-            EXPECT_LT(2 * t.wins, t.battles) << "the sensible player should beat the " << strength
-                                             << " computer on most seeds";
+            EXPECT_LT(2 * (t.wins + t.undecided), t.battles) << "the sensible player should beat the " << strength
+                                                            << " computer on most seeds";
         }
     }
 }
