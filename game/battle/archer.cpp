@@ -19,10 +19,7 @@ void archer::release_arrow() {
 }
 
 bool archer::aim_point(Vec3& at) const {
-    auto* c = object().get_component<Character>();
-    if (!c) return false;
-    at = c->currentTarget.exists() ? c->currentTarget->position() : c->castleAttackPosition;
-    return true;
+    return aim_of<Character>(at);
 }
 
 }  // namespace cs

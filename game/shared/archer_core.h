@@ -39,6 +39,14 @@ protected:
     virtual void release_arrow() = 0;
     // Where the unit beside aims: its target, or its castle; false without such a unit.
     virtual bool aim_point(Vec3& at) const = 0;
+    // aim_point for a unit behaviour of type Unit on the archer's own object.
+    template <class Unit>
+    bool aim_of(Vec3& at) const {
+        const Unit* c = object().template get_component<Unit>();
+        if (!c) return false;
+        at = c->currentTarget.exists() ? c->currentTarget->position() : c->castleAttackPosition;
+        return true;
+    }
 
 private:
     Animator* animator = nullptr;

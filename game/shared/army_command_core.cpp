@@ -30,12 +30,6 @@ constexpr Color kLoadedTint{0, 1, 1, 1};
 constexpr Color kActiveTint{1, 0, 0, 1};
 constexpr Color kAffordableTint{1, 1, 1, 1};
 constexpr Color kTooDearTint{0.7f, 0.7f, 0.7f, 1};
-
-template <class T>
-T* component_on(const ObjectRef& r) {
-    SceneObject* o = r.get();
-    return o ? o->get_component<T>() : nullptr;
-}
 }  // namespace
 
 Vec2 ArmyCommandCore::hot_spot(const std::string&) const { return {0, 0}; }

@@ -102,6 +102,11 @@ protected:
     virtual GuiStyle box_style() const { return rectangleStyle; }
 
     // ---- the shared steps ----
+    template <class T>
+    static T* component_on(const ObjectRef& r) {
+        SceneObject* o = r.get();
+        return o ? o->get_component<T>() : nullptr;
+    }
     // One button per entry of `troops` under `characterList`, each named by its index.
     void build_unit_buttons();
     // Loads the bomb by the frame's time and shows the load on the bar and the bomb button.

@@ -33,10 +33,7 @@ void ArcherMultiplayer::CmdShoot(Quat rotation) {
 }
 
 bool ArcherMultiplayer::aim_point(Vec3& at) const {
-    auto* c = object().get_component<CharacterMultiplayer>();
-    if (!c) return false;
-    at = c->currentTarget.exists() ? c->currentTarget->position() : c->castleAttackPosition;
-    return true;
+    return aim_of<CharacterMultiplayer>(at);
 }
 
 }  // namespace cs

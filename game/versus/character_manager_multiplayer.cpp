@@ -28,12 +28,6 @@ constexpr float kGroundProbeHeight = 500;   // orders by point look down on the 
 constexpr Color kPlayer1Color{1, 0, 0, 1};
 constexpr Color kPlayer2Color{0, 0, 1, 1};
 
-template <class T>
-T* component_on(const ObjectRef& r) {
-    SceneObject* o = r.get();
-    return o ? o->get_component<T>() : nullptr;
-}
-
 CharacterMultiplayer* unit_behaviour(const SceneObject& o) {
     return o.get_component_in_children<CharacterMultiplayer>();
 }
