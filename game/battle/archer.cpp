@@ -7,9 +7,7 @@
 namespace cs {
 
 std::string archer::validate() const {
-    if (std::string bow = validate_bow(); !bow.empty()) return bow;
-    if (!object().get_component<Character>()) return "an archer needs a Character beside it";
-    return {};
+    return validate_on<Character>("Character");
 }
 
 void archer::release_arrow() {

@@ -31,8 +31,14 @@ public:
     float shootingForce = 0;
 
 protected:
-    // The checks of the arrow template and the animator: a message, or empty.
-    std::string validate_bow() const;
+    // The checks of the arrow template, the animator and the unit behaviour Unit beside the
+    // archer (called `unit_name` in the message): a message, or empty.
+    template <class Unit>
+    std::string validate_on(const char* unit_name) const {
+        if (std::string bow = validate_bow(); !bow.empty()) return bow;
+        if (!object().template get_component<Unit>()) return std::string("an archer needs a ") + unit_name + " beside it";
+        return {};
+    }
     // Spawns an arrow at the bow with `rotation`, with its sound; nullptr without bow or arrow.
     SceneObject* spawn_arrow(Quat rotation);
     // One shot leaves the bow.
@@ -49,6 +55,7 @@ protected:
     }
 
 private:
+    std::string validate_bow() const;
     Animator* animator = nullptr;
 };
 

@@ -8,9 +8,7 @@
 namespace cs {
 
 std::string ArcherMultiplayer::validate() const {
-    if (std::string bow = validate_bow(); !bow.empty()) return bow;
-    if (!object().get_component<CharacterMultiplayer>()) return "an archer needs a CharacterMultiplayer beside it";
-    return {};
+    return validate_on<CharacterMultiplayer>("CharacterMultiplayer");
 }
 
 void ArcherMultiplayer::release_arrow() {
