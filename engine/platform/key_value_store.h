@@ -2,9 +2,11 @@
 // The device's key-value store: integer values, and beside them short texts (an address last
 // joined, say), each under keys of their own; one database file, written in transactions.
 //
-// Writes collect in an open transaction; flush() commits it, which is what "written to the
-// device" means: the commit goes through a rollback journal with full syncs, so the file itself
-// holds the last commit and a process killed at any point leaves either it or the one before.
+// The values are read from the file once, at opening, and kept in memory, where reads find
+// them. Writes collect there; flush() commits them in one transaction, which is what "written to
+// the device" means: the commit goes through a rollback journal with full syncs, so the file
+// itself holds the last commit and a process killed at any point leaves either it or the one
+// before.
 // The file is created (with its folder) by the first write, so reading a fresh store leaves
 // nothing behind.
 //

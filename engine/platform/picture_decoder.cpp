@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -62,6 +63,20 @@ bool jpeg_tables_fit(std::string_view b) {
     return true;
 }
 
+// The decoder makes room for a PNG's image data by the lengths its chunks claim, before it reads
+// them: a small file claiming a gigabyte would have it ask for one. A chunk never claims more
+// than the rest of the file holds.
+bool png_chunks_fit(std::string_view b) {
+    auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(b[i])); };
+    for (size_t i = 8; i + 8 <= b.size();) {
+        const uint64_t length = at(i) << 24 | at(i + 1) << 16 | at(i + 2) << 8 | at(i + 3);
+        if (length + 12 > b.size() - i) return false;
+        if (b.substr(i + 4, 4) == "IEND") break;
+        i += static_cast<size_t>(length) + 12;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const Texture> decode_picture(std::string_view bytes, int64_t max_pixels, std::string& error) {
@@ -71,6 +86,10 @@ std::shared_ptr<const Texture> decode_picture(std::string_view bytes, int64_t ma
     }
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         error = "the picture file is too large";
+        return nullptr;
+    }
+    if (is_png(bytes) && !png_chunks_fit(bytes)) {
+        error = "damaged picture (a chunk runs past the end of the file)";
         return nullptr;
     }
     if (is_jpeg(bytes) && !jpeg_tables_fit(bytes)) {

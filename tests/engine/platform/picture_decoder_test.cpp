@@ -42,6 +42,9 @@ TEST(PictureDecoder, RefusesWhatIsNotAUsablePicture) {
         {"a GIF, not taken", "GIF89a\x01\x00\x01\x00", 1000, "not a PNG or JPEG"},
         {"signature only", "\x89PNG\r\n\x1a\n", 1000, "damaged"},
         {"truncated", full.substr(0, full.size() / 2), 1000, "damaged"},
+        // A data chunk claiming a gigabyte in a small file: refused before room is made for it.
+        {"chunk longer than the file", full.substr(0, 33) + std::string("\x40\x00\x00\x00IDAT", 8) + full.substr(41), 1000,
+         "a chunk runs past the end of the file"},
         {"too many pixels", full, 63, "more than the 63 allowed"},
         {"huge claimed size", png_header_claiming(5000, 5000), 4 << 20, "5000 x 5000"},
         {"zero width", png_header_claiming(0, 10), 1000, "damaged"},
