@@ -58,8 +58,9 @@ TEST(PictureDecoder, RefusesWhatIsNotAUsablePicture) {
 
 // A JPEG whose Huffman table claims more codes than a table holds (the decoder would write past
 // its tables) is refused before the decoder sees it, wherever the table sits: before the frame
-// or after a scan. The same picture with its tables as they were decodes.
-TEST(PictureDecoder, RefusesAJpegWhoseHuffmanTableHoldsTooManyCodes) {
+// or after a scan; so is one whose scan names a table it never defines. The same picture with
+// its tables as they were decodes.
+TEST(PictureDecoder, RefusesAJpegWhoseHuffmanTablesTheDecoderCannotTrust) {
     const std::string good = jpeg_bytes(16, 8, 20, 60, 220);
     const size_t table = good.find("\xff\xc4");
     ASSERT_NE(table, std::string::npos);
@@ -71,10 +72,20 @@ TEST(PictureDecoder, RefusesAJpegWhoseHuffmanTableHoldsTooManyCodes) {
     const size_t length = static_cast<size_t>(static_cast<unsigned char>(good[table + 2])) << 8 |
                           static_cast<unsigned char>(good[table + 3]);
     std::string after_scan = good.substr(0, end) + before_frame.substr(table, 2 + length) + good.substr(end);
-    for (const std::string* bytes : {&before_frame, &after_scan}) {
+    // A scan that names tables no segment defines (the decoder would read by whatever memory held).
+    std::string undefined_tables = good;
+    const size_t scan = good.find("\xff\xda");
+    ASSERT_NE(scan, std::string::npos);
+    for (size_t c = 0; c < static_cast<unsigned char>(good[scan + 4]); ++c) undefined_tables[scan + 6 + 2 * c] = '\x33';
+    const std::pair<const std::string*, const char*> cases[] = {
+        {&before_frame, "Huffman table of more than 256 codes"},
+        {&after_scan, "Huffman table of more than 256 codes"},
+        {&undefined_tables, "a scan uses a Huffman table the picture never defines"},
+    };
+    for (auto [bytes, why] : cases) {
         std::string error;
         EXPECT_FALSE(decode_picture(*bytes, 1000, error));
-        EXPECT_NE(error.find("Huffman table of more than 256 codes"), std::string::npos) << error;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
     }
     std::string error;
     EXPECT_TRUE(decode_picture(good, 1000, error)) << error;
