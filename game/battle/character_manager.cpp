@@ -172,8 +172,12 @@ void CharacterManager::update() {
         selectedUnit = 0;
     }
 
+    // The pointer's ray is cast only in a frame that uses it: a press, a lift while the bomb is
+    // aimed by finger, or the bomb's aim following the pointer.
     RayHit hit;
-    bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
+    bool wants_ray = input.pointer_down(PointerButton::primary) || isPlacingBomb ||
+                     (bombTouchAim && input.pointer_up(PointerButton::primary));
+    bool has_hit = wants_ray && raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
     bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
     if (has_hit && input.pointer_down(PointerButton::primary)) handle_press(over_ui, hit);
     // A finger that aims the bomb drops it where it lifts; lifted over the interface it drops

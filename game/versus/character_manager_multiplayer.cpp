@@ -192,8 +192,10 @@ void CharacterManagerMultiplayer::update() {
 
     if (in_play()) {
         Input& input = world().service<Input>();
+        // The pointer's ray is cast only in a frame that uses it: a press or the bomb's aim.
         RayHit hit;
-        bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
+        bool wants_ray = input.pointer_down(PointerButton::primary) || isPlacingBomb;
+        bool has_hit = wants_ray && raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
         bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
         if (has_hit && input.pointer_down(PointerButton::primary)) {
             PressModes modes;
