@@ -260,20 +260,22 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     if (fs::exists(fs::symlink_status(path_, ec)) || fs::exists(path_, ec)) open_existing(kFrameWaitMs);
 }
 
-KeyValueStore::~KeyValueStore() {
+KeyValueStore::~KeyValueStore() { last_try(); }
+
+void KeyValueStore::last_try() {
     // Flushed values still waiting for the file get a last, longer try; unflushed ones go.
     if (unwritten_.empty()) return;
-    if (state_ == State::waiting_to_load && !open_existing(kLastWaitMs)) {
-        if (state_ == State::waiting_to_load)
-            Log::errorf("saved data \"{}\" was held by another program for the whole run; the progress made in it "
-                        "is not saved",
-                        path_);
-        return;
-    }
-    if (!unwritten_.empty() && !write_unwritten(kLastWaitMs))
+    if (state_ == State::waiting_to_load) open_existing(kLastWaitMs);
+    if (state_ == State::waiting_to_load) {
+        Log::errorf("saved data \"{}\" was held by another program for the whole run; the progress made in it "
+                    "is not saved",
+                    path_);
+    } else if (!write_unwritten(kLastWaitMs)) {
         Log::errorf("saved data \"{}\" is still held by another program at the end of the run; the progress "
                     "saved since it was held is lost",
                     path_);
+    }
+    unwritten_ = {};
 }
 
 void KeyValueStore::Changes::add(Changes later) {
@@ -678,10 +680,7 @@ void KeyValueStore::retry_device() {
 }
 
 void KeyValueStore::finish_device() {
-    auto& store = device_store();
-    if (!store || !store->writes_waiting()) return;
-    if (store->state_ == State::waiting_to_load) store->open_existing(kLastWaitMs);
-    store->write_unwritten(kLastWaitMs);
+    if (auto& store = device_store()) store->last_try();
 }
 
 }  // namespace cs

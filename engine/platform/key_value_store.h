@@ -110,6 +110,8 @@ private:
     void keep_in_memory(const std::string& why);
     // Writes `unwritten_` to the file; false while it cannot (the values wait).
     bool write_unwritten(int wait_ms);
+    // The end of the run: one longer try for the values that wait, which are then given up.
+    void last_try();
     void apply(const Changes& c);
 
     std::string path_;
