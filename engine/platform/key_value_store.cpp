@@ -464,7 +464,18 @@ bool KeyValueStore::open_existing(int wait_ms) {
     texts_ = std::move(texts);
     apply(unwritten_);
     apply(staged_);
-    bool writable = !sqlite3_db_readonly(db->handle, "main") && configure(db->handle, error);
+    const bool read_only = sqlite3_db_readonly(db->handle, "main");
+    bool writable = !read_only && configure(db->handle, error);
+    if (!writable && !read_only && check_of(sqlite3_extended_errcode(db->handle)) == Check::held) {
+        // Its tables could not be made while another program holds it: looked at again later.
+        db.reset();
+        if (first)
+            Log::errorf("saved data \"{}\" is held by another program; the run goes on from what it holds and "
+                        "saves once it is free",
+                        path_);
+        state_ = State::waiting_to_load;
+        return false;
+    }
     if (!writable) {
         db.reset();
         if (error.empty()) error = "the file is read-only";
