@@ -191,23 +191,15 @@ public:
     // Parts of the screen that something other than the interface draws in (an ad's views),
     // by name, for the whole run: the interface lays itself out clear of them at every shape,
     // shown or not, so nothing moves when they come and go. `area` gives the part for a screen
-    // size; a `strip` takes the whole width at that height (a banner's row).
-    struct ScreenReserve {
-        std::function<Rect(Vec2 screen)> area;
-        bool strip = false;
-    };
-    void reserve_screen(const std::string& name, ScreenReserve reserve) { screen_reserves_[name] = std::move(reserve); }
+    // size.
+    using ScreenArea = std::function<Rect(Vec2 screen)>;
+    void reserve_screen(const std::string& name, ScreenArea area) { screen_reserves_[name] = std::move(area); }
     void release_screen(const std::string& name) { screen_reserves_.erase(name); }
-    struct ReservedPart {
-        std::string name;
-        Rect rect;
-        bool strip = false;
-    };
     // The reserved parts for the screen now, in name order.
-    std::vector<ReservedPart> reserved_screen() const {
-        std::vector<ReservedPart> out;
-        for (const auto& [name, r] : screen_reserves_)
-            if (r.area) out.push_back({name, r.area(screen_size_), r.strip});
+    std::vector<std::pair<std::string, Rect>> reserved_screen() const {
+        std::vector<std::pair<std::string, Rect>> out;
+        for (const auto& [name, area] : screen_reserves_)
+            if (area) out.emplace_back(name, area(screen_size_));
         return out;
     }
 
@@ -383,7 +375,7 @@ private:
     double physics_accumulator_ = 0;
     Random random_;
     Vec2 screen_size_{1280, 720};
-    std::map<std::string, ScreenReserve> screen_reserves_;
+    std::map<std::string, ScreenArea> screen_reserves_;
 
     SceneSource* source_ = nullptr;
     std::string scene_name_;

@@ -47,11 +47,6 @@ Rect ad_view_rect(AdFormat format, ScreenAnchor anchor, Vec2 screen) {
     return {(screen.x - size.x) * col, (screen.y - size.y) * (1 - row), size.x, size.y};
 }
 
-bool ad_view_is_strip(AdFormat format, ScreenAnchor anchor) {
-    const int row = static_cast<int>(anchor) / 3;
-    return format == AdFormat::banner && row != 1;
-}
-
 AdMediation& ad_mediation(World& world) {
     if (auto* s = world.find_service<AdMediation>()) return *s;
     world.set_service<AdMediation>(std::make_unique<LocalAdNetwork>(world));

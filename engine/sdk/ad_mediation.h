@@ -29,8 +29,6 @@ const char* screen_anchor_name(ScreenAnchor anchor);
 // (origin at the bottom left): its real size (320 x 50 and 300 x 250), shrunk on screens whose
 // short side is under 720 pixels so that the view keeps the share of the screen it has there.
 Rect ad_view_rect(AdFormat format, ScreenAnchor anchor, Vec2 screen);
-// A banner at the top or bottom row takes that row's whole width from the interface.
-bool ad_view_is_strip(AdFormat format, ScreenAnchor anchor);
 
 // What the network says about an ad: its unit, format, serving network and revenue (USD).
 struct AdInfo {

@@ -123,43 +123,22 @@ Rect UiLayout::screen_rect() const {
     const World& world = object().world();
     const float aspect = screen_aspect(world);
     // Under a screen every layout keeps clear of the parts reserved for others (the ads' views):
-    // a strip across the screen narrows the screen's rectangle; a box moves the layouts that
-    // cross it off it.
+    // the layouts that cross one move off it.
     std::vector<Rect> boxes;
-    const Rect whole = r;
     if (screen)
-        for (const auto& [name, part, strip] : world.reserved_screen()) {
-            if (!screen->keeps_clear_of(name)) continue;
-            if (!strip) {
-                boxes.push_back(part);
-                continue;
-            }
-            // What is placed by offsets past the narrowed rectangle moves off the strip too.
-            boxes.push_back({r.x, part.y, r.width, part.height});
-            const float top = r.y + r.height;
-            if (part.y + part.height * 0.5f < r.y + r.height * 0.5f) {
-                r.y = std::max(r.y, part.y + part.height);  // a strip along the bottom
-            } else {
-                r.height = std::min(top, part.y) - r.y;  // along the top
-            }
-            r.height = std::max(0.0f, std::min(r.height, top - r.y));
-        }
-    // A layout that only fills its parent all the way up (a backdrop, a container over the
-    // screen) still covers the whole screen; what it holds keeps to the narrowed one.
+        for (const auto& [name, part] : world.reserved_screen())
+            if (screen->keeps_clear_of(name)) boxes.push_back(part);
     // A layout that crosses a box and finds no way off it keeps what it holds together: its
     // widgets are not moved one by one out of it.
-    bool fills = true, stuck = false;
+    bool stuck = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Rect parent = r;
         r = place((*it)->placement(aspect), r, k);
-        fills = fills && r == parent;
         if (stuck) continue;
         for (const Rect& part : boxes) {
             r = clear_of(r, part, boxes, world.screen_size());
             stuck = stuck || (crosses(r, part) && !holds(r, part));
         }
     }
-    if (fills && !chain.empty()) return whole;
     return r;
 }
 

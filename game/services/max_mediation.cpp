@@ -49,11 +49,9 @@ void MaxMediation::awake() {
         // The banner's and the rectangle's places stay the views' own on every screen, from now
         // on, so that no screen lays a control out where a view may come.
         const ScreenAnchor banner = bannerPosition, rectangle = rectanglePosition;
-        world().reserve_screen("ad banner", {[banner](Vec2 screen) { return ad_view_rect(AdFormat::banner, banner, screen); },
-                                             ad_view_is_strip(AdFormat::banner, banner)});
+        world().reserve_screen("ad banner", [banner](Vec2 screen) { return ad_view_rect(AdFormat::banner, banner, screen); });
         world().reserve_screen("ad rectangle",
-                               {[rectangle](Vec2 screen) { return ad_view_rect(AdFormat::rectangle, rectangle, screen); },
-                                ad_view_is_strip(AdFormat::rectangle, rectangle)});
+                               [rectangle](Vec2 screen) { return ad_view_rect(AdFormat::rectangle, rectangle, screen); });
     } else if (_instance != this) {
         world().destroy(&object());
     }
