@@ -191,6 +191,8 @@ void register_battle_types() {
         .state("VictoryCall", &Manager::VictoryCall)
         .state("Defeatedcall", &Manager::Defeatedcall)
         .state("surrendered", &Manager::surrendered)
+        .state("pauseStopped", &Manager::pauseStopped)
+        .state("speedBeforePause", &Manager::speedBeforePause)
         .state("decidedAt", &Manager::decidedAt)
         .op("Pause", &Manager::Pause)
         .op("Resume", &Manager::Resume)

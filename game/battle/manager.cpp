@@ -16,6 +16,7 @@
 #include "game/levels/level_manager.h"
 #include "game/levels/preferences.h"
 #include "game/levels/scene_names.h"
+#include "game/levels/settings.h"
 #include "game/services/max_mediation.h"
 
 namespace cs {
@@ -215,10 +216,11 @@ Routine Manager::WaitGameOver() {
 Routine Manager::WaitPause() {
     fade_in();
     check_rewarded();
-    co_await wait(kPauseFadeSeconds);
+    // A stopped battle counts the panel's waits in real time.
+    co_await (pauseStopped ? wait_real(kPauseFadeSeconds) : wait(kPauseFadeSeconds));
     fade_out();
     set_shown(PausePanel, true);
-    co_await wait(kAdsAfterSeconds);
+    co_await (pauseStopped ? wait_real(kAdsAfterSeconds) : wait(kAdsAfterSeconds));
     ask_for_ads();
 }
 
@@ -255,11 +257,19 @@ void Manager::show_result(bool won) {
 
 // ---- buttons ----
 
-void Manager::Pause() { start_routine(WaitPause()); }
+void Manager::Pause() {
+    if (!pauseStopped && Settings::load().pauseStopsBattle) {
+        pauseStopped = true;
+        speedBeforePause = world().time_scale();
+        world().set_time_scale(0);
+    }
+    start_routine(WaitPause());
+}
 
 void Manager::Resume() {
     if (MaxMediation* ads = MaxMediation::Instance(world())) ads->HideRectBanner();
-    world().set_time_scale(1);
+    world().set_time_scale(pauseStopped ? speedBeforePause : 1);
+    pauseStopped = false;
     start_routine(WaitResume());
 }
 

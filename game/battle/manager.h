@@ -43,6 +43,10 @@ public:
     bool showMinimap = false;
     bool VictoryCall = false, Defeatedcall = false;
     bool surrendered = false;  // the defeat sequence then runs on real time
+    // With the player's setting "Pause stops the battle": the pause holds the battle's time
+    // still and the resume gives back the speed it had (else the pause leaves time running).
+    bool pauseStopped = false;
+    float speedBeforePause = 1;
     float decidedAt = -1;      // battle time of the first result, for the panels
 
     void start() override;

@@ -74,7 +74,8 @@ void register_levels_types() {
         .op("EffectsDown", &SettingsScreen::EffectsDown)
         .op("ToggleDoubleSpeed", &SettingsScreen::ToggleDoubleSpeed)
         .op("ToggleShowFps", &SettingsScreen::ToggleShowFps)
-        .op("ToggleColourBlind", &SettingsScreen::ToggleColourBlind);
+        .op("ToggleColourBlind", &SettingsScreen::ToggleColourBlind)
+        .op("TogglePauseStopsBattle", &SettingsScreen::TogglePauseStopsBattle);
     r.add<SideColours>("SideColours").setting("swaps", &SideColours::swaps).state("colourBlind", &SideColours::colourBlind);
     r.add<SideColoured>("SideColoured");
     r.add<LevelSelection>("LevelSelection")
