@@ -394,7 +394,22 @@ def purse_coin():
     c.save('purse_coin')
 
 
+def stars():
+    # Three stars in a row, the first n filled gold and the rest hollow: a level's stars.
+    for n in range(4):
+        c = Canvas(192, 64)
+        for i in range(3):
+            cx = (i + 0.5) / 3
+            def points(r):
+                return [(cx + r * (1 if k % 2 == 0 else 0.45) * math.cos(-math.pi / 2 + k * math.pi / 5) / 3,
+                         0.52 + r * (1 if k % 2 == 0 else 0.45) * math.sin(-math.pi / 2 + k * math.pi / 5))
+                        for k in range(10)]
+            c.poly(points(0.48), DARK)
+            c.poly(points(0.38), (1.0, 0.80, 0.20, 1) if i < n else (0.35, 0.35, 0.40, 1))
+        c.save('stars_%d' % n)
+
+
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
     knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); hints(); menus()
-    cursors(); purse_coin()
+    cursors(); purse_coin(); stars()

@@ -194,6 +194,7 @@ void register_battle_types() {
         .state("pauseStopped", &Manager::pauseStopped)
         .state("speedBeforePause", &Manager::speedBeforePause)
         .state("decidedAt", &Manager::decidedAt)
+        .state("starsEarned", &Manager::starsEarned)
         .op("Pause", &Manager::Pause)
         .op("Resume", &Manager::Resume)
         .op("surrender", &Manager::surrender)

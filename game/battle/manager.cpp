@@ -14,6 +14,7 @@
 #include "game/battle/castle.h"
 #include "game/levels/fader.h"
 #include "game/levels/level_manager.h"
+#include "game/levels/level_stars.h"
 #include "game/levels/preferences.h"
 #include "game/levels/scene_names.h"
 #include "game/levels/settings.h"
@@ -146,6 +147,8 @@ void Manager::update() {
     if (victory && !panel_shown(VictoryMenu) && !VictoryCall) {
         VictoryCall = true;
         if (decidedAt < 0) decidedAt = time;
+        starsEarned = stars_for_strength(playerCastleStrength, playerCastleStrengthStart);
+        record_stars(current_level(), starsEarned);
         start_routine(Victory());
     }
 
@@ -238,11 +241,19 @@ void Manager::unlock_next_level() {
     prefs.LevelUnlock(unlock);
 }
 
+int Manager::current_level() const {
+    const LevelManager* lm = LevelManager::Instance.get();
+    return lm ? lm->CurLevel : Preferences::Instance().Level();
+}
+
 void Manager::show_result(bool won) {
     SceneObject* panel = (won ? VictoryMenu : GameOverMenu).get();
     if (!panel) return;
     const LevelManager* lm = LevelManager::Instance.get();
-    const int level = lm ? lm->CurLevel : Preferences::Instance().Level();
+    const int level = current_level();
+    if (won)
+        if (SceneObject* stars = panel->child("Stars"))
+            if (auto* image = stars->get_component<UiImage>()) image->sprite = stars_sprite(starsEarned);
     int lost = 0;
     if (const BattleReport* report = world().find_first<BattleReport>()) lost = report->knightsLost;
     if (SceneObject* details = panel->child("Details"))
