@@ -1,3 +1,4 @@
+#include "game/battle/enemy_notice.h"
 #include "game/battle/battle_types.h"
 
 #include "engine/core/type_registry.h"
@@ -135,6 +136,13 @@ void register_battle_types() {
         .option("rise", &FloatingNotice::rise)
         .option("lift", &FloatingNotice::lift)
         .state("age", &FloatingNotice::age);
+
+    r.add<EnemyNotice>("EnemyNotice")
+        .option("notice", &EnemyNotice::notice)
+        .option("covers", &EnemyNotice::covers)
+        .option("introductions", &EnemyNotice::introductions)
+        .option("prefix", &EnemyNotice::prefix)
+        .option("seconds", &EnemyNotice::seconds);
 
     r.add<GameSpeed>("GameSpeed")
         .setting("fastScale", &GameSpeed::fastScale)
