@@ -409,7 +409,22 @@ def stars():
         c.save('stars_%d' % n)
 
 
+def sound():
+    # The battle's sound button: a speaker with its waves, or crossed out while muted.
+    for name, on in (('sound_on', True), ('sound_off', False)):
+        c = Canvas()
+        button_back(c)
+        c.poly([(0.22, 0.40), (0.36, 0.40), (0.54, 0.24), (0.54, 0.76), (0.36, 0.60), (0.22, 0.60)], DARK)
+        if on:
+            c.ring(0.54, 0.50, 0.12, 0.17, DARK, 1.75 * math.pi, 0.25 * math.pi)
+            c.ring(0.54, 0.50, 0.24, 0.29, DARK, 1.75 * math.pi, 0.25 * math.pi)
+        else:
+            c.line(0.62, 0.36, 0.82, 0.64, 0.07, (0.80, 0.15, 0.12, 1))
+            c.line(0.62, 0.64, 0.82, 0.36, 0.07, (0.80, 0.15, 0.12, 1))
+        c.save(name)
+
+
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
     knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); hints(); menus()
-    cursors(); purse_coin(); stars()
+    cursors(); purse_coin(); stars(); sound()

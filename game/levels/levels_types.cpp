@@ -1,3 +1,4 @@
+#include "game/levels/sound_control.h"
 #include "game/levels/levels_types.h"
 
 #include "engine/core/type_registry.h"
@@ -61,6 +62,17 @@ void register_levels_types() {
         .op("MoreFun", &MainMenu::MoreFun)
         .op("PrivacyPolicy", &MainMenu::PrivacyPolicy);
     r.add<FrameRateLabel>("FrameRateLabel").option("format", &FrameRateLabel::format);
+    r.add<SoundControl>("SoundControl")
+        .option("button", &SoundControl::button)
+        .option("notice", &SoundControl::notice)
+        .option("onSprite", &SoundControl::onSprite)
+        .option("offSprite", &SoundControl::offSprite)
+        .option("onText", &SoundControl::onText)
+        .option("offText", &SoundControl::offText)
+        .option("seconds", &SoundControl::seconds)
+        .state("wasMuted", &SoundControl::wasMuted)
+        .op("toggleSound", &SoundControl::toggleSound);
+
     r.add<SettingsScreen>("SettingsScreen")
         .option("panel", &SettingsScreen::panel)
         .setting("volumeStep", &SettingsScreen::volumeStep)

@@ -129,10 +129,10 @@ TEST_F(InterfaceLayout, BattleAtEveryShape) {
         battle(0, 1);
         frames(3);
         // The battle screen with every notice it can show at once.
-        for (const char* notice : {"gold warning", "deploy hint", "added gold text", "frame rate", "enemy notice"})
+        for (const char* notice : {"gold warning", "deploy hint", "added gold text", "frame rate", "enemy notice", "sound notice"})
             if (SceneObject* o = any(notice)) reveal(*o);
         const auto boxes = test::widget_boxes(world());
-        expect_seen(boxes, {"Pause button", "wave counter", "gold text", "Enemy castle strength bar", "Bomb button",
+        expect_seen(boxes, {"Pause button", "Sound button", "wave counter", "gold text", "Enemy castle strength bar", "Bomb button",
                             "Deploy units button", "Up arrow", "Price", "deploy hint"});
         check("battle", boxes);
         if (font_) check_text("battle", *font_);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/battle/character_manager.h"
 #include "game/battle/enemy_notice.h"
+#include "engine/ui/interface_items.h"
+#include "engine/ui/layout.h"
 #include "support/game_world.h"
 
 namespace cs::test {
@@ -91,6 +95,34 @@ TEST_F(EnemyNotices, AKindIsNamedTheFirstTimeItComesInARun) {
     enemy("OrcArcher", 44);
     EXPECT_EQ(text_of("enemy notice"), "New enemy: Orc archer - shoots from afar");
     EXPECT_TRUE(shown("enemy notice"));
+}
+
+}  // namespace
+}  // namespace cs::test
+
+namespace cs::test {
+namespace {
+
+// The battle's pointer cursor (a crosshair in selection mode, the game's arrow otherwise) is drawn
+// over the field only: over a button the system arrow shows instead.
+TEST_F(UnitCards, TheCursorImageKeepsOffTheButtons) {
+    battle(0, 1);
+    auto cursor_drawn = [&](Vec2 at) {
+        world().service<Input>().move_pointer(at);
+        frames(1);
+        ScreenItems items;
+        describe_interface(world(), 1, items);
+        const std::string image = world().service<Input>().cursor().image;
+        const bool drawn = std::any_of(items.items.begin(), items.items.end(),
+                                       [&](const ScreenItem& i) { return !image.empty() && i.sprite == image; });
+        EXPECT_EQ(drawn, cursor_image_shown(world()));
+        return drawn;
+    };
+    SceneObject* pause = named("Pause button");
+    ASSERT_TRUE(pause);
+    EXPECT_FALSE(cursor_drawn(pause->get_component<UiLayout>()->center()));
+    EXPECT_FALSE(cursor_drawn(button(1)->get_component<UiLayout>()->center()));
+    EXPECT_TRUE(cursor_drawn({640, 330}));
 }
 
 }  // namespace

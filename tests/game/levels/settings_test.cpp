@@ -220,5 +220,40 @@ TEST(SettingsScreenScenario, PauseStopsTheBattleOnlyWhenChosen) {
     }
 }
 
+// The battle's sound: the key M and the sound button both switch it, each switch says so for a
+// moment, and the button's image shows the state; the mute is saved either way.
+TEST(SettingsScreenScenario, TheSoundSwitchesByKeyOrButtonAndSaysSo) {
+    test::ScenarioRun run;
+    auto snaps = run.play(test::ScenarioRun::script("GamePlay", 0.02f, 1280, 720, R"(
+        {"at": 0.2, "set": {"static": "Preferences.Tutorial", "value": 1}},
+        {"at": 0.3, "dump": true},
+        {"at": 0.5, "key": "m"},
+        {"at": 0.7, "dump": true},
+        {"at": 2.5, "dump": true},
+        {"at": 2.6, "click": "Sound button"},
+        {"at": 2.8, "dump": true},
+        {"at": 2.9, "quit": true})"));
+    ASSERT_GE(snaps.size(), 4u);
+    struct Want {
+        bool notice;
+        const char* text;
+        const char* sprite;
+    };
+    const Want want[] = {{false, "", "sound_on"},
+                         {true, "Sound off (M to switch)", "sound_off"},
+                         {false, nullptr, "sound_off"},
+                         {true, "Sound on", "sound_on"}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(test::snapshot_object(snaps[i], "sound notice")["shown"], want[i].notice);
+        if (want[i].text) {
+            EXPECT_EQ(test::snapshot_behaviour(snaps[i], "sound notice", "UiLabel")["text"], want[i].text);
+        }
+        EXPECT_EQ(test::snapshot_behaviour(snaps[i], "Sound button", "UiImage")["sprite"], want[i].sprite);
+    }
+    KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
+    EXPECT_EQ(reader.get("mute"), std::optional<int>(0));
+}
+
 }  // namespace
 }  // namespace cs
