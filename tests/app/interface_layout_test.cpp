@@ -213,6 +213,7 @@ protected:
         const auto views = ads().shown_views();
         const bool banner = std::any_of(views.begin(), views.end(), [](const auto& v) { return v.format == AdFormat::banner; });
         const bool rectangle = std::any_of(views.begin(), views.end(), [](const auto& v) { return v.format == AdFormat::rectangle; });
+        check_text_sizes(state);
         if (!banner) problems.push_back(where + "the banner is not up");
         if (want_rectangle && !rectangle) problems.push_back(where + "the rectangle ad is not up");
         for (const auto& v : views) {
@@ -229,6 +230,20 @@ protected:
                     problems.push_back(where + fmt::format("\"{}\" ({:.0f},{:.0f} {:.0f}x{:.0f}) crosses the {} ad", b.name, r.x, r.y,
                                                            r.width, r.height, ad_format_name(v.format)));
             }
+        }
+    }
+    // No text on the screen is drawn under 11 pixels.
+    void check_text_sizes(const std::string& state) {
+        for (SceneObject* o : interface_order(world())) {
+            auto* label = o->get_component<UiLabel>();
+            auto* layout = o->get_component<UiLayout>();
+            if (!label || !label->enabled() || !layout || label->text.empty()) continue;
+            ScreenItems items;
+            label->describe({layout->screen_rect(), 1, ui_scale(*o)}, nullptr, items);
+            for (const ScreenItem& t : items.items)
+                if (t.text_size < 11)
+                    problems.push_back(shape_name(world().screen_size()) + " " + state +
+                                       fmt::format(": \"{}\" drawn at {:.1f} px", o->name(), t.text_size));
         }
     }
     Manager* manager() { return on<Manager>("Game manager"); }
