@@ -1,3 +1,4 @@
+#include "game/levels/input_wording.h"
 #include "game/levels/sound_control.h"
 #include "game/levels/levels_types.h"
 
@@ -62,6 +63,10 @@ void register_levels_types() {
         .op("MoreFun", &MainMenu::MoreFun)
         .op("PrivacyPolicy", &MainMenu::PrivacyPolicy);
     r.add<FrameRateLabel>("FrameRateLabel").option("format", &FrameRateLabel::format);
+    r.add<InputWording>("InputWording")
+        .option("touchText", &InputWording::touchText)
+        .option("mouseText", &InputWording::mouseText);
+
     r.add<SoundControl>("SoundControl")
         .option("button", &SoundControl::button)
         .option("notice", &SoundControl::notice)
