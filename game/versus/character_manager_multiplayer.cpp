@@ -39,6 +39,12 @@ constexpr Color kLoadedTint{0, 1, 1, 1};
 constexpr Color kActiveTint{1, 0, 0, 1};
 constexpr Color kAffordableTint{1, 1, 1, 1};
 constexpr Color kTooDearTint{0.7f, 0.7f, 0.7f, 1};
+constexpr Color kPendingTint{1, 0.85f, 0.35f, 1};  // an order of this type waits for its answer
+
+bool orders_run_elsewhere() {
+    const VersusLink* link = VersusLink::active;
+    return link && link->remote();
+}
 constexpr Color kPlayer1Color{1, 0, 0, 1};
 constexpr Color kPlayer2Color{0, 0, 1, 1};
 
@@ -234,9 +240,11 @@ void CharacterManagerMultiplayer::update() {
 
     if (auto* bar = component_on<UiImage>(goldBar)) bar->set_fill_amount(gold / maxGold);
     if (auto* label = component_on<UiLabel>(goldText)) label->text = fmt::format("{}", gold);
-    for (const troop& t : troops)
-        if (auto* image = component_on<UiImage>(t.button.object()))
-            image->color = gold >= static_cast<float>(t.troopCosts) ? kAffordableTint : kTooDearTint;
+    for (size_t i = 0; i < troops.size(); ++i)
+        if (auto* image = component_on<UiImage>(troops[i].button.object()))
+            image->color = i < pending_.size() && pending_[i] > 0                      ? kPendingTint
+                           : spendableGold() >= static_cast<float>(troops[i].troopCosts) ? kAffordableTint
+                                                                                         : kTooDearTint;
     // The purse filling up rings once for the player of this side: gold beyond it is lost.
     if (gold >= maxGold && gold_before_ < maxGold && in_play()) world().service<Audio>().play(sounds::kGold);
     gold_before_ = gold;
@@ -245,15 +253,16 @@ void CharacterManagerMultiplayer::update() {
 void CharacterManagerMultiplayer::handle_press(const RayHit& hit, const PressModes& m) {
     const std::string& tag = hit.object->tag();
     const float price = static_cast<float>(troops[static_cast<size_t>(selectedUnit)].troopCosts);
-    if (gold < price && !m.over_ui) start_routine(GoldWarning());
+    if (spendableGold() < price && !m.over_ui) start_routine(GoldWarning());
 
     const float x = object().position().x;
     const float h = hit.point.x;
-    bool gate = tag == "Battle ground" && !m.selection && !isPlacingBomb && !m.over_ui && gold >= price &&
+    bool gate = tag == "Battle ground" && !m.selection && !isPlacingBomb && !m.over_ui && spendableGold() >= price &&
                 m.deploy_allowed;
     if (gate && on_own_half(h)) {
         deploy(hit.point);
-        gold -= price;
+        // Where another game runs the battle, it takes the gold, and its answer tells.
+        if (!orders_run_elsewhere()) gold -= price;
         return;  // the bomb cannot be aiming here: the gate needs it off
     }
     if (gate && ownHalfOnly && x < 0 && h > -kHalfStrip) start_routine(deployWrongSideWarning(2));
@@ -269,7 +278,7 @@ void CharacterManagerMultiplayer::handle_press(const RayHit& hit, const PressMod
 }
 
 void CharacterManagerMultiplayer::deploy(Vec3 p) {
-    ++deployed;
+    if (!orders_run_elsewhere()) ++deployed;
     if (!host) {
         CmdSpawnUnit(p, selectedUnit);
         return;
@@ -398,6 +407,28 @@ void CharacterManagerMultiplayer::selectUnit(int unit) {
 }
 
 void CharacterManagerMultiplayer::placeBomb() { isPlacingBomb = true; }
+
+void CharacterManagerMultiplayer::orderPending(int unit) {
+    if (unit < 0 || static_cast<size_t>(unit) >= troops.size()) return;
+    pending_.resize(troops.size());
+    ++pending_[static_cast<size_t>(unit)];
+    ++pendingOrders;
+    pendingGold += static_cast<float>(troops[static_cast<size_t>(unit)].troopCosts);
+}
+
+void CharacterManagerMultiplayer::orderAnswered(int unit, bool done, bool noGold) {
+    if (unit < 0 || static_cast<size_t>(unit) >= pending_.size() || pending_[static_cast<size_t>(unit)] == 0) return;
+    --pending_[static_cast<size_t>(unit)];
+    --pendingOrders;
+    pendingGold = std::max(0.0f, pendingGold - static_cast<float>(troops[static_cast<size_t>(unit)].troopCosts));
+    if (!done && noGold) start_routine(GoldWarning());
+}
+
+void CharacterManagerMultiplayer::forgetPendingOrders() {
+    pending_.assign(troops.size(), 0);
+    pendingOrders = 0;
+    pendingGold = 0;
+}
 
 void CharacterManagerMultiplayer::AddGold() {
     const float add = static_cast<float>(addGold);

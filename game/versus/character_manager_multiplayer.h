@@ -86,6 +86,17 @@ public:
     void bombAt(Vec3 point);
     bool bombReady() const { return bombProgress >= 1; }
 
+    // ---- a side whose orders another game carries out (the joining game of two) ----
+    // A deployment sent and not yet answered: its unit button shows it pending, and its price is
+    // kept back from what the side may spend meanwhile.
+    void orderPending(int unit);
+    // The answer came: deployed, or refused (`noGold`: for want of gold, and the warning shows).
+    void orderAnswered(int unit, bool deployed, bool noGold);
+    // Every order still pending is void (the connection was lost).
+    void forgetPendingOrders();
+    // The gold this side may spend now: its gold less the prices of pending orders.
+    float spendableGold() const { return gold - pendingGold; }
+
     // The tags of this side's units and of the other side's.
     std::string unitTag() const { return host ? "Player 1 unit" : "Player 2 unit"; }
     std::string enemyUnitTag() const { return host ? "Player 2 unit" : "Player 1 unit"; }
@@ -121,6 +132,8 @@ public:
     ObjectRef deployWarning2;
     ObjectRef killList;
     int deployed = 0;  // units this side deployed
+    int pendingOrders = 0;   // deployments sent to another game and not yet answered
+    float pendingGold = 0;   // their prices
 
 private:
     struct PressModes {
@@ -137,6 +150,7 @@ private:
     ObjectRef part(const std::string& name, bool hide);
     void set_cursor(const std::string& image);
     float gold_before_ = 0;  // at the end of the previous frame
+    std::vector<int> pending_;  // pending orders by unit type
 };
 
 }  // namespace cs
