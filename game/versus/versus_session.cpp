@@ -726,6 +726,7 @@ void VersusSession::join_update() {
         switch (e.kind) {
         case NetEvent::Kind::connected:
             player_ = e.peer;
+            next_try_ = now() + reconnectInterval;  // the introduction's time counts from here
             send(e.peer, vn::Hello{vn::kProtocolVersion, token_}, true);
             break;
         case NetEvent::Kind::disconnected:
@@ -764,8 +765,10 @@ void VersusSession::join_update() {
         }
     }
     if (welcomed_) trying_since_ = -1;
-    // A connection that is not welcomed within its time is tried anew.
-    if (!welcomed_ && now() >= next_try_) join_connect();
+    // No answer yet: tried anew now and then; a connection that is not welcomed within
+    // `helloSeconds` is tried anew too.
+    if (!welcomed_ && now() >= next_try_ && (!player_ || now() >= next_try_ - reconnectInterval + helloSeconds))
+        join_connect();
     apply_snapshots();
     puppet_sounds();
     local_move_orders();

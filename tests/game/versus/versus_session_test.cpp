@@ -109,7 +109,9 @@ void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
     EXPECT_GT(h2.deployed, 0) << h;
     EXPECT_GT(h1.own_kills, 0) << h;
     EXPECT_GT(h2.own_kills, 0) << h;
-    EXPECT_EQ(j1.deployed, 0) << "the joining game spawns nothing itself\n" << j;
+    // Each game counts the units the host deployed (the joining game's orders wait for its answer).
+    EXPECT_EQ(j1.deployed, h1.deployed) << j;
+    EXPECT_EQ(j2.deployed, h2.deployed) << j;
     // Gold and kill counters agree.
     EXPECT_EQ(h1.gold, j1.gold);
     EXPECT_EQ(h2.gold, j2.gold);
@@ -385,57 +387,82 @@ TEST(NetworkBattle, AHostilePeerIsDroppedWithOneLineEachAndTheHostPlaysOn) {
     EXPECT_TRUE(host.running());
 }
 
-TEST(NetworkBattle, AJoiningGameDropsAHostWhoseStateIsOutOfBounds) {
-    vn::Snapshot far;
-    far.sequence = 1;
-    far.units.push_back({1, 1, 0, {5000, 0, 0}, 0, 100, 0});
-    const vn::Effects far_effect{{{vn::EffectState::explosion, 1, 0, {0, 0, -9000}}}};
-    struct Case {
-        const char* what;
-        vn::Message message;
-    };
-    const Case cases[] = {{"a unit far off", far}, {"a blast far off", far_effect}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::ScenarioRun run;
-        run.write("computer.json", kComputerPlays);
-        World world;
-        Network host(world);
+// A host of our own making that has a joining game introduce itself, then sends what it likes.
+struct HandMadeHost {
+    World world;
+    Network net{world};
+    PeerId peer = 0;
+    bool listen() {
         std::string error;
-        ASSERT_TRUE(host.listen(0, {}, error)) << error;
-        GameProcess joiner;
-        if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
-                          run.dir() / "join.txt"))
-            GTEST_SKIP() << "the game program is not known";
-        PeerId peer = 0;
-        bool introduced = false;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!introduced && std::chrono::steady_clock::now() < until) {
-            host.poll();
-            for (NetEvent& e : host.take_events()) {
+        return net.listen(0, {}, error);
+    }
+    int port() const { return net.port(); }
+    bool wait_for_hello(double seconds, vn::Hello* hello = nullptr) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            net.poll();
+            for (NetEvent& e : net.take_events()) {
                 if (e.kind == NetEvent::Kind::connected) peer = e.peer;
                 vn::Message m;
                 std::string why;
-                if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m))
-                    introduced = true;
+                if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m)) {
+                    if (hello) *hello = std::get<vn::Hello>(m);
+                    return true;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(introduced) << joiner.output();
-        host.send(peer, vn::encode(vn::Welcome{}), true);
-        host.send(peer, vn::encode(c.message), true);
-        bool dropped = false;
-        until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!dropped && std::chrono::steady_clock::now() < until) {
-            host.poll();
-            host.take_events();
-            dropped = joiner.output().find("Network: dropped the host: a state with something far outside the field") !=
-                      std::string::npos;
+        return false;
+    }
+    void pump(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            net.poll();
+            net.take_events();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_TRUE(dropped) << joiner.output();
-        EXPECT_TRUE(joiner.running()) << "and it goes on";
     }
+};
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// What the host places far off is left out and counted with one line; the host stays.
+TEST(NetworkBattle, AJoiningGameLeavesOutWhatAHostPlacesFarOffAndKeepsTheHost) {
+    vn::Snapshot far;
+    far.sequence = 1;
+    far.units.push_back({1, 1, 0, {5000, 0, 0}, 0, 100, 0});
+    far.units.push_back({2, 1, 0, {10, 0, 0}, 0, 100, 0});
+    far.arrows.push_back({3, {0, 3, 72}, Quat::identity()});
+    vn::Snapshot later = far;
+    later.sequence = 2;
+    const vn::Effects far_effect{{{vn::EffectState::explosion, 1, 0, {0, 0, -9000}}}};
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    HandMadeHost host;
+    ASSERT_TRUE(host.listen());
+    GameProcess joiner;
+    if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
+                      run.dir() / "join.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(host.wait_for_hello(30)) << joiner.output();
+    host.net.send(host.peer, vn::encode(vn::Welcome{vn::kProtocolVersion, 2, 99}), true);
+    for (const vn::Message& m : std::vector<vn::Message>{far, far_effect, later}) host.net.send(host.peer, vn::encode(m), true);
+    bool told = false;
+    for (int i = 0; i < 100 && !told; ++i) {
+        host.pump(0.2);
+        told = joiner.output().find("left out 2 thing(s) the host placed far outside the field") != std::string::npos;
+    }
+    EXPECT_TRUE(told) << joiner.output();
+    host.pump(2);
+    const std::string out = joiner.output();
+    EXPECT_EQ(count_of(out, "left out"), 1u) << "one line, however often: " << out;
+    EXPECT_EQ(out.find("dropped the host"), std::string::npos) << out;
+    EXPECT_TRUE(host.net.connected(host.peer)) << out;
+    EXPECT_TRUE(joiner.running());
 }
 
 }  // namespace
