@@ -6,7 +6,8 @@
 #
 # RUNS (default 50) runs in a row of the tests FILTER selects (default: the two whose timing is
 # most delicate), in the debug build that scripts/test.sh builds. The busy work runs at the lowest
-# priority, one loop a core; it ends with the script. Prints "N passed, N failed" at the end.
+# priority, one loop a core (CS_BUSY_LOOPS sets how many: 0 for none, when another instance
+# already loads the machine); it ends with the script. Prints "N passed, N failed" at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-50}
@@ -16,7 +17,7 @@ export CS_GAME_BINARY=${CS_GAME_BINARY:-$PWD/build/debug/castle-siege}
 [ -x "$tests" ] && [ -x "$CS_GAME_BINARY" ] || { echo "net-under-load: build the debug configuration first"; exit 2; }
 
 busy=()
-for _ in $(seq "$(nproc)"); do
+for _ in $(seq "${CS_BUSY_LOOPS:-$(nproc)}"); do
   nice -n 19 bash -c 'while :; do :; done' &
   busy+=($!)
 done
