@@ -616,6 +616,8 @@ void VersusSession::unit_died(const std::string& tag, const std::string& unitTyp
 void VersusSession::battle_ended(float player1Castle, float player2Castle, float duration, int player1kills,
                                  int player2kills) {
     if (!hosting_) return;
+    Log::infof("Network: the battle is over (castles {:.0f} : {:.0f}{}{})", player1Castle, player2Castle,
+               end_reason_.empty() ? "" : ", ", end_reason_);
     // Kept for a player who comes back after the end.
     end_ = {player1Castle, player2Castle, duration, player1kills, player2kills, end_reason_.substr(0, 255)};
     have_end_ = true;

@@ -465,5 +465,46 @@ TEST(NetworkBattle, AJoiningGameLeavesOutWhatAHostPlacesFarOffAndKeepsTheHost) {
     EXPECT_TRUE(joiner.running());
 }
 
+// A headless joining game that cannot get into a battle ends with status 1 and one line: refused
+// for good at once; a host that never answers after its bounded wait (30 s of its time, here at
+// four times real time).
+TEST(NetworkBattle, AJoiningGameThatCannotGetInEndsWithOneAndOneLine) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    {
+        HandMadeHost host;
+        ASSERT_TRUE(host.listen());
+        GameProcess joiner;
+        if (!joiner.start(game_args(run, "refused", {"--join", "127.0.0.1:" + std::to_string(host.port())}),
+                          run.dir() / "refused.txt"))
+            GTEST_SKIP() << "the game program is not known";
+        ASSERT_TRUE(host.wait_for_hello(30)) << joiner.output();
+        host.net.send(host.peer, vn::encode(vn::Refuse{"The host speaks version 9", false}), true);
+        int status = -1;
+        for (int i = 0; i < 150 && status < 0; ++i) {
+            host.pump(0.1);
+            if (!joiner.running()) status = joiner.wait(0);
+        }
+        EXPECT_EQ(status, 1) << joiner.output();
+        const std::string out = joiner.output();
+        EXPECT_EQ(count_of(out, "refused"), 1u) << out;
+        EXPECT_NE(out.find("gave up joining 127.0.0.1:" + std::to_string(host.port()) +
+                           ": the host refused this game: The host speaks version 9"),
+                  std::string::npos)
+            << out;
+    }
+    {
+        // Nothing listens at this port.
+        GameProcess joiner;
+        ASSERT_TRUE(joiner.start(game_args(run, "nobody", {"--join", "127.0.0.1:" + std::to_string(test::test_port(7))}),
+                                 run.dir() / "nobody.txt"));
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(joiner.wait(60), 1) << joiner.output();
+        EXPECT_GT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << "it waited first";
+        EXPECT_EQ(count_of(joiner.output(), "Network: "), 1u) << joiner.output();
+        EXPECT_NE(joiner.output().find("Cannot reach the host at 127.0.0.1"), std::string::npos) << joiner.output();
+    }
+}
+
 }  // namespace
 }  // namespace cs
