@@ -465,6 +465,39 @@ TEST(NetworkBattle, AJoiningGameLeavesOutWhatAHostPlacesFarOffAndKeepsTheHost) {
     EXPECT_TRUE(joiner.running());
 }
 
+// Player 2 gone for good: the host wins and says why; the same device started again afterwards
+// gets back in with its token and is shown its defeat, with the reason.
+TEST(NetworkBattle, APlayerWhoLeftForGoodSeesTheDefeatWhenItComesBack) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    const std::string port = std::to_string(test::test_port(6));
+    GameProcess host, first, second;
+    if (!host.start(game_args(run, "host", {"--host", port, "--verbose"}), run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    const std::string device = (run.dir() / "device").string();
+    auto joining = [&](const char* dump) {
+        return std::vector<std::string>{"--headless", "--script", (run.dir() / "computer.json").string(), "--max-fps",
+                                        "240", "--data-dir", device, "--dump", (run.dir() / dump).string(), "--join",
+                                        "127.0.0.1:" + port};
+    };
+    ASSERT_TRUE(first.start(joining("first.jsonl"), run.dir() / "first.txt"));
+    ASSERT_TRUE(host.wait_for_output("Player 2 joined", 20)) << host.output();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    first.kill();
+    // 60 s of the host's time, at four times real time.
+    ASSERT_TRUE(host.wait_for_output("Player 2 left the battle; Player 1 wins", 60)) << host.output();
+    ASSERT_TRUE(second.start(joining("second.jsonl"), run.dir() / "second.txt"));
+    EXPECT_EQ(second.wait(60), 0) << second.output();
+    EXPECT_EQ(host.wait(60), 0) << host.output();
+    EXPECT_NE(host.output().find("Player 2 has seen the end of the battle"), std::string::npos) << host.output();
+    std::vector<json> hd = read_dump(run.dir() / "host.jsonl"), sd = read_dump(run.dir() / "second.jsonl");
+    ASSERT_FALSE(hd.empty());
+    ASSERT_FALSE(sd.empty());
+    EXPECT_EQ(result_title(hd.back()), "VICTORY");
+    EXPECT_EQ(result_title(sd.back()), "DEFEAT");
+    EXPECT_EQ(test::snapshot_behaviour(sd.back(), "result reason", "UiLabel")["text"], "Player 2 left the battle");
+}
+
 // A headless joining game that cannot get into a battle ends with status 1 and one line: refused
 // for good at once; a host that never answers after its bounded wait (30 s of its time, here at
 // four times real time).
