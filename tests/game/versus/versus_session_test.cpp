@@ -499,7 +499,7 @@ TEST(NetworkBattle, APlayerWhoLeftForGoodSeesTheDefeatWhenItComesBack) {
 }
 
 // A headless joining game that cannot get into a battle ends with status 1 and one line: refused
-// for good at once; a host that never answers after its bounded wait (30 s of its time, here at
+// for good at once; a host that never answers after its bounded wait (a minute of its time, here at
 // four times real time).
 TEST(NetworkBattle, AJoiningGameThatCannotGetInEndsWithOneAndOneLine) {
     test::ScenarioRun run;
