@@ -27,10 +27,10 @@ echo "| case | host | joining game | battle decided after | host ended after tha
 echo "|---|---|---|---|---|---|"
 cat "$log_dir"/shard-*.log | grep -E '^\| [A-Za-z]' | sort
 passed=$(cat "$log_dir"/shard-*.log | grep -c '^\[       OK \]')
-failed=$(cat "$log_dir"/shard-*.log | grep -c '^\[  FAILED  \] .*(')
+failed=$(cat "$log_dir"/shard-*.log | grep -cE '^\[  FAILED  \] .*\([0-9]+ ms\)$')
 if [ "$failed" -gt 0 ]; then
   echo
-  grep -h '^\[  FAILED  \] .*(' "$log_dir"/shard-*.log
+  grep -hE '^\[  FAILED  \] .*\([0-9]+ ms\)$' "$log_dir"/shard-*.log
   echo "(the shards' output: $log_dir)"
 fi
 echo "$passed passed, $failed failed"

@@ -194,6 +194,8 @@ void play(const Fault& f, int port_offset) {
     }
 }
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 class NetworkFaults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(NetworkFaults, BothGamesEndWithOneResult) {

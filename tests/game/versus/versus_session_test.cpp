@@ -498,6 +498,30 @@ TEST(NetworkBattle, APlayerWhoLeftForGoodSeesTheDefeatWhenItComesBack) {
     EXPECT_EQ(test::snapshot_behaviour(sd.back(), "result reason", "UiLabel")["text"], "Player 2 left the battle");
 }
 
+// The host's player leaves through the menu: its last word reaches the joining game, which wins
+// and says why, and ends as after any battle.
+TEST(NetworkBattle, AHostLeavingThroughTheMenuHandsTheWinToPlayer2) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    run.write("leave.json", R"({"steps": [{"at": 0, "set": {"static": "VersusSession.localComputer", "value": true}},
+        {"at": 20, "call": {"object": "GameManagerMultiplayer", "behaviour": "GameManagerMultiplayer",
+                            "operation": "mainMenu"}}]})");
+    const std::string port = std::to_string(test::test_port(6));
+    GameProcess host, joiner;
+    if (!host.start(game_args(run, "host", {"--host", port, "--verbose"}, "leave.json"), run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + port, "--verbose"}), run.dir() / "join.txt"));
+    EXPECT_EQ(joiner.wait(90), 0) << joiner.output();
+    EXPECT_NE(host.output().find("Network: Player 1 left the battle; Player 2 wins"), std::string::npos) << host.output();
+    EXPECT_NE(joiner.output().find("the host ended the battle: Player 1 left the battle"), std::string::npos)
+        << joiner.output();
+    host.kill();
+    std::vector<json> jd = read_dump(run.dir() / "join.jsonl");
+    ASSERT_FALSE(jd.empty());
+    EXPECT_EQ(result_title(jd.back()), "VICTORY");
+    EXPECT_EQ(test::snapshot_behaviour(jd.back(), "result reason", "UiLabel")["text"], "Player 1 left the battle");
+}
+
 // A headless joining game that cannot get into a battle ends with status 1 and one line: refused
 // for good at once; a host that never answers after its bounded wait (a minute of its time, here at
 // four times real time).
