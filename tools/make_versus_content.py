@@ -227,6 +227,12 @@ def hud():
             {'name': 'Unit deploy warning 2', 'components': [
                 layout([0.5, 1], [0.5, 1], [560, 50], [0, -140], aspects=DEPLOY_WARNING_ASPECTS),
                 label('Deploy on your own half (left of the middle)', 26, [1, 0.35, 0.2, 1])]},
+            # Shown after a tap on the ground that did nothing because deploy mode was off.
+            {'name': 'deploy hint', 'components': [
+                layout([0.5, 1], [0.5, 1], [760, 44], [0, -196],
+                       aspects=[dict(PORTRAIT, size=[680, 70], offset=[0, -316]),
+                                dict(TALL, size=[680, 70], offset=[0, -276])]),
+                label('To place units: press Deploy (or E), then tap the ground', 26, [1, 1, 1, 1])]},
             {'name': 'Kills list', 'components': [layout([0, 1], [0, 1], [320, 30], [20, -80])]},
             {'name': 'Bomb button', 'components': [
                 layout([1, 0], [1, 0], [110, 110], [-20, 44]),
@@ -239,9 +245,13 @@ def hud():
                 layout([1, 0], [1, 0], [110, 60], [-150, 20]),
                 {'type': 'UiImage', 'sprite': 'select_button', 'color': [1, 1, 1, 1]},
                 {'type': 'UiButton'}]},
-            # The aiming light of this side's bomb.
+            # The aiming light of this side's bomb, and the ring on the ground that the army
+            # command sizes to the blast.
             {'name': 'Bomb range', 'position': [0, 75, 0], 'rotation': [90, 0, 0], 'components': [
-                {'type': 'ConeLight', 'coneAngle': 20, 'range': 120, 'color': [1, 0.3, 0.1, 1], 'intensity': 2}]},
+                {'type': 'ConeLight', 'coneAngle': 20, 'range': 120, 'color': [1, 0.3, 0.1, 1], 'intensity': 2}],
+             'children': [{'name': 'Bomb ring', 'position': [0, 0, 74.92], 'rotation': [-90, 0, 0], 'components': [
+                 {'type': 'MeshShape', 'shape': 'ring', 'size': [20, 0.02, 20], 'color': [1.0, 0.35, 0.1],
+                  'lit': False}]}]},
         ],
     }
 
@@ -407,6 +417,9 @@ def scene():
         {'type': 'MeshShape', 'shape': 'box', 'size': [w, 1, d], 'color': [0.4, 0.62, 0.3], 'offset': [0, -0.5, 0]},
         # The centre strip belongs to neither side.
         {'type': 'MeshShape', 'shape': 'box', 'size': [4, 0.04, d], 'color': [0.62, 0.52, 0.36], 'offset': [0, 0, 0]}]}
+    # What leaves the field (an arrow shot off the side, a unit pushed off) is taken out of the battle.
+    bounds = {'name': 'Field bounds', 'components': [
+        {'type': 'FieldBounds', 'margin': 20, 'depth': 10, 'unitTags': ['Player 1 unit', 'Player 2 unit']}]}
     meadow = {'name': 'Meadow', 'position': [0, -1.02, 0], 'components': [
         {'type': 'MeshShape', 'shape': 'plane', 'size': [600, 1, 600], 'color': [0.3, 0.5, 0.24]}]}
     flags = [{'template': 'Flag', 'name': 'Flag ' + n, 'position': p}
@@ -506,7 +519,7 @@ def scene():
         'objects': [
             {'name': 'Sun', 'rotation': [50, 30, 0], 'components': [{'type': 'SunLight', 'intensity': 1.0}]},
             {'name': 'Music', 'components': [{'type': 'MusicLoop', 'track': 'music_battle'}]},
-            ground, meadow] + flags + [
+            ground, bounds, meadow] + flags + [
             # The first side to start is Player 1: the red side on the left, listed first.
             {'template': 'VersusRedSide', 'position': [-SIDE_X, 0, 0],
              'set': {'CharacterManagerMultiplayer': {'hud': 'Canvas/Left HUD'}}},
@@ -525,7 +538,7 @@ def scene():
                 'rejoinSeconds': 60, 'reconnectInterval': 2, 'helloSeconds': 5, 'timeoutSeconds': 3,
                 'commandsPerSecond': 40, 'maxPacketBytes': 262144, 'maxOrderBytes': 8192,
                 'fieldHalfLength': FIELD[0] / 2, 'fieldHalfWidth': FIELD[1] / 2,
-                'quitAfterEndSeconds': 3}]},
+                'quitAfterEndSeconds': 3, 'joinWaitSeconds': 60, 'endWaitSeconds': 20, 'goodbyeSeconds': 2}]},
             canvas, mobile, panels, desktop_controls(), side_colours(),
         ],
     }
