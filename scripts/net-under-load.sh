@@ -23,6 +23,7 @@ for _ in $(seq "${CS_BUSY_LOOPS:-$(nproc)}"); do
 done
 stop_busy() { for p in "${busy[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; }
 trap stop_busy EXIT
+trap "exit 130" INT TERM
 
 log_dir=$(mktemp -d)
 passed=0 failed=0
