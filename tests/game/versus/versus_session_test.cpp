@@ -522,6 +522,34 @@ TEST(NetworkBattle, AHostLeavingThroughTheMenuHandsTheWinToPlayer2) {
     EXPECT_EQ(test::snapshot_behaviour(jd.back(), "result reason", "UiLabel")["text"], "Player 1 left the battle");
 }
 
+// A host gone for good after the battle began: the joining game awards itself nothing. It reads
+// "Connection lost" once the rejoin window closes, and a headless one ends with status 1.
+TEST(NetworkBattle, AJoiningGameWhoseHostIsGoneForGoodReadsConnectionLost) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    HandMadeHost host;
+    ASSERT_TRUE(host.listen());
+    GameProcess joiner;
+    if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--verbose"}),
+                      run.dir() / "join.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(host.wait_for_hello(30)) << joiner.output();
+    host.net.send(host.peer, vn::encode(vn::Welcome{vn::kProtocolVersion, 2, 5}), true);
+    vn::Snapshot s;
+    s.sequence = 1;
+    host.net.send(host.peer, vn::encode(s), true);
+    host.pump(1);
+    ASSERT_NE(joiner.output().find("joined the battle"), std::string::npos) << joiner.output();
+    host.net.close();
+    // The rejoin window is a minute of the joining game's time: 15 s here.
+    EXPECT_EQ(joiner.wait(60), 1) << joiner.output();
+    std::vector<json> jd = read_dump(run.dir() / "join.jsonl");
+    ASSERT_FALSE(jd.empty());
+    EXPECT_EQ(result_title(jd.back()), "Connection lost");
+    EXPECT_EQ(jd.back()["audio"]["played"].value("victory", 0), 0);
+    EXPECT_EQ(count_of(joiner.output(), "gave up joining"), 1u) << joiner.output();
+}
+
 // A headless joining game that cannot get into a battle ends with status 1 and one line: refused
 // for good at once; a host that never answers after its bounded wait (a minute of its time, here at
 // four times real time).
