@@ -706,10 +706,10 @@ void VersusSession::give_up(const std::string& why) {
         state = "ended";
         if (GameManagerMultiplayer* gm = side_manager(2)) {
             gm->GetCastleStrength();
+            const CharacterManagerMultiplayer* cm = side_command(2);
             // Neither castle counts as fallen: the title is not decided here.
             gm->endBattle(std::max(gm->player1CastleStrength, 1.0f), std::max(gm->player2CastleStrength, 1.0f),
-                          gm->battleDuration, gm->object().get_component<CharacterManagerMultiplayer>()->player1kills,
-                          gm->object().get_component<CharacterManagerMultiplayer>()->player2kills);
+                          gm->battleDuration, cm ? cm->player1kills : 0, cm ? cm->player2kills : 0);
             if (ObjectRef title = gm->battleResultTitle)
                 if (auto* l = title->get_component<UiLabel>()) l->text = "Connection lost";
         }
