@@ -57,7 +57,17 @@ struct Network::Impl {
         }
         host->maximumPacketSize = limits.max_packet_bytes;
         timeout_ms = limits.timeout_ms;
+        bound_timeouts();
         return true;
+    }
+    // Every peer slot times out at our bound, also one whose connection is still half made: a
+    // game that tried to connect and went away must not hold its slot for the transport's
+    // default of up to 30 s (after a frozen host, many such tries arrive at once).
+    void bound_timeouts() {
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer& p = host->peers[i];
+            if (p.timeoutMinimum != timeout_ms || p.timeoutMaximum != timeout_ms) enet_peer_timeout(&p, 0, timeout_ms, timeout_ms);
+        }
     }
     uint32_t timeout_ms = 5000;
     PeerId adopt(ENetPeer* p) {
@@ -238,7 +248,10 @@ void Network::poll() {
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
-    if (impl_->host) enet_host_flush(impl_->host);
+    if (impl_->host) {
+        impl_->bound_timeouts();  // a slot reset by the transport is back at its defaults
+        enet_host_flush(impl_->host);
+    }
 }
 
 }  // namespace cs

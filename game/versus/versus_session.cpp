@@ -278,7 +278,7 @@ void VersusSession::host_start() {
     show_local_side(1);
     const int p = port > 0 ? port : defaultPort;
     NetLimits limits;
-    limits.max_peers = 8;  // room to refuse the ones too many
+    limits.max_peers = 32;  // room to refuse the ones too many, and for the tries of a returning game
     limits.max_packet_bytes = static_cast<size_t>(maxPacketBytes);
     limits.timeout_ms = static_cast<uint32_t>(timeoutSeconds * 1000);
     std::string error;
