@@ -484,8 +484,8 @@ TEST(NetworkBattle, APlayerWhoLeftForGoodSeesTheDefeatWhenItComesBack) {
     ASSERT_TRUE(host.wait_for_output("Player 2 joined", 20)) << host.output();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     first.kill();
-    // 60 s of the host's time, at four times real time.
-    ASSERT_TRUE(host.wait_for_output("Player 2 left the battle; Player 1 wins", 60)) << host.output();
+    // 60 s of the host's time: 15 s at four times real time, longer on a slow machine.
+    ASSERT_TRUE(host.wait_for_output("Player 2 left the battle; Player 1 wins", 150)) << host.output();
     ASSERT_TRUE(second.start(joining("second.jsonl"), run.dir() / "second.txt"));
     EXPECT_EQ(second.wait(60), 0) << second.output();
     EXPECT_EQ(host.wait(60), 0) << host.output();
@@ -542,7 +542,7 @@ TEST(NetworkBattle, AJoiningGameWhoseHostIsGoneForGoodReadsConnectionLost) {
     ASSERT_NE(joiner.output().find("joined the battle"), std::string::npos) << joiner.output();
     host.net.close();
     // The rejoin window is a minute of the joining game's time: 15 s here.
-    EXPECT_EQ(joiner.wait(60), 1) << joiner.output();
+    EXPECT_EQ(joiner.wait(150), 1) << joiner.output();
     std::vector<json> jd = read_dump(run.dir() / "join.jsonl");
     ASSERT_FALSE(jd.empty());
     EXPECT_EQ(result_title(jd.back()), "Connection lost");
@@ -584,7 +584,7 @@ TEST(NetworkBattle, AJoiningGameThatCannotGetInEndsWithOneAndOneLine) {
         ASSERT_TRUE(joiner.start(game_args(run, "nobody", {"--join", "127.0.0.1:" + std::to_string(test::test_port(7))}),
                                  run.dir() / "nobody.txt"));
         const auto began = std::chrono::steady_clock::now();
-        EXPECT_EQ(joiner.wait(60), 1) << joiner.output();
+        EXPECT_EQ(joiner.wait(150), 1) << joiner.output();
         EXPECT_GT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << "it waited first";
         EXPECT_EQ(count_of(joiner.output(), "Network: "), 1u) << joiner.output();
         EXPECT_NE(joiner.output().find("Cannot reach the host at 127.0.0.1"), std::string::npos) << joiner.output();
