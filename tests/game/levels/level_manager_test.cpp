@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "engine/scene/snapshot.h"
 #include "game/battle/castle.h"
 #include "game/battle/character_manager.h"
 #include "game/battle/enemy_spawner.h"
@@ -71,6 +75,31 @@ TEST_F(LevelSetUp, TheEnemyCastleGrowsWithTheLevelAndEveryPieceGetsTheLevelsHitP
         EXPECT_FLOAT_EQ(EnemySpawner::Instance->spawnWait, numbers["spawnWait"].get<float>());
         EXPECT_EQ(EnemySpawner::Instance->waveWait, numbers["waveWait"].get<int>());
     }
+}
+
+TEST_F(LevelSetUp, TheLevelTableIsCalledSpecificationsInTheSceneAndTheDump) {
+    battle(0, 1);
+    const nlohmann::json manager = object_json(*named("Level manager"));
+    const nlohmann::json* fields = nullptr;
+    for (const auto& b : manager["behaviours"])
+        if (b["type"] == "LevelManager") fields = &b;
+    ASSERT_TRUE(fields);
+    EXPECT_EQ((*fields)["specifications"].size(), static_cast<size_t>(lm().level_count()));
+    EXPECT_FALSE(fields->contains("levelTable"));
+
+    // The scene with its table under another name is bad content: nothing is read from it.
+    std::ifstream in(std::filesystem::path(CS_CONTENT_DIR) / "scenes" / "GamePlay.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string scene = text.str();
+    const size_t at = scene.find("\"specifications\"");
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, std::string("\"specifications\"").size(), "\"levelTable\"");
+    make_world();
+    Log::clear();
+    EXPECT_FALSE(content_.load_scene_text(world(), scene, "scenes/GamePlay.json"));
+    ASSERT_FALSE(Log::lines().empty());
+    EXPECT_NE(Log::lines().back().text.find("levelTable"), std::string::npos) << Log::lines().back().text;
 }
 
 TEST_F(LevelSetUp, TitlesStartCoinsAndTheLevelStartEvent) {
