@@ -163,6 +163,19 @@ TEST_F(LevelSetUp, TheTutorialShowsNineHintsAtATenthOfTheSpeedAndTheWavesFollowI
     EXPECT_FALSE(lm().tutorialRunning);
 }
 
+// On a first play the tutorial holds the waves back for its 27 seconds: the first level's enemy
+// castle must stand until the first wave is met, even against the strongest opening the start
+// gold buys (five knights, deployed at once as far forward as the player may).
+TEST_F(LevelSetUp, TheFirstLevelMeetsItsFirstWaveBeforeItCanBeWon) {
+    battle(0, 0);
+    ASSERT_EQ(level_start_gold(0) / 50, 5) << "the start gold buys five knights";
+    for (float x : {-8.f, -4.f, 0.f, 4.f, 8.f})
+        ASSERT_TRUE(world().spawn(world().find_template("Knight"), {x, 0, 14}, Quat::identity()));
+    ASSERT_TRUE(run_until([] { return Manager::victory || Manager::gameOver; }, 300));
+    EXPECT_TRUE(Manager::victory) << "five knights win the first level";
+    EXPECT_GE(Manager::enemiesKilled, 1) << "won before an enemy was met";
+}
+
 TEST_F(LevelSetUp, TheSecondLevelWithTheTutorialNeverStartedSkipsIt) {
     battle(1, 0);
     EXPECT_TRUE(spawner_on());
