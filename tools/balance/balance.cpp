@@ -7,6 +7,8 @@
 // With --seeds K the scripted player also plays each level with K seeds in all (the seed given
 // and the next ones), and the table says how many of them it won: a level it wins only
 // sometimes is a close one for it.
+// Each play runs in a child process of its own, so a row does not depend on the levels played
+// before it (`--levels 18` gives the row of level 18 in the whole table).
 // The scripted player buys the dearest unit it can afford whenever its gold allows and deploys
 // it in front of its castle (through the pointer, as a player would), and drops the bomb on the
 // enemy nearest its castle whenever the bomb is loaded.
@@ -14,11 +16,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/core/log.h"
@@ -156,6 +160,62 @@ Outcome play(const fs::path& content_dir, const fs::path& data_dir, int level, b
     return out;
 }
 
+// A play in a child process of its own, which starts from the same state of memory whatever was
+// played before: each row of the table is then what a run of that one level gives.
+Outcome play_apart(const fs::path& content_dir, const fs::path& data_dir, int level, bool scripted, uint64_t seed,
+                   double minutes) {
+    struct Wire {
+        char result[32];
+        float seconds, player_left, enemy_left;
+        int kills, bought;
+    };
+    int fds[2];
+    if (::pipe(fds) != 0) return play(content_dir, data_dir, level, scripted, seed, minutes);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return play(content_dir, data_dir, level, scripted, seed, minutes);
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        const Outcome o = play(content_dir, data_dir, level, scripted, seed, minutes);
+        Wire w{};
+        std::snprintf(w.result, sizeof w.result, "%s", o.result.c_str());
+        w.seconds = o.seconds;
+        w.player_left = o.player_left;
+        w.enemy_left = o.enemy_left;
+        w.kills = o.kills;
+        w.bought = o.bought;
+        const bool sent = ::write(fds[1], &w, sizeof w) == static_cast<ssize_t>(sizeof w);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Wire w{};
+    size_t got = 0;
+    while (got < sizeof w) {
+        const ssize_t n = ::read(fds[0], reinterpret_cast<char*>(&w) + got, sizeof w - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome out;
+    if (got != sizeof w || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        out.result = "failed";
+        return out;
+    }
+    out.result = std::string(w.result, strnlen(w.result, sizeof w.result));
+    out.seconds = w.seconds;
+    out.player_left = w.player_left;
+    out.enemy_left = w.enemy_left;
+    out.kills = w.kills;
+    out.bought = w.bought;
+    return out;
+}
+
 std::string clock(float s) {
     int t = static_cast<int>(s);
     return std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60);
@@ -208,11 +268,11 @@ int main(int argc, char** argv) {
                     "bought", "castles left", seeds > 1 ? " scripted wins" : "");
     }
     for (int level = first; level <= last; ++level) {
-        Outcome passive = play(content, data, level - 1, false, seed, minutes);
-        Outcome scripted = play(content, data, level - 1, true, seed, minutes);
+        Outcome passive = play_apart(content, data, level - 1, false, seed, minutes);
+        Outcome scripted = play_apart(content, data, level - 1, true, seed, minutes);
         int wins = scripted.result == "won";
         for (int k = 1; k < seeds; ++k)
-            wins += play(content, data, level - 1, true, seed + static_cast<uint64_t>(k), minutes).result == "won";
+            wins += play_apart(content, data, level - 1, true, seed + static_cast<uint64_t>(k), minutes).result == "won";
         std::string p = passive.result + " at " + clock(passive.seconds);
         char left[64];
         std::snprintf(left, sizeof left, "%.0f%% / %.0f%%", 100 * scripted.player_left, 100 * scripted.enemy_left);
