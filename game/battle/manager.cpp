@@ -26,7 +26,6 @@ constexpr double kPauseFadeSeconds = 1.0;
 constexpr double kAdsAfterSeconds = 1.0;
 constexpr double kResumeFadeSeconds = 2.0;
 
-
 template <class T>
 T* on(const ObjectRef& r) {
     SceneObject* o = r.get();
