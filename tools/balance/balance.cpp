@@ -7,7 +7,7 @@
 // With --seeds K the scripted player also plays each level with K seeds in all (the seed given
 // and the next ones), and the table says how many of them it won: a level it wins only
 // sometimes is a close one for it.
-// Each play runs in a child process of its own, so a row does not depend on the levels played
+// Each play runs in a program run of its own, so a row does not depend on the levels played
 // before it (`--levels 18` gives the row of level 18 in the whole table).
 // The scripted player buys the dearest unit it can afford whenever its gold allows and deploys
 // it in front of its castle (through the pointer, as a player would), and drops the bomb on the
@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/core/log.h"
@@ -160,59 +159,28 @@ Outcome play(const fs::path& content_dir, const fs::path& data_dir, int level, b
     return out;
 }
 
-// A play in a child process of its own, which starts from the same state of memory whatever was
-// played before: each row of the table is then what a run of that one level gives.
-Outcome play_apart(const fs::path& content_dir, const fs::path& data_dir, int level, bool scripted, uint64_t seed,
+// A play in a program run of its own (this program started again with --play-one), which starts
+// from a fresh process whatever was played before: each row of the table is then what a run of
+// that one level gives.
+Outcome play_apart(const fs::path& content_dir, const fs::path&, int level, bool scripted, uint64_t seed,
                    double minutes) {
-    struct Wire {
-        char result[32];
-        float seconds, player_left, enemy_left;
-        int kills, bought;
-    };
-    int fds[2];
-    if (::pipe(fds) != 0) return play(content_dir, data_dir, level, scripted, seed, minutes);
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return play(content_dir, data_dir, level, scripted, seed, minutes);
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        const Outcome o = play(content_dir, data_dir, level, scripted, seed, minutes);
-        Wire w{};
-        std::snprintf(w.result, sizeof w.result, "%s", o.result.c_str());
-        w.seconds = o.seconds;
-        w.player_left = o.player_left;
-        w.enemy_left = o.enemy_left;
-        w.kills = o.kills;
-        w.bought = o.bought;
-        const bool sent = ::write(fds[1], &w, sizeof w) == static_cast<ssize_t>(sizeof w);
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(fds[1]);
-    Wire w{};
-    size_t got = 0;
-    while (got < sizeof w) {
-        const ssize_t n = ::read(fds[0], reinterpret_cast<char*>(&w) + got, sizeof w - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
     Outcome out;
-    if (got != sizeof w || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);  // read here: the shell has its own
+    char command[4096];
+    std::snprintf(command, sizeof command, "'%s' --content '%s' --minutes %.17g --play-one %d,%d,%llu",
+                  self.string().c_str(), content_dir.string().c_str(), minutes, level, scripted ? 1 : 0, static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    FILE* p = ::popen(command, "r");
+    if (!p) {
         out.result = "failed";
         return out;
     }
-    out.result = std::string(w.result, strnlen(w.result, sizeof w.result));
-    out.seconds = w.seconds;
-    out.player_left = w.player_left;
-    out.enemy_left = w.enemy_left;
-    out.kills = w.kills;
-    out.bought = w.bought;
+    char result[32] = {};
+    const int got = std::fscanf(p, "%31s %f %d %d %f %f", result, &out.seconds, &out.kills, &out.bought, &out.player_left,
+                                &out.enemy_left);
+    const int status = ::pclose(p);
+    out.result = got == 6 && status == 0 ? result : "failed";
     return out;
 }
 
@@ -239,12 +207,26 @@ int main(int argc, char** argv) {
     app.add_option("--seeds", seeds, "Seeds the scripted player plays each level with")->check(CLI::Range(1, 20));
     app.add_option("--minutes", minutes, "Longest battle, in minutes of game time");
     app.add_flag("--markdown", markdown, "Print the table as Markdown");
+    std::string play_one;  // LEVEL,SCRIPTED,SEED: one play, its outcome on one line (the table's own use)
+    app.add_option("--play-one", play_one)->group("");
     CLI11_PARSE(app, argc, argv);
 
     Log::set_echo(false, false);
     register_game_types();
     fs::path data = fs::temp_directory_path() / ("castle-balance-" + std::to_string(::getpid()));
     fs::create_directories(data);
+
+    if (!play_one.empty()) {
+        int level = 0, scripted = 0;
+        unsigned long long one_seed = 0;
+        if (std::sscanf(play_one.c_str(), "%d,%d,%llu", &level, &scripted, &one_seed) != 3) return 2;
+        const Outcome o = play(content, data, level, scripted != 0, one_seed, minutes);
+        std::printf("%s %.9g %d %d %.9g %.9g\n", o.result.c_str(), o.seconds, o.kills, o.bought, o.player_left, o.enemy_left);
+        reset_game_state();
+        KeyValueStore::set_device_directory({});
+        fs::remove_all(data);
+        return 0;
+    }
 
     int first = 1, last = LevelManager::kLevelCount;
     if (!levels.empty()) {
