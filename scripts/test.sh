@@ -10,6 +10,12 @@ cmake --build --preset debug -j "$(nproc)"
 # seed and its seed inputs in fuzz/seeds/ (scripts/fuzz.sh runs them for longer).
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
+# The picture decoder is compiled into its target with the fuzzer's flags: taken from the
+# system's library instead, it would run uninstrumented and the fuzzer blind inside it.
+if ldd build/fuzz/fuzz/picture_decoder_fuzz | grep -q 'libstb'; then
+  echo "fuzz: picture_decoder_fuzz uses the system's picture decoder, which the fuzzer cannot see into"
+  exit 1
+fi
 for pair in promo_list_fuzz:promo_list picture_decoder_fuzz:picture versus_messages_fuzz:versus_messages \
             text_layout_fuzz:text_layout net_address_fuzz:net_address \
             content_loader_fuzz:content snapshot_writer_fuzz:content scenario_reader_fuzz:scenario \

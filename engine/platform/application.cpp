@@ -82,6 +82,8 @@ Application::Application(World& world) : world_(world), platform_(platform_name(
 
 Application::~Application() {
     for (int pid : children_) waitpid(pid, nullptr, WNOHANG);
+    // Progress still waiting for a held store gets its last try before the run ends.
+    KeyValueStore::finish_device();
 }
 
 void Application::configure(const ApplicationSettings& settings) {
@@ -118,6 +120,8 @@ void Application::quit() {
 }
 
 void Application::begin_frame() {
+    // Saved data another program held: read or written as soon as it is free.
+    KeyValueStore::retry_device();
     // Reap openers that have finished.
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
