@@ -67,6 +67,8 @@ struct Network::Impl {
 
 Network::Network(World&) : impl_(std::make_unique<Impl>()) {}
 
+bool Network::available() { return true; }
+
 Network::~Network() {
     close();
     if (impl_->have_enet) release_enet();

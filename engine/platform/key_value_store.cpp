@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/saved_files.h"
 
 namespace cs {
 
@@ -455,6 +456,7 @@ bool KeyValueStore::flush() {
         exec(db_->handle, "ROLLBACK");
         return false;
     }
+    persist_saved_files();
     return true;
 }
 
