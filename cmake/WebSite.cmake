@@ -12,7 +12,7 @@ target_link_options(castle-siege-web PRIVATE
   -sFETCH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -lidbfs.js
   --js-library ${CMAKE_SOURCE_DIR}/app/web/library.js
-  "-sEXPORTED_FUNCTIONS=['_main','_cs_web_dump','_cs_web_free','_htons','_ntohs']"
+  "-sEXPORTED_FUNCTIONS=['_main','_cs_web_dump','_cs_web_free','_cs_web_spawn_ranks','_htons','_ntohs']"
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS','IDBFS','addRunDependency','removeRunDependency']"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${CS_WEB_FONT}@${CS_WEB_FONT}")

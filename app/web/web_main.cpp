@@ -3,8 +3,9 @@
 // never block). Saved data lives in /data, a file system the page keeps in the browser's
 // IndexedDB and has loaded before this runs (app/web/index.html).
 //
-// The page reaches the game through two functions: cs_web_dump() gives a state snapshot, the
-// same JSON as a line of --dump, and cs_web_free() releases it.
+// The page reaches the game through a few functions: cs_web_dump() gives a state snapshot, the
+// same JSON as a line of --dump, and cs_web_free() releases it; cs_web_spawn_ranks() sets up
+// the benchmark's battle.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -39,6 +40,7 @@ struct WebRun {
     std::unique_ptr<cs::ContentLibrary> content;
     std::unique_ptr<cs::World> world;
     double last_ms = 0;
+    bool first_frame_shown = false;
 };
 
 WebRun* g_run = nullptr;
@@ -52,6 +54,10 @@ void frame(void*) {
     run.last_ms = now;
     if (auto* renderer = world.find_service<cs::Renderer>()) renderer->poll_events();
     world.step(step);
+    if (!run.first_frame_shown) {
+        run.first_frame_shown = true;
+        EM_ASM({ if (Module.castleSiegeFirstFrame) Module.castleSiegeFirstFrame(); });
+    }
 }
 
 // The page may name the first scene (index.html?scene=Versus passes it as the one argument).
@@ -79,6 +85,23 @@ EMSCRIPTEN_KEEPALIVE char* cs_web_dump() {
 }
 
 EMSCRIPTEN_KEEPALIVE void cs_web_free(char* text) { std::free(text); }
+
+// For the benchmark: `units` units of both sides in ranks across the middle of the battle's
+// field, facing each other (as bench/render_bench sets them up). False outside a battle.
+EMSCRIPTEN_KEEPALIVE int cs_web_spawn_ranks(int units) {
+    if (!g_run) return 0;
+    cs::World& world = *g_run->world;
+    const char* kinds[2][3] = {{"Knight", "Archer", "Wizard"}, {"Orc", "OrcArcher", "Brute"}};
+    for (int i = 0; i < units; ++i) {
+        const int side = i % 2, k = i / 2;
+        cs::ObjectRef t = world.find_template(kinds[side][k % 3]);
+        if (!t) return 0;
+        const float x = -24 + 2.0f * static_cast<float>(k % 25);
+        const float z = (side ? 6.0f : -6.0f) + (side ? 2.0f : -2.0f) * static_cast<float>(k / 25);
+        world.spawn(t, {x, 0, z}, cs::Quat::euler(0, side ? 180.0f : 0.0f, 0));
+    }
+    return 1;
+}
 
 }  // extern "C"
 

@@ -193,6 +193,8 @@ void register_versus_types() {
         .option("joinPanel", &VersusChoice::joinPanel)
         .option("addressField", &VersusChoice::addressField)
         .option("joinMessage", &VersusChoice::joinMessage)
+        .option("hostChoice", &VersusChoice::hostChoice)
+        .option("joinChoice", &VersusChoice::joinChoice)
         .op("openChoice", &VersusChoice::openChoice)
         .op("closeChoice", &VersusChoice::closeChoice)
         .op("openJoin", &VersusChoice::openJoin)

@@ -25,7 +25,7 @@ export function findChromium() {
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Starts the browser, trying again a few times: a loaded machine can miss the first start.
-export async function launch() {
+export async function launch(extraArgs = []) {
   const args = [
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
     "--disable-quic", "--disable-default-apps", "--mute-audio", "--autoplay-policy=user-gesture-required",
@@ -36,6 +36,7 @@ export async function launch() {
   ];
   // The browser's sandbox refuses to start as root (a CI container); users are not root.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
+  args.push(...extraArgs);
   let last;
   for (let attempt = 1; attempt <= 3; ++attempt) {
     try {

@@ -94,6 +94,13 @@ async function play(browser, url, name) {
   await waitFor(page, "the main menu", (s) => s.scene === "MainMenu" && findObject(s, "Play button"), 90);
   check(true, "the main menu is on the screen");
 
+  // Versus offers the computer and a friend on this device; a page has no network game.
+  await pressObject(page, touch, "Versus button");
+  const choice = await waitFor(page, "the versus choices", (s) => findObject(s, "With a friend"), 20);
+  check(findObject(choice, "Against the computer") && !findObject(choice, "Host a network game") &&
+        !findObject(choice, "Join a network game"), "Versus offers the computer and a friend, no network game");
+  await pressObject(page, touch, "Versus back button");
+
   await pressObject(page, touch, "Play button");
   await waitFor(page, "the level selection", (s) => s.scene === "LevelSelection" && findObject(s, "Level 1"), 60);
   await sleep(1000);  // the fade
