@@ -26,6 +26,8 @@ public:
     // The network game's two choices, hidden where this build has no network (a browser).
     ObjectRef hostChoice;
     ObjectRef joinChoice;
+    ObjectRef strengthRow;    // the computer's strengths, one button a strength named after it
+    std::string defaultStrength = "Normal";  // the strength marked while none was chosen
 
     void openChoice();
     void closeChoice();
@@ -33,6 +35,8 @@ public:
     void openJoin();
     void closeJoin();
 
+    // The computer's strength for the next battle against it: marks its button in the row.
+    void chooseStrength(const std::string& name);
     void playComputer();
     void playFriend();
     void playHost();
@@ -45,6 +49,7 @@ public:
 
 private:
     void play(const char* opponent);
+    void mark_strength();
     void show_message(const std::string& text);
 };
 

@@ -11,6 +11,7 @@
 #include "game/versus/versus_choice.h"
 #include "game/versus/versus_desktop_actions.h"
 #include "game/versus/versus_match.h"
+#include "game/versus/versus_pause.h"
 #include "game/versus/versus_session.h"
 
 namespace cs {
@@ -71,6 +72,7 @@ void register_versus_types() {
         .state("allies", &CharacterManagerMultiplayer::allies)
         .state("selectedUnit", &CharacterManagerMultiplayer::selectedUnit)
         .state("goldWarning", &CharacterManagerMultiplayer::goldWarning)
+        .state("deployHint", &CharacterManagerMultiplayer::deployHint)
         .state("characterList", &CharacterManagerMultiplayer::characterList)
         .state("selectButton", &CharacterManagerMultiplayer::selectButton)
         .state("goldBar", &CharacterManagerMultiplayer::goldBar)
@@ -79,6 +81,7 @@ void register_versus_types() {
         .state("bombButton", &CharacterManagerMultiplayer::bombButton)
         .state("bombProgress", &CharacterManagerMultiplayer::bombProgress)
         .state("isPlacingBomb", &CharacterManagerMultiplayer::isPlacingBomb)
+        .state("bombTouchAim", &CharacterManagerMultiplayer::bombTouchAim)
         .state("bombRange", &CharacterManagerMultiplayer::bombRange)
         .state("deployWarning1", &CharacterManagerMultiplayer::deployWarning1)
         .state("deployWarning2", &CharacterManagerMultiplayer::deployWarning2)
@@ -147,6 +150,10 @@ void register_versus_types() {
         .setting("laneWidth", &ComputerOpponent::laneWidth)
         .setting("bombMinTargets", &ComputerOpponent::bombMinTargets)
         .setting("counters", &ComputerOpponent::counters)
+        .option("strengths", &ComputerOpponent::strengths)
+        .option("strength", &ComputerOpponent::strength)
+        .state("playing", &ComputerOpponent::playing)
+        .state("answers", &ComputerOpponent::answers)
         .state("plan", &ComputerOpponent::plan)
         .state("sinceThought", &ComputerOpponent::sinceThought)
         .state("groupsSent", &ComputerOpponent::groupsSent)
@@ -156,9 +163,25 @@ void register_versus_types() {
     r.add<VersusMatch>("VersusMatch")
         .setting("computerOpponent", &VersusMatch::computerOpponent)
         .setting("swapKey", &VersusMatch::swapKey)
+        .option("handOverPanel", &VersusMatch::handOverPanel)
+        .option("handOverText", &VersusMatch::handOverText)
+        .option("beginKey", &VersusMatch::beginKey)
         .state("againstComputer", &VersusMatch::againstComputer)
         .state("swaps", &VersusMatch::swaps)
-        .op("swapSides", &VersusMatch::swapSides);
+        .state("handingOver", &VersusMatch::handingOver)
+        .state("resumeScale", &VersusMatch::resumeScale)
+        .op("swapSides", &VersusMatch::swapSides)
+        .op("beginTurn", &VersusMatch::beginTurn);
+
+    r.add<VersusPause>("VersusPause")
+        .option("pausePanel", &VersusPause::pausePanel)
+        .setting("menuScene", &VersusPause::menuScene)
+        .state("paused", &VersusPause::paused)
+        .state("stoppedTime", &VersusPause::stoppedTime)
+        .state("resumeScale", &VersusPause::resumeScale)
+        .op("togglePause", &VersusPause::togglePause)
+        .op("resume", &VersusPause::resume)
+        .op("leave", &VersusPause::leave);
 
     r.add<VersusSession>("VersusSession")
         .setting("defaultPort", &VersusSession::defaultPort)
@@ -195,10 +218,13 @@ void register_versus_types() {
         .option("joinMessage", &VersusChoice::joinMessage)
         .option("hostChoice", &VersusChoice::hostChoice)
         .option("joinChoice", &VersusChoice::joinChoice)
+        .option("strengthRow", &VersusChoice::strengthRow)
+        .option("defaultStrength", &VersusChoice::defaultStrength)
         .op("openChoice", &VersusChoice::openChoice)
         .op("closeChoice", &VersusChoice::closeChoice)
         .op("openJoin", &VersusChoice::openJoin)
         .op("closeJoin", &VersusChoice::closeJoin)
+        .op("chooseStrength", &VersusChoice::chooseStrength)
         .op("playComputer", &VersusChoice::playComputer)
         .op("playFriend", &VersusChoice::playFriend)
         .op("playHost", &VersusChoice::playHost)
@@ -215,6 +241,7 @@ void register_versus_types() {
     World::clear_with_its_world(CharacterManagerMultiplayer::target);
     World::clear_with_its_world(GameManagerMultiplayer::connectionPanel);
     r.add_static("VersusMatch.opponent", &VersusMatch::opponent);
+    r.add_static("VersusMatch.strength", &VersusMatch::strength);
     r.add_static("VersusSession.role", &VersusSession::role);
     r.add_static("VersusSession.address", &VersusSession::address);
     r.add_static("VersusSession.port", &VersusSession::port);

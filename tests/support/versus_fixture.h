@@ -39,6 +39,7 @@ inline void reset_versus_statics() {
     GameManagerMultiplayer::battleEnded = false;
     GameManagerMultiplayer::connectionPanel.reset();
     VersusMatch::opponent.clear();
+    VersusMatch::strength.clear();
     VersusSession::role.clear();
     VersusSession::address.clear();
     VersusSession::port = 0;
