@@ -27,7 +27,7 @@ if [ "${1:-}" = "--serve" ]; then
   case $port in (*[!0-9]*|'') echo "web: the port must be a number" >&2; exit 2;; esac
 fi
 
-for tool in emcc emcmake emmake apt-get dpkg-source tclsh; do
+for tool in emcc emcmake emmake apt-get dpkg-source tclsh node; do
   command -v "$tool" >/dev/null || { echo "web: $tool is missing (run scripts/setup.sh)" >&2; exit 1; }
 done
 
@@ -162,5 +162,5 @@ echo "web: the site is in build/web/site ($(du -sh "$site" | cut -f1))"
 
 if [ -n "$serve" ]; then
   echo "web: serving http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+  exec node "$root/tests/web/serve.mjs" "$site" "$port"
 fi
