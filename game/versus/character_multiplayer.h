@@ -11,6 +11,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/field_traits.h"
 #include "game/shared/sword_blows.h"
+#include "game/shared/target_hold.h"
 
 namespace cs {
 
@@ -74,6 +75,7 @@ private:
     Animator* animator = nullptr;
     bool melee_ = true;  // no bow: its blows clash
     SwordBlows blows_;
+    TargetHold target_hold_;
 };
 
 }  // namespace cs
