@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "engine/engine_types.h"
+#include "game/battle/enemy_notice.h"
 #include "game/battle/battle_types.h"
 #include "game/battle/character_manager.h"
 #include "game/battle/enemy_spawner.h"
@@ -38,6 +39,7 @@ void reset_game_state() {
     CharacterManager::target.reset();
     CharacterManager::clickedPos = {};
     EnemySpawner::Instance.reset();
+    EnemyNotice::met.clear();
     LevelManager::Instance.reset();
     Mobile::camEnabled = true;
     Mobile::deployMode = Mobile::selectionModeMove = false;

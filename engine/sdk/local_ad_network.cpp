@@ -205,7 +205,10 @@ void LocalAdNetwork::snapshot(Data& out) const {
     j["card"] = card_ ? Data{{"format", ad_format_name(card_->format)}, {"unit", card_->unit}} : Data();
     Data views = Data::list();
     for (const auto& v : views_)
-        if (v.shown) views.push_back({{"format", ad_format_name(v.format)}, {"unit", v.unit}});
+        if (v.shown)
+            views.push_back({{"format", ad_format_name(v.format)},
+                             {"unit", v.unit},
+                             {"rect", FieldTraits<Rect>::write(ad_view_rect(v.format, v.anchor, world_.screen_size()))}});
     j["shown"] = views;
     Data ready = Data::list();
     for (const auto& s : slots_)
