@@ -125,6 +125,11 @@ bool Application::open_url(const std::string& address) {
     return true;
 }
 
+void Application::quit_with_status(int status) {
+    exit_status_ = status;
+    quit_ = true;
+}
+
 void Application::quit() {
     if (!home_scene_.empty()) {
         Log::infof("quit requested: back to {}", home_scene_);

@@ -53,7 +53,10 @@ public:
 
     // Ends the run, or with a home scene set, loads it instead.
     void quit();
+    // Quits with this exit status (a run that could not do what it was started for).
+    void quit_with_status(int status);
     bool quit_requested() const { return quit_; }
+    int exit_status() const { return exit_status_; }
 
     void begin_frame() override;
     void scene_loaded() override;
@@ -69,6 +72,7 @@ private:
     Launcher launcher_;
     std::vector<int> children_;  // opener processes not yet reaped
     bool quit_ = false;
+    int exit_status_ = 0;
 };
 
 }  // namespace cs
