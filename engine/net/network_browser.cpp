@@ -26,7 +26,9 @@ bool Network::connect(const NetAddress&, const NetLimits&, std::string& error) {
 }
 
 void Network::close() {}
+void Network::close_gracefully(double) {}
 bool Network::open() const { return false; }
+bool Network::closing() const { return false; }
 uint16_t Network::port() const { return 0; }
 bool Network::send(PeerId, const std::vector<uint8_t>&, bool) { return false; }
 void Network::drop(PeerId) {}
