@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the debug configuration (AddressSanitizer and UndefinedBehaviorSanitizer), runs the
-# fuzz targets briefly, and runs every test.
+# fuzz targets briefly, runs every test, then builds the browser version and plays it in headless
+# chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset debug >/dev/null
@@ -34,3 +35,10 @@ for pair in promo_list_fuzz:promo_list picture_decoder_fuzz:picture versus_messa
 done
 
 ctest --preset debug
+
+# The browser version: the site built (its libraries once, kept in build/web/deps), then played
+# in headless chromium through the DevTools protocol client, installed here from npm at the
+# version tests/web/package-lock.json names.
+bash scripts/web.sh
+bash scripts/web_tools.sh
+node tests/web/browser_test.mjs build/web/site

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/saved_files.h"
 
 namespace cs {
 
@@ -593,6 +594,7 @@ bool KeyValueStore::write_unwritten(int wait_ms) {
     sqlite3_busy_timeout(db, kFrameWaitMs);
     if (ok) {
         unwritten_ = {};
+        persist_saved_files();
         if (waiting_said_) Log::infof("saved data \"{}\": the progress that waited is saved", path_);
         waiting_said_ = false;
         return true;
