@@ -52,10 +52,25 @@ constexpr double kMaxSeconds = 1e9;
 constexpr double kMaxFrameRate = 1000;
 
 // The whole text as a decimal number (no leading or trailing space, no hexadecimal).
+// The form is checked here and the value read by strtod, since not every standard library reads
+// floating-point numbers with from_chars (the browser build's does not).
 std::optional<double> parse_number(const std::string& v) {
-    double d = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
+    size_t i = 0, digits = 0;
+    auto digit = [&](size_t at) { return at < v.size() && std::isdigit(static_cast<unsigned char>(v[at])); };
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+    for (; digit(i); ++i) ++digits;
+    if (i < v.size() && v[i] == '.')
+        for (++i; digit(i); ++i) ++digits;
+    if (digits == 0) return std::nullopt;
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+        if (!digit(i)) return std::nullopt;
+        while (digit(i)) ++i;
+    }
+    if (i != v.size()) return std::nullopt;
+    const double d = std::strtod(v.c_str(), nullptr);
+    if (!std::isfinite(d)) return std::nullopt;
     return d;
 }
 
