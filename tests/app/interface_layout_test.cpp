@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "engine/render/font.h"
+#include "game/game_types.h"
 #include "game/versus/versus_match.h"
 #include "support/game_world.h"
 #include "support/interface_check.h"
@@ -170,7 +171,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         make_world();
         world().set_screen_size(shape);
         // Two players on one device: the mode with the most on the screen (the hand-over button).
-        test::reset_versus_statics();
+        reset_game_state();
         VersusMatch::opponent = "friend";
         ASSERT_TRUE(world().load_scene_now("Versus"));
         frames(3);
@@ -193,7 +194,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         for (const char* panel : {"Battle result", "Connection", "Help panel"}) check_panel(panel);
     }
     // The two-player battle's class-level members point into this world: let them go with it.
-    test::reset_versus_statics();
+    reset_game_state();
     report();
 }
 

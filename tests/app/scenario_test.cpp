@@ -142,7 +142,7 @@ TEST_F(ScenarioRunTest, AStepOnAMistypedNameEndsTheRunWithTwo) {
 // Thousands of steps meant to fail, beyond what the in-memory log holds between two snapshots:
 // the run goes on to its end, and the dump counts the lines it could not keep.
 TEST_F(ScenarioRunTest, AFloodOfStepsMeantToFailIsCountedInTheDump) {
-    constexpr int kSteps = 25000;
+    constexpr int kSteps = 20500;  // just over the lines the log keeps
     std::string steps;
     for (int i = 0; i < kSteps; ++i)
         steps += R"({"at": 0.1, "move": {"object": "nobody", "position": [0, 0, 0]}, "expect_error": true}, )";

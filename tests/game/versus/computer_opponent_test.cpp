@@ -59,7 +59,7 @@ void play_cheapest(World& w, CharacterManagerMultiplayer& cm) {
 }
 
 Outcome play(uint64_t seed, Opponent opponent) {
-    reset_versus_statics();
+    reset_game_state();
     VersusMatch::opponent = "computer";
     ContentLibrary content(CS_CONTENT_DIR);
     EXPECT_TRUE(content.open());
@@ -86,7 +86,7 @@ Outcome play(uint64_t seed, Opponent opponent) {
     out.computer_deployed = computer->deployed;
     out.player_deployed = player->deployed;
     if (auto* ai = computer->object().get_component<ComputerOpponent>()) out.computer_bombs = ai->bombsDropped;
-    reset_versus_statics();
+    reset_game_state();
     return out;
 }
 
