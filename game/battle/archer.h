@@ -3,7 +3,7 @@
 // at the bow and launched after the frame's work on a ballistic path to the target (or castle).
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/template.h"
 
 namespace cs {
 

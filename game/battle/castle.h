@@ -2,7 +2,7 @@
 // A castle piece: hit points, extra reach for attackers, and the ruin it leaves when it falls.
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/template.h"
 
 namespace cs {
 

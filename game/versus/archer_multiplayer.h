@@ -4,7 +4,8 @@
 // castle), read from the CharacterMultiplayer beside it.
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/math.h"
+#include "engine/core/template.h"
 
 namespace cs {
 
