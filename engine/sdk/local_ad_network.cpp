@@ -1,6 +1,7 @@
 #include "engine/sdk/local_ad_network.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -212,6 +213,39 @@ void LocalAdNetwork::snapshot(Data& out) const {
         if (s.state == SlotState::loaded) ready.push_back({{"format", ad_format_name(s.format)}, {"unit", s.unit}});
     j["ready"] = ready;
     out["adNetwork"] = j;
+}
+
+namespace {
+
+// A view of `size` points at one of the nine anchors of the screen.
+Rect anchored(ScreenAnchor a, Vec2 size, Vec2 screen) {
+    const int i = static_cast<int>(a);
+    const float col = static_cast<float>(i % 3) * 0.5f, row = static_cast<float>(i / 3) * 0.5f;
+    return {(screen.x - size.x) * col, (screen.y - size.y) * (1 - row), size.x, size.y};
+}
+
+}  // namespace
+
+void LocalAdNetwork::describe_overlay(Vec2 screen, float d, ScreenItems& out) const {
+    const Color back{0.97f, 0.97f, 0.92f, 0.95f}, ink{0.2f, 0.2f, 0.25f, 1}, edge{0.45f, 0.45f, 0.5f, 1};
+    for (const auto& v : shown_views()) {
+        const bool banner = v.format == AdFormat::banner;
+        Rect r = anchored(v.anchor, Vec2{banner ? 320.0f : 300.0f, banner ? 50.0f : 250.0f} * d, screen);
+        out.quad(r, back);
+        out.frame(r, 2 * d, edge);
+        out.text(r, ink, banner ? "Ad: banner" : "Ad: rectangle", 16 * d, TextAlign::center);
+    }
+    if (const auto& shown = card()) {
+        out.quad({0, 0, screen.x, screen.y}, {0.05f, 0.06f, 0.08f, 0.92f});
+        Rect r{screen.x * 0.2f, screen.y * 0.2f, screen.x * 0.6f, screen.y * 0.6f};
+        out.quad(r, back);
+        out.frame(r, 3 * d, edge);
+        const char* what = shown->format == AdFormat::rewarded   ? "Rewarded ad"
+                           : shown->format == AdFormat::app_open ? "App-open ad"
+                                                                 : "Ad";
+        const int left = static_cast<int>(std::ceil(card_seconds_left()));
+        out.text(r, ink, std::string(what) + "\ncloses in " + std::to_string(left) + " s", 28 * d, TextAlign::center);
+    }
 }
 
 }  // namespace cs
