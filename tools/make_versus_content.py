@@ -227,6 +227,12 @@ def hud():
             {'name': 'Unit deploy warning 2', 'components': [
                 layout([0.5, 1], [0.5, 1], [560, 50], [0, -140], aspects=DEPLOY_WARNING_ASPECTS),
                 label('Deploy on your own half (left of the middle)', 26, [1, 0.35, 0.2, 1])]},
+            # Shown after a tap on the ground that did nothing because deploy mode was off.
+            {'name': 'deploy hint', 'components': [
+                layout([0.5, 1], [0.5, 1], [760, 44], [0, -196],
+                       aspects=[dict(PORTRAIT, size=[680, 70], offset=[0, -316]),
+                                dict(TALL, size=[680, 70], offset=[0, -276])]),
+                label('To place units: press Deploy (or E), then tap the ground', 26, [1, 1, 1, 1])]},
             {'name': 'Kills list', 'components': [layout([0, 1], [0, 1], [320, 30], [20, -80])]},
             {'name': 'Bomb button', 'components': [
                 layout([1, 0], [1, 0], [110, 110], [-20, 44]),
@@ -239,9 +245,13 @@ def hud():
                 layout([1, 0], [1, 0], [110, 60], [-150, 20]),
                 {'type': 'UiImage', 'sprite': 'select_button', 'color': [1, 1, 1, 1]},
                 {'type': 'UiButton'}]},
-            # The aiming light of this side's bomb.
+            # The aiming light of this side's bomb, and the ring on the ground that the army
+            # command sizes to the blast.
             {'name': 'Bomb range', 'position': [0, 75, 0], 'rotation': [90, 0, 0], 'components': [
-                {'type': 'ConeLight', 'coneAngle': 20, 'range': 120, 'color': [1, 0.3, 0.1, 1], 'intensity': 2}]},
+                {'type': 'ConeLight', 'coneAngle': 20, 'range': 120, 'color': [1, 0.3, 0.1, 1], 'intensity': 2}],
+             'children': [{'name': 'Bomb ring', 'position': [0, 0, 74.92], 'rotation': [-90, 0, 0], 'components': [
+                 {'type': 'MeshShape', 'shape': 'ring', 'size': [20, 0.02, 20], 'color': [1.0, 0.35, 0.1],
+                  'lit': False}]}]},
         ],
     }
 

@@ -1,9 +1,6 @@
 #include "game/versus/character_manager_multiplayer.h"
 
-#include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 
 #include <fmt/format.h>
 
@@ -12,11 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
-#include "engine/picking/screen_ray.h"
-#include "engine/view/camera.h"
-#include "engine/view/lights.h"
 #include "engine/ui/layout.h"
-#include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 #include "game/levels/side_colours.h"
 #include "game/shared/sounds.h"
@@ -28,25 +21,12 @@
 namespace cs {
 
 namespace {
-constexpr double kGoldWarningSeconds = 2.0;
 constexpr double kWrongHalfWarningSeconds = 1.0;
 constexpr float kFirstRefillDelay = 1.0f;
 constexpr float kHalfStrip = 2.0f;          // |x| up to this belongs to neither half
-constexpr float kBombIndicatorHeight = 75;
 constexpr float kGroundProbeHeight = 500;   // orders by point look down on the ground from here
-constexpr Color kLoadingTint{1, 0, 0, 1};
-constexpr Color kLoadedTint{0, 1, 1, 1};
-constexpr Color kActiveTint{1, 0, 0, 1};
-constexpr Color kAffordableTint{1, 1, 1, 1};
-constexpr Color kTooDearTint{0.7f, 0.7f, 0.7f, 1};
 constexpr Color kPlayer1Color{1, 0, 0, 1};
 constexpr Color kPlayer2Color{0, 0, 1, 1};
-
-template <class T>
-T* component_on(const ObjectRef& r) {
-    SceneObject* o = r.get();
-    return o ? o->get_component<T>() : nullptr;
-}
 
 CharacterMultiplayer* unit_behaviour(const SceneObject& o) {
     return o.get_component_in_children<CharacterMultiplayer>();
@@ -81,8 +61,9 @@ ObjectRef CharacterManagerMultiplayer::part(const std::string& name, bool hide) 
     return r;
 }
 
-void CharacterManagerMultiplayer::set_cursor(const std::string& image) {
-    world().service<Input>().set_cursor({image, {0, 0}});
+ArmyCommandCore::Flags CharacterManagerMultiplayer::flags() const {
+    return {"Mobile multiplayer", &selectionMode, &MobileMultiplayer::deployMode, &MobileMultiplayer::selectionModeMove,
+            &MobileMultiplayer::camEnabled, &target};
 }
 
 bool CharacterManagerMultiplayer::in_play() const {
@@ -104,8 +85,11 @@ void CharacterManagerMultiplayer::start() {
     if (SceneObject* t = target.get()) t->set_active(false);
     if (in_play()) set_cursor(cursorTexture);
     characterList = part("Character buttons", false);
-    build_buttons();
+    build_unit_buttons();
     goldWarning = part("gold warning", true);
+    // The hint is optional content: a side without it simply shows none.
+    deployHint = find_side_part(world(), hud, "deploy hint");
+    if (SceneObject* h = deployHint.get()) h->set_active(false);
     invoke("AddGold", kFirstRefillDelay, addGoldTime);
     bombLoadingBar = part("Loading bar", false);
     bombButton = part("Bomb button", false);
@@ -120,45 +104,12 @@ void CharacterManagerMultiplayer::start() {
     gold_before_ = gold;
 }
 
-void CharacterManagerMultiplayer::build_buttons() {
-    SceneObject* list = characterList.get();
-    if (!list) return;
-    for (size_t i = 0; i < troops.size(); ++i) {
-        const SceneObject* tmpl = button.get();
-        SceneObject* b = world().spawn(*tmpl, tmpl->local_position(), tmpl->local_rotation());
-        b->set_parent(list, false);  // its own layout values place it, not a world position
-        if (auto* layout = b->get_component<UiLayout>()) layout->offset.x += buttonSpacing * static_cast<float>(i);
-        if (auto* outline = b->get_component<UiOutline>()) {
-            outline->color = buttonHighlight;
-            outline->set_enabled(i == 0 && highlightSelectedButton);
-        }
-        if (auto* image = b->get_component<UiImage>()) image->sprite = troops[i].buttonImage;
-        b->set_name(std::to_string(i));
-        auto* widget = b->get_component<UiButton>();
-        if (!widget) {
-            Log::error("CharacterManagerMultiplayer: the unit button template has no button");
-            continue;
-        }
-        // The handler reads the button's own name at click time: that name is its index.
-        widget->add_click_handler([this, self = b->ref()] {
-            SceneObject* o = self.get();
-            if (!o) return;
-            const std::string& name = o->name();
-            int unit = 0;
-            auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), unit);
-            if (ec != std::errc() || end != name.data() + name.size()) {
-                Log::errorf("CharacterManagerMultiplayer: unit button name \"{}\" is not an index", name);
-                return;
-            }
-            selectUnit(unit);
-        });
-        if (auto* label = b->get_component_in_children<UiLabel>()) {
-            // validate() made sure that every unit template carries its unit behaviour.
-            const SceneObject* unit = troops[i].deployableTroops.get();
-            if (const CharacterMultiplayer* u = unit ? unit_behaviour(*unit) : nullptr)
-                label->text = fmt::format("Price: {}\n Damage: {}\n Lives: {}", troops[i].troopCosts, u->damage, u->lives);
-        }
-        troops[i].button = Ref<UiButton>(b->ref(), widget);
+void CharacterManagerMultiplayer::label_button(SceneObject& b, size_t i) {
+    if (auto* label = b.get_component_in_children<UiLabel>()) {
+        // validate() made sure that every unit template carries its unit behaviour.
+        const SceneObject* unit = troops[i].deployableTroops.get();
+        if (const CharacterMultiplayer* u = unit ? unit_behaviour(*unit) : nullptr)
+            label->text = fmt::format("Price: {}\n Damage: {}\n Lives: {}", troops[i].troopCosts, u->damage, u->lives);
     }
 }
 
@@ -168,104 +119,37 @@ bool CharacterManagerMultiplayer::on_own_half(float hit_x) const {
     return (x < 0 && hit_x < -kHalfStrip) || (x > 0 && hit_x > kHalfStrip);
 }
 
-void CharacterManagerMultiplayer::load_bomb() {
-    auto* bar = component_on<UiImage>(bombLoadingBar);
-    auto* bomb = component_on<UiButton>(bombButton);
-    if (bombProgress < 1) {
-        bombProgress += delta_time() * bombLoadingSpeed;
-        if (bar) bar->color = kLoadingTint;
-        if (bomb) bomb->clickable = false;
-    } else {
-        bombProgress = 1;
-        if (bar) bar->color = kLoadedTint;
-        if (bomb) bomb->clickable = true;
-    }
-    if (bar) bar->set_fill_amount(bombProgress);
-}
-
 void CharacterManagerMultiplayer::update() {
     load_bomb();
-    if (selectedUnit < 0 || static_cast<size_t>(selectedUnit) >= troops.size()) {
-        Log::errorf("CharacterManagerMultiplayer: no unit type {}; the first is chosen", selectedUnit);
-        selectedUnit = 0;
-    }
-
+    keep_chosen_unit_valid();
     if (in_play()) {
-        Input& input = world().service<Input>();
-        RayHit hit;
-        bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
-        bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
-        if (has_hit && input.pointer_down(PointerButton::primary)) {
-            PressModes modes;
-            modes.over_ui = over_ui;
-            modes.selection = selectionMode;
-            modes.deploy_allowed = !world().find("Mobile multiplayer") || MobileMultiplayer::deployMode;
-            handle_press(hit, modes);
-        }
-        // The aiming indicator follows the pointer over the world.
-        if (has_hit && isPlacingBomb && !over_ui) {
-            if (SceneObject* r = bombRange.get()) {
-                r->set_position({hit.point.x, kBombIndicatorHeight, hit.point.z});
-                if (auto* light = r->get_component_in_children<ConeLight>()) light->cone_angle = BombRange;
-                r->set_active(true);
-            }
-        }
-        if (input.pointer_down(PointerButton::primary) && selectionMode && !isPlacingBomb &&
-            (!world().find("Mobile multiplayer") || !MobileMultiplayer::selectionModeMove)) {
-            mouseDownPos = input.pointer_position();
-            visible = true;
-            isDown = true;
-        }
-        if (isDown) {
-            mouseLastPos = input.pointer_position();
-            if (input.pointer_up(PointerButton::primary)) {
-                visible = false;
-                isDown = false;
-            }
-        }
+        take_pointer();
         allies = world().find_all_with_tag(unitTag());
-        if (input.key_held("x"))
-            for (const ObjectRef& a : allies)
-                if (auto* c = component_on<CharacterMultiplayer>(a)) c->selected = false;
-        if (input.key_pressed("space")) selectCharacters();
+        take_keys();
     } else {
         allies = world().find_all_with_tag(unitTag());
     }
 
     if (auto* bar = component_on<UiImage>(goldBar)) bar->set_fill_amount(gold / maxGold);
-    if (auto* label = component_on<UiLabel>(goldText)) label->text = fmt::format("{}", gold);
-    for (const troop& t : troops)
-        if (auto* image = component_on<UiImage>(t.button.object()))
-            image->color = gold >= static_cast<float>(t.troopCosts) ? kAffordableTint : kTooDearTint;
+    show_gold(fmt::format("{}", gold));
+    tint_unit_buttons();
     // The purse filling up rings once for the player of this side: gold beyond it is lost.
     if (gold >= maxGold && gold_before_ < maxGold && in_play()) world().service<Audio>().play(sounds::kGold);
     gold_before_ = gold;
 }
 
 void CharacterManagerMultiplayer::handle_press(const RayHit& hit, const PressModes& m) {
-    const std::string& tag = hit.object->tag();
-    const float price = static_cast<float>(troops[static_cast<size_t>(selectedUnit)].troopCosts);
-    if (gold < price && !m.over_ui) start_routine(GoldWarning());
-
     const float x = object().position().x;
     const float h = hit.point.x;
-    bool gate = tag == "Battle ground" && !m.selection && !isPlacingBomb && !m.over_ui && gold >= price &&
-                m.deploy_allowed;
+    const bool gate = press_may_deploy(hit, m);
     if (gate && on_own_half(h)) {
         deploy(hit.point);
-        gold -= price;
+        gold -= static_cast<float>(chosen().troopCosts);
         return;  // the bomb cannot be aiming here: the gate needs it off
     }
     if (gate && ownHalfOnly && x < 0 && h > -kHalfStrip) start_routine(deployWrongSideWarning(2));
     else if (gate && ownHalfOnly && x > 0 && h < kHalfStrip) start_routine(deployWrongSideWarning(1));
-
-    if (isPlacingBomb && !m.over_ui) {
-        detonate(hit.point);
-    } else if (tag == "Battle ground" && isPlacingBomb && m.over_ui) {
-        // A press on the interface with the ground behind it cancels aiming; the load is kept.
-        isPlacingBomb = false;
-        if (SceneObject* r = bombRange.get()) r->set_active(false);
-    }
+    press_bomb(hit, m);
 }
 
 void CharacterManagerMultiplayer::deploy(Vec3 p) {
@@ -313,19 +197,12 @@ void CharacterManagerMultiplayer::RpcAddTags(SceneObject& newTroop, const std::s
 
 void CharacterManagerMultiplayer::detonate(Vec3 p) {
     if (host) {
-        if (bombExplosion) world().spawn(bombExplosion.object, p, Quat::identity());
-        world().service<Audio>().play(sounds::kBomb);
         if (VersusLink* link = VersusLink::active) link->effect(VersusLink::Effect::explosion, 1, 0, p);
-        const float reach = BombRange * 0.5f;
-        for (const ObjectRef& e : world().find_all_with_tag("Player 2 unit"))
-            if (distance(e->position(), p) <= reach)
-                if (auto* c = e->get_component<CharacterMultiplayer>()) c->lives = 0;
+        blast(p, "Player 2 unit");
     } else {
         CmdSpawnExplosion(p);
     }
-    bombProgress = 0;
-    isPlacingBomb = false;
-    if (SceneObject* r = bombRange.get()) r->set_active(false);
+    spend_bomb();
 }
 
 void CharacterManagerMultiplayer::CmdSpawnExplosion(Vec3 position) {
@@ -335,69 +212,25 @@ void CharacterManagerMultiplayer::CmdSpawnExplosion(Vec3 position) {
         return;
     }
     if (link) link->effect(VersusLink::Effect::explosion, 2, 0, position);
-    if (bombExplosion) world().spawn(bombExplosion.object, position, Quat::identity());
-    world().service<Audio>().play(sounds::kBomb);
-    const float reach = BombRange * 0.5f;
-    for (const ObjectRef& e : world().find_all_with_tag("Player 1 unit"))
-        if (distance(e->position(), position) <= reach)
-            if (auto* c = e->get_component<CharacterMultiplayer>()) c->lives = 0;
+    blast(position, "Player 1 unit");
 }
 
-void CharacterManagerMultiplayer::on_gui() {
-    if (!visible) return;
-    const float h = world().screen_size().y;
-    Rect box{std::min(mouseDownPos.x, mouseLastPos.x), h - std::max(mouseDownPos.y, mouseLastPos.y),
-             std::abs(mouseDownPos.x - mouseLastPos.x), std::abs(mouseDownPos.y - mouseLastPos.y)};
-    world().service<Gui>().box(box, "", SideColours::shade(world(), rectangleStyle));
-    CameraView* cam = CameraView::main(world());
-    if (!cam) return;
-    // The box only adds to the selection: left and top edges are inside, right and bottom not.
-    for (const ObjectRef& a : allies) {
-        SceneObject* o = a.get();
-        if (!o) continue;
-        Vec3 p = cam->world_to_screen(o->position());
-        if (box.contains({p.x, h - p.y}))
-            if (auto* c = o->get_component<CharacterMultiplayer>()) c->selected = true;
-    }
+void CharacterManagerMultiplayer::kill(SceneObject& unit) const {
+    if (auto* c = unit.get_component<CharacterMultiplayer>()) c->lives = 0;
 }
+
+void CharacterManagerMultiplayer::mark_selected(SceneObject& unit, bool on) const {
+    if (auto* c = unit.get_component<CharacterMultiplayer>()) c->selected = on;
+}
+
+GuiStyle CharacterManagerMultiplayer::box_style() const { return SideColours::shade(world(), rectangleStyle); }
+
+void CharacterManagerMultiplayer::on_gui() { draw_selection_box(); }
 
 void CharacterManagerMultiplayer::selectCharacters() {
-    selectionMode = !selectionMode;
-    ObjectRef mobile = world().find("Mobile multiplayer");
-    auto* image = component_on<UiImage>(selectButton);
-    if (selectionMode) {
-        if (image) image->color = kActiveTint;
-        set_cursor(cursorTexture1);
-        if (mobile) {
-            if (MobileMultiplayer::deployMode)
-                if (auto* m = mobile->get_component<MobileMultiplayer>()) m->toggleDeployMode();
-            MobileMultiplayer::camEnabled = false;
-        }
-    } else {
-        if (image) image->color = Color::white();
-        set_cursor(cursorTexture);
-        for (const ObjectRef& a : allies)
-            if (auto* c = component_on<CharacterMultiplayer>(a)) c->selected = false;
-        if (SceneObject* t = target.get()) t->set_active(false);
-        if (mobile) MobileMultiplayer::camEnabled = true;
-    }
+    toggle_selection();
     if (VersusLink* link = VersusLink::active; link && link->remote() && in_play()) link->send_modes();
 }
-
-void CharacterManagerMultiplayer::selectUnit(int unit) {
-    if (unit < 0 || static_cast<size_t>(unit) >= troops.size()) {
-        Log::errorf("CharacterManagerMultiplayer: no unit type {} (there are {})", unit, troops.size());
-        return;
-    }
-    if (highlightSelectedButton) {
-        for (const troop& t : troops)
-            if (auto* o = component_on<UiOutline>(t.button.object())) o->set_enabled(false);
-        if (auto* o = component_on<UiOutline>(world().service<UiEvents>().selected())) o->set_enabled(true);
-    }
-    selectedUnit = unit;
-}
-
-void CharacterManagerMultiplayer::placeBomb() { isPlacingBomb = true; }
 
 void CharacterManagerMultiplayer::AddGold() {
     const float add = static_cast<float>(addGold);
@@ -405,20 +238,9 @@ void CharacterManagerMultiplayer::AddGold() {
     else gold += add;
 }
 
-Routine CharacterManagerMultiplayer::GoldWarning() {
-    SceneObject* w = goldWarning.get();
-    if (!w || w->active_self()) co_return;
-    w->set_active(true);
-    co_await wait(kGoldWarningSeconds);
-    if (SceneObject* again = goldWarning.get()) again->set_active(false);
-}
-
 Routine CharacterManagerMultiplayer::deployWrongSideWarning(int half) {
-    ObjectRef w = half == 1 ? deployWarning1 : half == 2 ? deployWarning2 : ObjectRef();
-    if (!w) co_return;
-    w->set_active(true);
-    co_await wait(kWrongHalfWarningSeconds);
-    if (SceneObject* again = w.get()) again->set_active(false);
+    return show_for(half == 1 ? deployWarning1 : half == 2 ? deployWarning2 : ObjectRef(), kWrongHalfWarningSeconds,
+                    false);
 }
 
 void CharacterManagerMultiplayer::enemyUnitKilled(const std::string& tag, const std::string& unitType) {
@@ -474,10 +296,8 @@ void CharacterManagerMultiplayer::bombAt(Vec3 point) {
 void CharacterManagerMultiplayer::release_local_input() {
     visible = false;
     isDown = false;
-    if (isPlacingBomb) {
-        isPlacingBomb = false;
-        if (SceneObject* r = bombRange.get()) r->set_active(false);
-    }
+    bombTouchAim = false;
+    if (isPlacingBomb) cancel_aim();
 }
 
 void CharacterManagerMultiplayer::summarize(std::vector<std::string>& lines) const {

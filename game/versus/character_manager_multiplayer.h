@@ -7,43 +7,27 @@
 //
 // The pointer and the keys are handled only while this side is in play (its camera is the one in
 // use). A side played by the computer gives its orders through deployAt and bombAt, which follow
-// the very rules of a press on the battle ground.
+// the very rules of a press on the battle ground. The unit buttons, the bomb, the selection box
+// and the warnings are the army command core's.
 
 #include <string>
 #include <vector>
 
-#include "engine/core/behaviour.h"
-#include "engine/core/math.h"
-#include "engine/core/template.h"
 #include "engine/core/summary.h"
-#include "engine/ui/gui.h"
+#include "game/shared/army_command_core.h"
 #include "game/versus/troop.h"
 
 namespace cs {
 
-struct RayHit;
-
-class CharacterManagerMultiplayer : public Behaviour, public SummaryProvider {
+class CharacterManagerMultiplayer : public ArmyCommandCore, public SummaryProvider {
 public:
-    // ---- settings ----
-    GuiStyle rectangleStyle;        // look of the selection box
-    Template newUnitEffect;         // spawned where a unit is deployed
-    std::string cursorTexture;      // pointer cursor outside selection mode
-    std::string cursorTexture1;     // pointer cursor in selection mode
-    bool highlightSelectedButton = false;
-    Color buttonHighlight;          // outline colour of the chosen unit's button
-    Template button;                // one unit button: image, outline, a label among its children
-    float buttonSpacing = 0;        // reference pixels between neighbouring unit buttons
-    float bombLoadingSpeed = 0;     // load per second of game time, as a fraction of a full load
-    float BombRange = 0;            // other side's units within half of it die; aiming cone, degrees
-    Template bombExplosion;
+    // ---- settings (besides the core's; BombRange: the other side's units within half die) ----
     Template killLabel;             // one kill notice
     float killLabelSpacing = 0;     // reference pixels between stacked kill notices
     bool ownHalfOnly = false;
     float maxGold = 0;
     float addGoldTime = 0;          // seconds of game time between refills
     int addGold = 0;
-    std::vector<troop> troops;      // unit types on sale, in button order
     float gold = 0;                 // starts at its scene value
     bool host = false;              // this side commands Player 1
     int player1kills = 0;           // deaths of "Player 2 unit" units reported here
@@ -62,11 +46,7 @@ public:
     // One refill, called every `addGoldTime` seconds by a repeating timer.
     void AddGold();
     // Turns selection mode on or off (selection button, key "space", the on-screen controls).
-    void selectCharacters();
-    // Chooses the unit type to deploy (the unit buttons).
-    void selectUnit(int unit);
-    // Starts aiming the bomb (the bomb button, clickable only while fully loaded).
-    void placeBomb();
+    void selectCharacters() override;
     void CmdSpawnUnit(Vec3 position, int unit);
     void RpcAddTags(SceneObject& newTroop, const std::string& tag, const std::string& attackTag,
                     const std::string& attackCastleTag, Color color);
@@ -76,7 +56,6 @@ public:
     void RpcEnemyUnitKilled(const std::string& tag, const std::string& unitType);
     // Adds a kill notice under "Kills list".
     void enemyKilled(const std::string& unitType);
-    Routine GoldWarning();
     Routine deployWrongSideWarning(int half);
 
     // ---- orders of a side played by the computer ----
@@ -102,41 +81,28 @@ public:
     void summarize(std::vector<std::string>& lines) const override;
 
     // ---- run-time state (registered for inspection) ----
-    Vec2 mouseDownPos;
-    Vec2 mouseLastPos;
-    bool visible = false;
-    bool isDown = false;
     std::vector<ObjectRef> allies;
-    int selectedUnit = 0;
-    ObjectRef goldWarning;
-    ObjectRef characterList;
-    ObjectRef selectButton;
     ObjectRef goldBar;
-    ObjectRef goldText;
-    ObjectRef bombLoadingBar;
-    ObjectRef bombButton;
-    float bombProgress = 0;
-    bool isPlacingBomb = false;
-    ObjectRef bombRange;
     ObjectRef deployWarning1;
     ObjectRef deployWarning2;
     ObjectRef killList;
-    int deployed = 0;  // units this side deployed
+
+protected:
+    Flags flags() const override;
+    const char* command_name() const override { return "CharacterManagerMultiplayer"; }
+    const std::vector<ObjectRef>& own_units() const override { return allies; }
+    void mark_selected(SceneObject& unit, bool on) const override;
+    void kill(SceneObject& unit) const override;
+    bool affordable(const troop& t) const override { return gold >= static_cast<float>(t.troopCosts); }
+    void label_button(SceneObject& b, size_t i) override;
+    void handle_press(const RayHit& hit, const PressModes& modes) override;
+    void detonate(Vec3 p) override;
+    GuiStyle box_style() const override;
 
 private:
-    struct PressModes {
-        bool over_ui = false;
-        bool selection = false;
-        bool deploy_allowed = true;  // deploy mode of the on-screen controls, or no such controls
-    };
-    void load_bomb();
-    void handle_press(const RayHit& hit, const PressModes& modes);
     void deploy(Vec3 p);
-    void detonate(Vec3 p);
-    void build_buttons();
     bool ground_below(Vec3 point, RayHit& hit);
     ObjectRef part(const std::string& name, bool hide);
-    void set_cursor(const std::string& image);
     float gold_before_ = 0;  // at the end of the previous frame
 };
 

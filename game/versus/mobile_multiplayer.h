@@ -8,10 +8,11 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object_ref.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
-class MobileMultiplayer : public Behaviour {
+class MobileMultiplayer : public Behaviour, public BattleControls {
 public:
     // Kept across scene loads and not reset when a battle starts.
     static bool camEnabled;         // cleared in deploy and selection mode; panning needs it
@@ -30,7 +31,7 @@ public:
     void moveCameraButtonDown(const std::string& direction);
     void moveCameraButtonUp(const std::string& direction);
     // Switches deploy mode; turning it on ends selection mode. Bound to the deploy button.
-    void toggleDeployMode();
+    void toggleDeployMode() override;
     // Switches between selection box and move orders. Bound to "Switch selection mode button".
     void switchSelectionMode();
 

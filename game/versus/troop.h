@@ -3,7 +3,7 @@
 // single-player army command's (what it deploys, its price, its button image, and the button
 // built for it at start-up); the unit it deploys carries a CharacterMultiplayer.
 
-#include "game/battle/troop.h"
+#include "game/shared/troop.h"
 
 namespace cs {
 

@@ -175,7 +175,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         VersusMatch::opponent = "friend";
         ASSERT_TRUE(world().load_scene_now("Versus"));
         frames(3);
-        for (const char* notice : {"gold warning", "Unit deploy warning 1"})
+        for (const char* notice : {"gold warning", "Unit deploy warning 1", "deploy hint"})
             if (SceneObject* o = any(notice)) reveal(*o);
         expect_seen(test::widget_boxes(world()), {"Gold text", "Left castle strength bar", "Bomb button", "Swap side button"});
         check("versus", test::widget_boxes(world()));
@@ -186,7 +186,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         ASSERT_TRUE(left && right);
         left->set_active(false);
         reveal(*right);
-        for (const char* notice : {"gold warning", "Unit deploy warning 2"})
+        for (const char* notice : {"gold warning", "Unit deploy warning 2", "deploy hint"})
             for (SceneObject* o : world().objects())
                 if (o->name() == notice && o->parent() == right) reveal(*o);
         check("versus, the other side", test::widget_boxes(world()));

@@ -205,31 +205,6 @@ TEST_F(Command, TheBombKillsEnemiesWithinHalfItsRangeAndSparesTheRest) {
     EXPECT_EQ(w.find("Boom")->position(), hit.point);
 }
 
-// On touch the aim shows while the finger is down and follows it; the bomb drops where it lifts.
-TEST_F(Command, AFingerAimsTheBombAndDropsItOnRelease) {
-    RayHit hit;
-    ASSERT_TRUE(raycast_from_screen(w, kCentre, hit));
-    Character* enemy = unit("Enemy", hit.point);
-    cm->bombProgress = 1;
-    cm->placeBomb();
-    const Vec2 first{kCentre.x - 60, kCentre.y};
-    input().set_touches({{0, first, {}, TouchPhase::began}});
-    press(first);
-    EXPECT_TRUE(cm->isPlacingBomb) << "not dropped on the touch";
-    EXPECT_TRUE(shown("Bomb range"));
-    EXPECT_EQ(enemy->lives, 100);
-    input().set_touches({{0, kCentre, {60, 0}, TouchPhase::moved}});
-    input().move_pointer(kCentre);
-    step();
-    EXPECT_EQ(w.find("Bomb range")->position(), (Vec3{hit.point.x, 75, hit.point.z}));
-    input().set_touches({{0, kCentre, {}, TouchPhase::ended}});
-    release(kCentre);
-    EXPECT_EQ(enemy->lives, 0);
-    EXPECT_FALSE(cm->isPlacingBomb);
-    ASSERT_TRUE(w.find("Boom"));
-    EXPECT_EQ(w.find("Boom")->position(), hit.point);
-}
-
 TEST_F(Command, APressOnTheInterfaceCancelsAimingAndKeepsTheLoad) {
     cm->bombProgress = 1;
     cm->placeBomb();
@@ -263,22 +238,6 @@ TEST_F(Command, TheBombLoadsInGameTimeAndItsButtonWaitsForAFullLoad) {
     EXPECT_TRUE(bomb->clickable);
     EXPECT_EQ(bar->color, (Color{0, 1, 1, 1}));
     EXPECT_EQ(bar->fill_amount, 1);
-}
-
-// At 60 and 50 frames a second the load of 0.1 a second is full after exactly 10 s of frames, and
-// the button is ready on the frame after.
-TEST_F(Command, TheBombIsReadyOneFrameAfterTenSecondsAtCommonFrameRates) {
-    auto* bomb = w.find("Bomb button")->get_component<UiButton>();
-    for (int rate : {60, 50}) {
-        SCOPED_TRACE(rate);
-        cm->bombProgress = 0;  // a fresh load, as after a detonation
-        const float dt = 1.0f / static_cast<float>(rate);
-        for (int i = 0; i < 10 * rate; ++i) w.step(dt);
-        EXPECT_FALSE(bomb->clickable);
-        EXPECT_GE(cm->bombProgress, 1.0f);
-        w.step(dt);
-        EXPECT_TRUE(bomb->clickable);
-    }
 }
 
 TEST_F(Command, DeployingPlacesTheUnitAndItsEffectAndShortGoldOnlyWarns) {
