@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-// What an action answers when the line saying why it failed is written by whom it asked.
+// An action's answer when the one it asked (the click handler) has written the line already.
 const char kWrittenAlready[] = "(its line is written)";
 
 // A number as the content reader takes a float: within the float range. `why` says what is wrong.

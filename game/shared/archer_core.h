@@ -8,6 +8,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/template.h"
 
 namespace cs {
