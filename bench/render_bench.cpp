@@ -5,11 +5,13 @@
 // renderer shows what the drawing costs.
 // Needs a display; run it under a virtual one where there is none:
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/render_bench
+// The software rasteriser's thread count is set by LP_NUM_THREADS (the figures use 2).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -68,6 +70,10 @@ void battle(benchmark::State& state, bool window) {
         world.spawn(t, {x, 0, z}, cs::Quat::euler(0, side ? 180.0f : 0.0f, 0));
     }
     world.step(1.0f / 60);
+    // CS_RENDER_BENCH_SHOTS=DIR: the first timed frame of each window case goes to DIR/units-N.png,
+    // to compare the picture before and after a change to the drawing.
+    if (const char* dir = std::getenv("CS_RENDER_BENCH_SHOTS"); dir && window)
+        r.request_screenshot(std::string(dir) + "/units-" + std::to_string(units) + ".png");
     const double cpu_before = process_cpu_ms();
     for (auto _ : state) {
         r.poll_events();

@@ -206,7 +206,10 @@ def hud():
                 layout([0, 1], [0, 1], [300, 22], [20, -20]),
                 {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [1, 0, 0, 1], 'pointerTarget': False}]},
             {'name': 'Left castle strength text', 'components': [
-                layout([0, 1], [0, 1], [300, 30], [20, -44]), label('0', 22, [1, 1, 1, 1], 'left')]},
+                layout([0, 1], [0, 1], [200, 30], [20, -44]), label('0', 22, [1, 1, 1, 1], 'left')]},
+            # The own side's bar is always the left one: "You" marks it.
+            {'name': 'Own side label', 'components': [
+                layout([0, 1], [0, 1], [100, 30], [220, -44]), label('You', 22, [1, 0.85, 0.2, 1], 'right')]},
             {'name': 'Right castle strength bar back', 'components': [
                 layout([1, 1], [1, 1], [300, 22], [-20, -20]),
                 {'type': 'UiImage', 'sprite': 'loading_bar', 'color': [0.1, 0.1, 0.1, 0.7], 'pointerTarget': False}]},
@@ -300,22 +303,42 @@ def versus_choice():
             {'type': 'UiImage', 'sprite': 'unit_button', 'color': [1, 1, 1, 1]},
             {'type': 'UiButton', 'click': [{'object': 'Versus choice', 'behaviour': 'VersusChoice', 'operation': op}]}],
             'children': [{'name': name + ' label', 'components': [fill_layout(), label(text, 26, [0.12, 0.14, 0.2, 1])]}]}
+    def strength_button(name, x):
+        return {'name': name, 'components': [
+            layout([0.5, 0.5], [0.5, 0.5], [96, 50], [x, 0]),
+            {'type': 'UiImage', 'sprite': 'unit_button', 'color': [1, 1, 1, 1]},
+            {'type': 'UiButton', 'click': [{'object': 'Versus choice', 'behaviour': 'VersusChoice',
+                                            'operation': 'chooseStrength', 'arg': name}]}],
+            'children': [{'name': name + ' label', 'components': [fill_layout(), label(name, 22, [0.12, 0.14, 0.2, 1])]}]}
     return {
         'name': 'Versus choice',
         'components': [fill_layout(), {'type': 'UiImage', 'color': [0, 0, 0, 0.6]},
-                       {'type': 'VersusChoice', 'versusScene': 'Versus', 'joinAddress': '127.0.0.1'}],
+                       {'type': 'VersusChoice', 'versusScene': 'Versus', 'joinAddress': '127.0.0.1',
+                        'strengthRow': 'Computer strength'}],
         'children': [
             {'name': 'Versus choice title', 'components': [
-                layout([0.5, 0.5], [0.5, 0.5], [500, 60], [0, 120]), label('Versus', 40, [1, 1, 1, 1])]},
-            choice_button('Against the computer', 'Against the computer', 'playComputer', 30),
-            choice_button('With a friend', 'With a friend', 'playFriend', -60),
-            choice_button('Host a network game', 'Host a network game', 'playHost', -150),
+                layout([0.5, 0.5], [0.5, 0.5], [500, 60], [0, 165]), label('Versus', 40, [1, 1, 1, 1])]},
+            choice_button('Against the computer', 'Against the computer', 'playComputer', 75),
+            # The computer's strength for "Against the computer".
+            {'name': 'Computer strength', 'components': [layout([0.5, 0.5], [0.5, 0.5], [300, 50], [0, 5])],
+             'children': [strength_button(n, x) for n, x in [('Easy', -102), ('Normal', 0), ('Hard', 102)]]},
+            choice_button('With a friend', 'With a friend', 'playFriend', -70),
+            choice_button('Host a network game', 'Host a network game', 'playHost', -155),
             choice_button('Join a network game', 'Join a network game', 'playJoin', -240),
         ],
     }
 
 
 # ---------------------------------------------------------------- the scene
+
+# The computer's strengths: how often it thinks, its group size, the cluster worth its bomb, and
+# whether its groups answer what the other side fields.
+STRENGTHS = [
+    {'name': 'Easy', 'thinkInterval': 5, 'groupSize': 2, 'bombMinTargets': 10, 'answers': False},
+    {'name': 'Normal', 'thinkInterval': 1.5, 'groupSize': 3, 'bombMinTargets': 4, 'answers': True},
+    {'name': 'Hard', 'thinkInterval': 0.5, 'groupSize': 3, 'bombMinTargets': 3, 'answers': True},
+]
+
 
 def side(colour_name, colour, host):
     """A side object: its army command and battle manager, its castle pieces and its camera rig. A
@@ -353,7 +376,9 @@ def side(colour_name, colour, host):
             {'type': 'ComputerOpponent', 'enabled': False, 'thinkInterval': 0.5, 'groupSize': 3,
              'groupSpread': 2.5, 'deployDistance': 20, 'laneWidth': 18, 'bombMinTargets': 3,
              'counters': [{'faced': 'knight', 'answer': 'brute'}, {'faced': 'archer', 'answer': 'knight'},
-                          {'faced': 'brute', 'answer': 'archer'}]},
+                          {'faced': 'brute', 'answer': 'archer'}],
+             # The menu's three strengths; Hard is the computer at full strength (the settings above).
+             'strengths': STRENGTHS, 'strength': 'Normal'},
         ],
         'children': pieces + [rig],
     }
@@ -383,7 +408,7 @@ HELP_TEXT = ('Mouse: Deploy (or E), then click the ground on your own half\n'
              'Right-drag: turn the camera    Wheel: zoom    R: reset the camera\n'
              'Arrows / WASD: pan    1–9: unit type    E: deploy mode    B: bomb\n'
              'Space: select units    X (held): clear them    Right-click: send them\n'
-             'Tab: hand over (two players, one device)    M: mute    H or ?: this help')
+             'Tab: hand over (two players, one device)    Escape: pause    M: mute    H or ?: this help')
 
 
 def help_panel():
@@ -475,10 +500,40 @@ def scene():
             {'template': 'VersusHud', 'name': 'Right HUD', 'active': False},
         ],
     }
+    # The pause: the battle on one device waits under it; between two games it runs on.
+    pause = {
+        'name': 'Pause panel', 'active': False,
+        'components': [fill_layout(), {'type': 'UiImage', 'color': [0, 0, 0, 0.55]}],
+        'children': [{'name': 'Pause box', 'components': [
+            layout([0.5, 0.5], [0.5, 0.5], [420, 260], [0, 0]), {'type': 'UiImage', 'color': [0.1, 0.1, 0.1, 0.95]}],
+            'children': [
+                {'name': 'Pause title', 'components': [layout([0.5, 1], [0.5, 1], [380, 60], [0, -20]),
+                                                       label('Paused', 40, [1, 1, 1, 1])]},
+                text_button('Resume button', 'Resume', [0, 100],
+                            [binding('resume', obj='Versus match', behaviour='VersusPause')],
+                            anchor=(0.5, 0), size=(240, 60), text_size=22),
+                text_button('Leave battle button', 'Leave battle', [0, 25],
+                            [binding('leave', obj='Versus match', behaviour='VersusPause')],
+                            anchor=(0.5, 0), size=(240, 60), text_size=22),
+            ]}],
+    }
+    # Two people on one device: the next player's screen hides the field until they tap it.
+    hand_over = {
+        'name': 'Hand-over screen', 'active': False,
+        'components': [fill_layout(), {'type': 'UiImage', 'color': [0.06, 0.08, 0.12, 1]},
+                       {'type': 'UiButton', 'click': [binding('beginTurn', obj='Versus match',
+                                                              behaviour='VersusMatch')]}],
+        'children': [
+            {'name': 'Hand-over text', 'components': [
+                layout([0.5, 0.5], [0.5, 0.5], [680, 70], [0, 20]), label('Player 2 — tap to begin', 44, [1, 1, 1, 1])]},
+            {'name': 'Hand-over hint', 'components': [
+                layout([0.5, 0.5], [0.5, 0.5], [680, 40], [0, -50]),
+                label('Give the device to the next player', 24, [0.8, 0.85, 0.95, 1])]}],
+    }
     panels = {
         'name': 'Panels', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5,
                                            'minimumSize': MINIMUM_SIZE, 'order': 2}],
-        'children': [result, connection, help_panel()],
+        'children': [result, connection, help_panel(), pause, hand_over],
     }
     mobile = {
         'name': 'Mobile multiplayer',
@@ -500,6 +555,9 @@ def scene():
                         [binding('swapSides', obj='Versus match', behaviour='VersusMatch')], size=(110, 60)),
             # The mouse and keyboard's help and camera reset, at the top in the middle.
             # In portrait the castle strength bars fill the top row, so the two go under them.
+            text_button('Pause button', 'II', [-99, -20], [binding('togglePause', obj='Versus match', behaviour='VersusPause')],
+                        sprite='unit_button', anchor=(0.5, 1), size=(56, 56), text_size=26,
+                        aspects=[dict(PORTRAIT, offset=[-99, -84])]),
             text_button('Help button', '?', [-33, -20], [desktop('toggleHelp')], sprite='unit_button',
                         anchor=(0.5, 1), size=(56, 56), text_size=30, aspects=[dict(PORTRAIT, offset=[-33, -84])]),
             text_button('Camera reset button', 'R', [33, -20], [desktop('resetCamera')], sprite='unit_button',
@@ -527,8 +585,11 @@ def scene():
                  'lit': False},
                 {'type': 'MeshShape', 'shape': 'cone', 'size': [0.4, 0.6, 0.4], 'color': [1.0, 0.85, 0.2],
                  'offset': [0, 1.2, 0], 'rotation': [180, 0, 0], 'lit': False}]},
-            {'name': 'Versus match', 'components': [{'type': 'VersusMatch', 'computerOpponent': True,
-                                                     'swapKey': 'tab'}]},
+            {'name': 'Versus match', 'components': [
+                {'type': 'VersusMatch', 'computerOpponent': True, 'swapKey': 'tab',
+                 'handOverPanel': 'Panels/Hand-over screen', 'handOverText': 'Panels/Hand-over screen/Hand-over text',
+                 'beginKey': 'return'},
+                {'type': 'VersusPause', 'pausePanel': 'Panels/Pause panel', 'menuScene': 'MainMenu'}]},
             # The battle between two games on a network: idle unless this game hosts or joins.
             {'name': 'Network session', 'components': [{
                 'type': 'VersusSession', 'defaultPort': 27650, 'snapshotRate': 30, 'interpolationDelay': 0.1,

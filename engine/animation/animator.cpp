@@ -10,10 +10,12 @@ namespace cs {
 void Animator::set_flag(const std::string& flag, bool value) {
     for (auto& f : flags)
         if (f.name == flag) {
+            if (f.value != value) settled_ = false;
             f.value = value;
             return;
         }
     flags.push_back({flag, value});
+    settled_ = false;
 }
 
 bool Animator::get_flag(const std::string& flag) const {
@@ -34,9 +36,19 @@ const AnimatorState* Animator::find_state(const std::string& name) const {
     return nullptr;
 }
 
+const AnimatorState* Animator::current_state_record() {
+    if (state_at_ < states.size() && states[state_at_].name == current) return &states[state_at_];
+    settled_ = false;  // the state was changed from outside
+    const AnimatorState* s = find_state(current);
+    state_at_ = s ? static_cast<size_t>(s - states.data()) : SIZE_MAX;
+    return s;
+}
+
 void Animator::enter(const AnimatorState& s) {
     current = s.name;
     time = 0;
+    state_at_ = static_cast<size_t>(&s - states.data());
+    settled_ = false;
 }
 
 bool Animator::play(const std::string& state) {
@@ -50,18 +62,20 @@ bool Animator::play(const std::string& state) {
 }
 
 void Animator::advance(float dt) {
-    const AnimatorState* s = find_state(current);
+    const AnimatorState* s = current_state_record();
     if (!s) return;
     if (unscaled_time) dt = world().time().real_delta;
     if (dt > 0 && s->length > 0) time += dt * speed / s->length;
     // One transition a step: the first in data order whose condition holds. A transition from
     // "any" does not restart the state it leads to.
+    if (settled_) return;
     for (const auto& t : transitions) {
         bool from_here = t.from == current || (t.from == "any" && t.to != current);
         if (!from_here || get_flag(t.flag) != t.value) continue;
         if (const AnimatorState* next = find_state(t.to)) enter(*next);
-        break;
+        return;
     }
+    settled_ = true;
 }
 
 void Animator::awake() {

@@ -14,6 +14,7 @@
 //    "transitions": [{"from": "idle", "flag": "Attacking", "value": true, "to": "attack"},
 //                    {"from": "attack", "flag": "Attacking", "value": false, "to": "idle"}]}
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,14 @@ public:
 
 private:
     const AnimatorState* find_state(const std::string& name) const;
+    // The current state, from the one found last while its name still matches.
+    const AnimatorState* current_state_record();
     void enter(const AnimatorState& s);
+
+    size_t state_at_ = SIZE_MAX;  // index of the current state in `states`, when known
+    // The transitions only read the state and the flags: once none held, none holds until one
+    // of those changes.
+    bool settled_ = false;
 };
 
 // Every animator of `root`'s hierarchy, its own first, then depth first.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
@@ -115,10 +116,10 @@ Vec3 SceneObject::lossy_scale() const {
     return world_scale_;
 }
 
-void SceneObject::note_moved(bool self) {
+void SceneObject::note_moved(bool self, float travel) {
     pose_known_ = false;
     if (self) {
-        world_->note_moved(tag_id_);
+        world_->note_moved(tag_id_, travel);
         move_unread_ = true;
     }
     // Everything below, without recursion. Below an object already told and not read since,
@@ -132,46 +133,72 @@ void SceneObject::note_moved(bool self) {
         if (!o->pose_known_ && o->move_unread_) continue;
         o->pose_known_ = false;
         o->move_unread_ = true;
-        world_->note_moved(o->tag_id_);
+        world_->note_moved(o->tag_id_, std::numeric_limits<float>::infinity());
         stack.insert(stack.end(), o->children_.begin(), o->children_.end());
     }
 }
 
+namespace {
+// Exactly the same value, bit for bit: setting it again changes nothing, so nothing below is told.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+// How far a move takes the object itself: known for a root, whose local position is its place.
+float SceneObject::own_travel(Vec3 new_local) const {
+    return parent_ ? std::numeric_limits<float>::infinity() : distance(local_position_, new_local);
+}
+
 void SceneObject::set_local_position(Vec3 p) {
+    if (same_bits(p, local_position_)) return;
+    const float travel = own_travel(p);
     local_position_ = p;
-    note_moved(true);
+    note_moved(true, travel);
 }
 
 void SceneObject::set_local_rotation(Quat q) {
-    local_rotation_ = q.normalized();
+    Quat r = q.normalized();
+    if (same_bits(r, local_rotation_)) return;
+    local_rotation_ = r;
     note_moved(false);
 }
 
 void SceneObject::set_local_scale(Vec3 s) {
+    if (same_bits(s, local_scale_)) return;
     local_scale_ = s;
     world_->note_rescaled();
     note_moved(false);
 }
 
 void SceneObject::set_position(Vec3 p) {
-    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
-    note_moved(true);
+    Vec3 local = parent_ ? parent_->inverse_transform_point(p) : p;
+    if (same_bits(local, local_position_)) return;
+    const float travel = own_travel(local);
+    local_position_ = local;
+    note_moved(true, travel);
 }
 
 void SceneObject::set_rotation(Quat q) {
-    local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    Quat local = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    if (same_bits(local, local_rotation_)) return;
+    local_rotation_ = local;
     note_moved(false);
 }
 
 void SceneObject::set_pose(Vec3 p, Quat q) {
+    Vec3 position = p;
+    Quat rotation = q.normalized();
     if (parent_) {
-        local_position_ = parent_->inverse_transform_point(p);
-        local_rotation_ = (parent_->rotation().inverse() * q).normalized();
-    } else {
-        local_position_ = p;
-        local_rotation_ = q.normalized();
+        position = parent_->inverse_transform_point(p);
+        rotation = (parent_->rotation().inverse() * q).normalized();
     }
-    note_moved(true);
+    if (same_bits(position, local_position_) && same_bits(rotation, local_rotation_)) return;
+    const float travel = own_travel(position);
+    local_position_ = position;
+    local_rotation_ = rotation;
+    note_moved(true, travel);
 }
 
 void SceneObject::look_at(Vec3 point, Vec3 up) {

@@ -4,6 +4,7 @@
 // Objects are created and owned by a World (World::create, World::spawn, the scene loader) and
 // destroyed with World::destroy, which takes effect at the end of the frame.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -136,10 +137,12 @@ private:
     void attach_typed(std::unique_ptr<Component> c, const TypeInfo* type);
     // This object's pose changed (its position too when `self`), and so did the world pose of
     // everything below it: what they keep of it is dropped, and the tags' grids are told.
-    void note_moved(bool self);
+    // `travel`: how far this object itself went, where known (infinity where not).
+    void note_moved(bool self, float travel = std::numeric_limits<float>::infinity());
     // Works out the world pose of this object and of the parents above it whose pose is not
     // known, top down.
     void know_pose() const;
+    float own_travel(Vec3 new_local) const;
 
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_hidden) const {

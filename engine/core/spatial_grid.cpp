@@ -136,20 +136,27 @@ uint32_t SpatialGrid::first_within(Vec3 at, float radius,
     return best;
 }
 
-uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of) const {
-    float best_d = kInf;
+uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, float* second) const {
+    float best_d = kInf, next_d = kInf;
     uint32_t best = kNone;
     auto consider = [&](float d, uint32_t o) {
         if (d < best_d || (d == best_d && d < kInf && o < best)) {
+            next_d = best_d;
             best_d = d;
             best = o;
+        } else if (d < next_d) {
+            next_d = d;
         }
     };
+    auto done = [&] {
+        if (second) *second = next_d;
+        return best;
+    };
     for (uint32_t o : loose_) consider(distance(position_of(o), at), o);
-    if (nx_ == 0) return best;
+    if (nx_ == 0) return done();
     if (!placeable(at)) {
         for (const Point& p : points_) consider(distance(p.position, at), p.order);
-        return best;
+        return done();
     }
     // Rings of cells around the (clamped) cell of `at`, nearest first. A ring's cells are no
     // nearer than its nearest side, and sides only get further with each ring, so the search
@@ -161,9 +168,12 @@ uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& posi
     auto gap_z = [&](int cz) {
         return std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
     };
+    // Asked for the next nearest too, the search goes on until no cell can hold a point nearer
+    // than it.
     auto beyond = [&](double gx, double gz) {
-        if (!(best_d < kInf)) return false;
-        const double bound = static_cast<double>(best_d) * (1 + kRelSlack) + kAbsSlack;
+        const float reach = second ? next_d : best_d;
+        if (!(reach < kInf)) return false;
+        const double bound = static_cast<double>(reach) * (1 + kRelSlack) + kAbsSlack;
         return gx * gx + gz * gz > bound * bound;
     };
     const int qx = cell_x(at.x), qz = cell_z(at.z);
@@ -196,7 +206,7 @@ uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& posi
             if (right) scan_cell(qx + k, cz);
         }
     }
-    return best;
+    return done();
 }
 
 }  // namespace cs

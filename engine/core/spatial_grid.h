@@ -33,7 +33,9 @@ public:
     uint32_t first_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of) const;
     // The order number of the nearest point (the smallest one among equal distances), or kNone
     // when no point is at a finite distance.
-    uint32_t nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of) const;
+    // With `second`, also the distance of the nearest point after the answer (infinity when
+    // there is none).
+    uint32_t nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, float* second = nullptr) const;
 
     size_t size() const { return points_.size() + loose_.size(); }
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -425,7 +426,10 @@ void World::remove_one(SceneObject& o) {
                                [](SceneObject* a, SceneObject* b) { return a->serial_ < b->serial_; });
     if (at != tagged.end() && *at == &o) tagged.erase(at);
     touch_tag(o.tag_id_);
-    if (o.order_index_ < order_.size() && order_[o.order_index_] == &o) order_[o.order_index_] = nullptr;
+    if (o.order_index_ < order_.size() && order_[o.order_index_] == &o) {
+        order_[o.order_index_] = nullptr;
+        order_has_gaps_ = true;
+    }
     uint32_t index = o.index_;
     Slot& s = slots_[index];
     ++s.generation;
@@ -441,8 +445,12 @@ void World::flush_destroyed() {
         for (auto& r : batch)
             if (SceneObject* o = r.get()) remove_object(*o);
     }
-    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i]->order_index_ = i;
+    // Renumbered only after some object went: most frames destroy nothing.
+    if (order_has_gaps_) {
+        order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
+        for (size_t i = 0; i < order_.size(); ++i) order_[i]->order_index_ = i;
+        order_has_gaps_ = false;
+    }
     drop_finished_routines();
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                   [](const InvokeEntry& e) { return e.cancelled; }),
@@ -536,11 +544,41 @@ SceneObject* World::first_with_tag_within(uint32_t tag, Vec3 at, float radius) c
     return i == SpatialGrid::kNone ? nullptr : shown[i];
 }
 
-SceneObject* World::nearest_with_tag(uint32_t tag, Vec3 at) const {
+SceneObject* World::nearest_with_tag(uint32_t tag, Vec3 at, float* second) const {
     const SpatialGrid& grid = fresh_grid(tag);
     const auto& shown = tags_[tag]->shown;
-    uint32_t i = grid.nearest(at, [&](uint32_t k) { return shown[k]->position(); });
+    uint32_t i = grid.nearest(at, [&](uint32_t k) { return shown[k]->position(); }, second);
     return i == SpatialGrid::kNone ? nullptr : shown[i];
+}
+
+void World::note_moved(uint32_t tag, float travel) {
+    TagIndex& t = *tags_[tag];
+    ++t.moved;
+    if (!(travel < std::numeric_limits<float>::infinity())) {
+        ++t.jumps;
+        return;
+    }
+    if (t.travel_frame != time_.frame) {
+        t.travel_done += static_cast<double>(t.travel_now);
+        t.travel_now = 0;
+        t.travel_frame = time_.frame;
+    }
+    t.travel_now = std::max(t.travel_now, travel);
+}
+
+// Each member moves in each period at most as far as the furthest one did, so between a mark
+// and now none went further than the sum of the periods' furthest moves, the mark's own period
+// counted whole.
+World::TagTravel World::travel_mark(uint32_t tag) const {
+    const TagIndex& t = *tags_[tag];
+    const double before = t.travel_frame == time_.frame ? t.travel_done : t.travel_done + static_cast<double>(t.travel_now);
+    return {t.version, t.jumps, before};
+}
+
+double World::travel_since(uint32_t tag, const TagTravel& mark) const {
+    const TagIndex& t = *tags_[tag];
+    if (t.version != mark.version || t.jumps != mark.jumps) return std::numeric_limits<double>::infinity();
+    return t.travel_done + static_cast<double>(t.travel_now) - mark.travelled;
 }
 
 bool World::kind_order(const Component* a, const Component* b) {

@@ -125,7 +125,18 @@ public:
     // (distance <= radius), and the nearest (the first in search order among equally near ones);
     // nullptr when there is none. Both answer exactly as a scan of shown_with_tag would.
     SceneObject* first_with_tag_within(uint32_t tag, Vec3 at, float radius) const;
-    SceneObject* nearest_with_tag(uint32_t tag, Vec3 at) const;
+    // With `second`, also the distance of the next nearest one after it (infinity when there is
+    // none), which tells how far the answer holds.
+    SceneObject* nearest_with_tag(uint32_t tag, Vec3 at, float* second = nullptr) const;
+    // How far the shown objects of a tag have moved: a mark taken now, and from a mark, a bound
+    // on how far any of them can be from where it stood when the mark was taken (infinity once one
+    // was shown, hidden, came, went, or was moved through a parent or set under one).
+    struct TagTravel {
+        uint64_t version = 0, jumps = 0;
+        double travelled = 0;
+    };
+    TagTravel travel_mark(uint32_t tag) const;
+    double travel_since(uint32_t tag, const TagTravel& mark) const;
     // The first component of type T on a shown object, and all of them. The answer is kept
     // until an object or component comes or goes, or an object is shown or hidden. T may also be
     // an interface that components implement beside Component.
@@ -220,7 +231,8 @@ public:
     // ---- called by scene objects ----
     void on_tag_changed(SceneObject& object, uint32_t old_tag);
     void on_parent_changed(SceneObject& object);
-    void note_moved(uint32_t tag) { ++tags_[tag]->moved; }
+    // A member of the tag moved by `travel` (infinity: by no known amount).
+    void note_moved(uint32_t tag, float travel);
     // Bumped whenever an object's shown flag or parent changes: what objects keep of shown() is
     // good while it stays the same.
     uint64_t shown_version() const { return shown_version_; }
@@ -277,6 +289,12 @@ private:
         mutable uint64_t shown_version = 0;
         mutable SpatialGrid grid;
         mutable uint64_t grid_version = 0, grid_moved = 0;
+        // Travel: the sum over past periods (frames) of the furthest any member moved in each,
+        // and the furthest in the current period; moves of no known length are counted apart.
+        double travel_done = 0;
+        float travel_now = 0;
+        uint64_t travel_frame = 0;
+        uint64_t jumps = 0;
     };
     void touch_tag(uint32_t tag) { ++tags_[tag]->version; }
     const TagIndex& fresh_tag(uint32_t tag) const;
@@ -338,6 +356,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_slots_;
     std::vector<SceneObject*> order_;  // creation order; null entries are compacted away
+    bool order_has_gaps_ = false;      // an object left `order_` since the last compaction
     std::vector<std::unique_ptr<TagIndex>> tags_;
     uint64_t scale_version_ = 0;
     std::unordered_map<std::string, uint32_t> tag_ids_;

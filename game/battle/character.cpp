@@ -26,6 +26,9 @@ constexpr float kKeepTargetWithin = 2.0f;
 constexpr float kArrivalSlack = 1.0f;
 constexpr float kArcherOrderStoppingDistance = 2.0f;
 constexpr int kKillReward = 30;
+// Flag names made once rather than at every call.
+const std::string kAttacking = "Attacking";
+const std::string kSpawning = "Spawning";
 }  // namespace
 
 std::string Character::validate() const {
@@ -59,6 +62,7 @@ void Character::start() {
     if (healthbar)
         if (auto* slider = healthbar->get_component<UiSlider>()) slider->set_max(lives);
     startLives = lives;
+    knight_tag_ = world().tag_id("Knight");
     defaultStoppingDistance = agent ? agent->stopping_distance : 0;
     findClosestCastle();
     if (SceneObject* d = object().child("dust"))
@@ -80,12 +84,12 @@ void Character::update() {
             if (auto* slider = healthbar->get_component<UiSlider>()) slider->set_value(lives);
     }
 
-    if (object().tag() == "Knight" && selectedObject) selectedObject->set_active(selected);
+    if (object().tag_id() == knight_tag_ && selectedObject) selectedObject->set_active(selected);
 
     findCurrentTarget();
     move_and_fight();
     // A melee unit clashes once a swing while it fights; an archer's arrows make its sound.
-    if (!animators.empty() && !object().get_component<archer>())
+    if (!animators.empty() && !carries_archer())
         blows_.update(animators.front(), delta_time(), world().service<Audio>());
     if (lives < 1.0f) die();
     dust();
@@ -107,7 +111,8 @@ void Character::findClosestCastle() {
 
 // The scan of every enemy in search order, keeping a running best, settles on: the current
 // target while it is within reach of a blow; else the first enemy within that reach; else the
-// nearest one, the earliest among equally near. The world's tag grid answers the last two.
+// nearest one, the earliest among equally near. The world's tag grid answers the last two; a
+// nearest answer is kept while no enemy can have come nearer (TargetHold).
 void Character::findCurrentTarget() {
     Vec3 me = object().position();
     if (currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin) return;
@@ -117,17 +122,25 @@ void Character::findCurrentTarget() {
         attack_tag_ = world().tag_id(attackTag);
     }
     const uint32_t tag = attack_tag_;
-    SceneObject* found = world().first_with_tag_within(tag, me, kKeepTargetWithin);
-    if (!found) found = world().nearest_with_tag(tag, me);
+    if (target_hold_.holds(world(), tag, me, kKeepTargetWithin, currentTarget)) return;
+    SceneObject* found = target_hold_.search(world(), tag, me, kKeepTargetWithin);
     if (found) currentTarget = found->ref();
 }
 
 void Character::set_attacking(bool on) {
-    for (Animator* a : animators) a->set_flag("Attacking", on);
+    for (Animator* a : animators) a->set_flag(kAttacking, on);
 }
 
 bool Character::first_attacking() const {
-    return !animators.empty() && animators.front()->get_flag("Attacking");
+    return !animators.empty() && animators.front()->get_flag(kAttacking);
+}
+
+bool Character::carries_archer() {
+    if (archer_known_at_ != world().structure_version()) {
+        archer_known_at_ = world().structure_version();
+        has_archer_ = object().get_component<archer>() != nullptr;
+    }
+    return has_archer_;
 }
 
 void Character::move_and_fight() {
@@ -217,7 +230,7 @@ void Character::checkForClickedPosition() {
     targetPosition = hit.point;
     goingToClickedPos = true;
     // An archer walks all the way instead of halting at its shooting range.
-    if (object().get_component<archer>()) agent->stopping_distance = kArcherOrderStoppingDistance;
+    if (carries_archer()) agent->stopping_distance = kArcherOrderStoppingDistance;
     set_attacking(false);
     if (SceneObject* marker = CharacterManager::target.get()) {
         marker->set_position(hit.point);
@@ -237,7 +250,7 @@ Routine Character::spawnSkeletons() {
         }
         wizardSpawns = true;
         if (agent) agent->stop();
-        if (!animators.empty()) animators.front()->set_flag("Spawning", true);
+        if (!animators.empty()) animators.front()->set_flag(kSpawning, true);
         co_await wait(0.5);
         if (ParticleEffect* fx = spawnEffect.get()) fx->play();
         for (int i = 0; i < skeletonAmount; ++i) {
@@ -247,7 +260,7 @@ Routine Character::spawnSkeletons() {
         if (ParticleEffect* fx = spawnEffect.get()) fx->stop();
         co_await wait(0.5);
         wizardSpawns = false;
-        if (!animators.empty()) animators.front()->set_flag("Spawning", false);
+        if (!animators.empty()) animators.front()->set_flag(kSpawning, false);
         // A walk to a tapped point that the summoning held up goes on: only arrival ends it.
         if (goingToClickedPos && agent) {
             agent->resume();

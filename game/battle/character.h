@@ -12,6 +12,7 @@
 #include "engine/core/template.h"
 #include "engine/core/summary.h"
 #include "game/shared/sword_blows.h"
+#include "game/shared/target_hold.h"
 
 namespace cs {
 
@@ -62,10 +63,12 @@ private:
     void dust();
     void set_attacking(bool on);
     bool first_attacking() const;
+    bool carries_archer();
 
     NavAgent* agent = nullptr;
     std::vector<Animator*> animators;
     SwordBlows blows_;  // the clash of a melee unit's swings
+    TargetHold target_hold_;
     ObjectRef health;
     ObjectRef healthbar;
     ObjectRef selectedObject;
@@ -74,6 +77,11 @@ private:
     std::string attack_tag_name_;
     uint32_t attack_tag_ = 0;
     bool attack_tag_known_ = false;
+    uint32_t knight_tag_ = 0;
+    // Whether the object carries an archer, worked out again after the world's objects or
+    // components change.
+    uint64_t archer_known_at_ = 0;
+    bool has_archer_ = false;
 };
 
 }  // namespace cs

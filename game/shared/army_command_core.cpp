@@ -114,8 +114,12 @@ ArmyCommandCore::PressModes ArmyCommandCore::pointer_modes(bool over_ui) const {
 
 void ArmyCommandCore::take_pointer() {
     Input& input = world().service<Input>();
+    // The pointer's ray is cast only in a frame that uses its hit: a press, a lift while the bomb
+    // is aimed by finger, or the bomb's aim following the pointer.
     RayHit hit;
-    bool has_hit = raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
+    const bool wants_ray = input.pointer_down(PointerButton::primary) || isPlacingBomb ||
+                           (bombTouchAim && input.pointer_up(PointerButton::primary));
+    bool has_hit = wants_ray && raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
     bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
     if (has_hit && input.pointer_down(PointerButton::primary)) handle_press(hit, pointer_modes(over_ui));
     // A finger that aims the bomb drops it where it lifts; lifted over the interface it drops

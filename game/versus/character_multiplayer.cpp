@@ -150,11 +150,13 @@ void CharacterMultiplayer::act() {
 void CharacterMultiplayer::findCurrentTarget() {
     const Vec3 me = object().position();
     const bool keep = currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin;
-    if (!keep) {
-        World& w = world();
-        const uint32_t tag = w.tag_id(attackTag);
-        SceneObject* found = w.first_with_tag_within(tag, me, kKeepTargetWithin);
-        if (!found) found = w.nearest_with_tag(tag, me);
+    World& w = world();
+    const uint32_t tag = keep ? 0 : w.tag_id(attackTag);
+    // The nearest unit found before, while no other can have come nearer (TargetHold).
+    const bool held = !keep && target_hold_.holds(w, tag, me, kKeepTargetWithin, currentTarget) &&
+                      currentTarget->get_component<CharacterMultiplayer>();
+    if (!keep && !held) {
+        SceneObject* found = target_hold_.search(w, tag, me, kKeepTargetWithin);
         if (found && !found->get_component<CharacterMultiplayer>()) {
             found = nullptr;
             float best = std::numeric_limits<float>::infinity();

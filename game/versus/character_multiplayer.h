@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/core/template.h"
 #include "game/shared/sword_blows.h"
+#include "game/shared/target_hold.h"
 
 namespace cs {
 
@@ -75,6 +76,7 @@ private:
     Animator* animator = nullptr;
     bool melee_ = true;  // no bow: its blows clash
     SwordBlows blows_;
+    TargetHold target_hold_;
 };
 
 }  // namespace cs

@@ -1,6 +1,7 @@
 #include "game/versus/computer_opponent.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/character_multiplayer.h"
 #include "game/versus/game_manager_multiplayer.h"
+#include "game/versus/versus_match.h"
 
 namespace cs {
 
@@ -18,13 +20,48 @@ const CharacterMultiplayer* unit_of(const troop& t) {
     const SceneObject* o = t.deployableTroops.get();
     return o ? o->get_component_in_children<CharacterMultiplayer>() : nullptr;
 }
+
+bool same_name(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string check_decisions(float think, int group, int bomb) {
+    if (!(think > 0)) return "\"thinkInterval\" must be above 0";
+    if (group < 1) return "\"groupSize\" must be at least 1";
+    if (bomb < 1) return "\"bombMinTargets\" must be at least 1";
+    return {};
+}
 }  // namespace
 
 std::string ComputerOpponent::validate() const {
-    if (!(thinkInterval > 0)) return "\"thinkInterval\" must be above 0";
-    if (groupSize < 1) return "\"groupSize\" must be at least 1";
-    if (bombMinTargets < 1) return "\"bombMinTargets\" must be at least 1";
+    if (std::string why = check_decisions(thinkInterval, groupSize, bombMinTargets); !why.empty()) return why;
+    for (const ComputerStrength& s : strengths) {
+        if (s.name.empty()) return "a strength needs a \"name\"";
+        if (std::string why = check_decisions(s.thinkInterval, s.groupSize, s.bombMinTargets); !why.empty())
+            return fmt::format("strength \"{}\": {}", s.name, why);
+    }
+    if (!strength.empty() && !strengths.empty()) {
+        bool known = std::any_of(strengths.begin(), strengths.end(),
+                                 [&](const ComputerStrength& s) { return same_name(s.name, strength); });
+        if (!known) return fmt::format("\"strength\" \"{}\" is none of its strengths", strength);
+    }
     return {};
+}
+
+bool ComputerOpponent::useStrength(const std::string& name) {
+    for (const ComputerStrength& s : strengths)
+        if (same_name(s.name, name)) {
+            thinkInterval = s.thinkInterval;
+            groupSize = s.groupSize;
+            bombMinTargets = s.bombMinTargets;
+            answers = s.answers;
+            playing = s.name;
+            plan.clear();
+            return true;
+        }
+    return false;
 }
 
 CharacterManagerMultiplayer* ComputerOpponent::command() const {
@@ -34,6 +71,10 @@ CharacterManagerMultiplayer* ComputerOpponent::command() const {
 void ComputerOpponent::start() {
     if (!command()) Log::error("ComputerOpponent: no CharacterManagerMultiplayer beside it; it stays idle");
     sinceThought = 0;
+    const std::string& chosen = VersusMatch::strength;
+    if (!chosen.empty() && useStrength(chosen)) return;
+    if (!chosen.empty()) Log::errorf("ComputerOpponent: no strength \"{}\"; it plays at \"{}\"", chosen, strength);
+    if (!strength.empty()) useStrength(strength);
 }
 
 void ComputerOpponent::update() {
@@ -91,7 +132,7 @@ void ComputerOpponent::make_plan(CharacterManagerMultiplayer& cm) {
     int answer = -1, most = 0;
     for (const VersusCounter& k : counters) {
         auto it = faced.find(k.faced);
-        if (it == faced.end() || it->second <= most) continue;
+        if (!answers || it == faced.end() || it->second <= most) continue;
         if (int i = type_index(cm, k.answer); i >= 0) {
             answer = i;
             most = it->second;
@@ -102,8 +143,8 @@ void ComputerOpponent::make_plan(CharacterManagerMultiplayer& cm) {
     for (int m = 0; m < groupSize; ++m) {
         // Most of a group answers what is faced; the rest, and every member with nothing to
         // answer, is of a kind picked at random.
-        bool answers = answer >= 0 && m < groupSize - groupSize / 3;
-        plan.push_back(answers ? answer : world().random().range(0, kinds));
+        bool answering = answer >= 0 && m < groupSize - groupSize / 3;
+        plan.push_back(answering ? answer : world().random().range(0, kinds));
     }
     // A group must fit within the most gold the side can hold.
     while (plan.size() > 1 && static_cast<float>(plan_cost(cm)) > cm.maxGold) plan.pop_back();

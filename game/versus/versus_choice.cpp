@@ -22,6 +22,21 @@ void VersusChoice::play(const char* opponent) {
 
 void VersusChoice::openChoice() {
     if (SceneObject* p = choicePanel.get()) p->set_active(true);
+    mark_strength();
+}
+
+void VersusChoice::chooseStrength(const std::string& name) {
+    VersusMatch::strength = name;
+    mark_strength();
+}
+
+void VersusChoice::mark_strength() {
+    SceneObject* row = strengthRow.get();
+    if (!row) return;
+    const std::string& chosen = VersusMatch::strength.empty() ? defaultStrength : VersusMatch::strength;
+    for (SceneObject* b : row->children())
+        if (auto* image = b->get_component<UiImage>())
+            image->color = b->name() == chosen ? Color{1, 0.85f, 0.2f, 1} : Color{1, 1, 1, 1};
 }
 
 void VersusChoice::closeChoice() {

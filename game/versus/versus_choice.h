@@ -23,6 +23,8 @@ public:
     ObjectRef joinPanel;      // the panel that asks for the address; may be left out
     ObjectRef addressField;   // its UiTextField
     ObjectRef joinMessage;    // its UiLabel saying why an address is refused
+    ObjectRef strengthRow;    // the computer's strengths, one button a strength named after it
+    std::string defaultStrength = "Normal";  // the strength marked while none was chosen
 
     void openChoice();
     void closeChoice();
@@ -30,6 +32,8 @@ public:
     void openJoin();
     void closeJoin();
 
+    // The computer's strength for the next battle against it: marks its button in the row.
+    void chooseStrength(const std::string& name);
     void playComputer();
     void playFriend();
     void playHost();
@@ -42,6 +46,7 @@ public:
 
 private:
     void play(const char* opponent);
+    void mark_strength();
     void show_message(const std::string& text);
 };
 

@@ -4,8 +4,9 @@
 // turn it is on a handed-over device, this game's own side in a network game), through the same
 // operations as its touch controls: the arrow keys pan through the "Mobile multiplayer" arrows'
 // flags, the deploy key presses "Deploy units button", the number keys press the side's own unit
-// buttons and B its bomb button. Only shown, clickable buttons answer, as to a tap. This battle
-// has no x2 speed and no pause.
+// buttons, B its bomb button and Escape the "Pause button". Only shown, clickable buttons answer,
+// as to a tap; while the battle waits on its pause panel or a hand-over, only the pause key does.
+// This battle has no x2 speed.
 
 #include "engine/core/behaviour.h"
 #include "game/controls/desktop_actions.h"
@@ -18,6 +19,7 @@ public:
     void toggleDeploy() override;
     void chooseUnit(int index) override;
     void aimBomb() override;
+    void pause() override;
 };
 
 }  // namespace cs

@@ -1,16 +1,21 @@
 #include "game/versus/versus_match.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/widgets.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/computer_opponent.h"
 #include "game/versus/game_manager_multiplayer.h"
+#include "game/versus/versus_pause.h"
 #include "game/versus/versus_side.h"
 
 namespace cs {
 
 std::string VersusMatch::opponent;
+std::string VersusMatch::strength;
 
 namespace {
 void show_side(GameManagerMultiplayer& side, bool on) {
@@ -37,14 +42,30 @@ void VersusMatch::start() {
     // Between two games each plays its own side on its own screen: no hand-over.
     if (ObjectRef swap = find_including_hidden(world(), "Swap side button"))
         swap->set_active(!againstComputer && !overNetwork);
+    if (SceneObject* p = handOverPanel.get()) p->set_active(false);
+    handingOver = false;
 }
 
 void VersusMatch::update() {
-    if (!againstComputer && !overNetwork && !swapKey.empty() && world().service<Input>().key_pressed(swapKey)) swapSides();
+    if (againstComputer || overNetwork) return;
+    const Input& in = world().service<Input>();
+    if (handingOver) {
+        if (!beginKey.empty() && in.key_pressed(beginKey)) beginTurn();
+        return;
+    }
+    if (!swapKey.empty() && in.key_pressed(swapKey)) swapSides();
+}
+
+void VersusMatch::beginTurn() {
+    if (!handingOver) return;
+    handingOver = false;
+    if (SceneObject* p = handOverPanel.get()) p->set_active(false);
+    world().set_time_scale(resumeScale);
 }
 
 void VersusMatch::swapSides() {
-    if (againstComputer || overNetwork || GameManagerMultiplayer::battleEnded) return;
+    if (againstComputer || overNetwork || handingOver || GameManagerMultiplayer::battleEnded) return;
+    if (versus_interrupted(world())) return;  // not from under the pause panel
     SceneObject* current = side_in_play(world());
     std::vector<GameManagerMultiplayer*> sides = world().find_all<GameManagerMultiplayer>();
     GameManagerMultiplayer* next = nullptr;
@@ -61,6 +82,16 @@ void VersusMatch::swapSides() {
     }
     show_side(*next, true);
     ++swaps;
+    // The field stays hidden until the next player is ready; the battle waits meanwhile.
+    if (SceneObject* p = handOverPanel.get()) {
+        const auto* cm = next->object().get_component<CharacterManagerMultiplayer>();
+        if (SceneObject* t = handOverText.get())
+            if (auto* l = t->get_component<UiLabel>()) l->text = fmt::format("Player {} — tap to begin", cm && !cm->host ? 2 : 1);
+        p->set_active(true);
+        handingOver = true;
+        resumeScale = world().time_scale();
+        world().set_time_scale(0);
+    }
 }
 
 }  // namespace cs

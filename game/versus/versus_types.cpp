@@ -12,6 +12,7 @@
 #include "game/versus/versus_desktop_actions.h"
 #include "game/versus/versus_match.h"
 #include "game/versus/versus_link.h"
+#include "game/versus/versus_pause.h"
 #include "game/versus/versus_session.h"
 
 namespace cs {
@@ -150,6 +151,10 @@ void register_versus_types() {
         .setting("laneWidth", &ComputerOpponent::laneWidth)
         .setting("bombMinTargets", &ComputerOpponent::bombMinTargets)
         .setting("counters", &ComputerOpponent::counters)
+        .option("strengths", &ComputerOpponent::strengths)
+        .option("strength", &ComputerOpponent::strength)
+        .state("playing", &ComputerOpponent::playing)
+        .state("answers", &ComputerOpponent::answers)
         .state("plan", &ComputerOpponent::plan)
         .state("sinceThought", &ComputerOpponent::sinceThought)
         .state("groupsSent", &ComputerOpponent::groupsSent)
@@ -159,9 +164,25 @@ void register_versus_types() {
     r.add<VersusMatch>("VersusMatch")
         .setting("computerOpponent", &VersusMatch::computerOpponent)
         .setting("swapKey", &VersusMatch::swapKey)
+        .option("handOverPanel", &VersusMatch::handOverPanel)
+        .option("handOverText", &VersusMatch::handOverText)
+        .option("beginKey", &VersusMatch::beginKey)
         .state("againstComputer", &VersusMatch::againstComputer)
         .state("swaps", &VersusMatch::swaps)
-        .op("swapSides", &VersusMatch::swapSides);
+        .state("handingOver", &VersusMatch::handingOver)
+        .state("resumeScale", &VersusMatch::resumeScale)
+        .op("swapSides", &VersusMatch::swapSides)
+        .op("beginTurn", &VersusMatch::beginTurn);
+
+    r.add<VersusPause>("VersusPause")
+        .option("pausePanel", &VersusPause::pausePanel)
+        .setting("menuScene", &VersusPause::menuScene)
+        .state("paused", &VersusPause::paused)
+        .state("stoppedTime", &VersusPause::stoppedTime)
+        .state("resumeScale", &VersusPause::resumeScale)
+        .op("togglePause", &VersusPause::togglePause)
+        .op("resume", &VersusPause::resume)
+        .op("leave", &VersusPause::leave);
 
     r.add<VersusSession>("VersusSession")
         .setting("defaultPort", &VersusSession::defaultPort)
@@ -196,10 +217,13 @@ void register_versus_types() {
         .option("joinPanel", &VersusChoice::joinPanel)
         .option("addressField", &VersusChoice::addressField)
         .option("joinMessage", &VersusChoice::joinMessage)
+        .option("strengthRow", &VersusChoice::strengthRow)
+        .option("defaultStrength", &VersusChoice::defaultStrength)
         .op("openChoice", &VersusChoice::openChoice)
         .op("closeChoice", &VersusChoice::closeChoice)
         .op("openJoin", &VersusChoice::openJoin)
         .op("closeJoin", &VersusChoice::closeJoin)
+        .op("chooseStrength", &VersusChoice::chooseStrength)
         .op("playComputer", &VersusChoice::playComputer)
         .op("playFriend", &VersusChoice::playFriend)
         .op("playHost", &VersusChoice::playHost)
@@ -216,6 +240,7 @@ void register_versus_types() {
     World::clear_with_its_world(CharacterManagerMultiplayer::target);
     World::clear_with_its_world(GameManagerMultiplayer::connectionPanel);
     r.add_static("VersusMatch.opponent", &VersusMatch::opponent, std::string());
+    r.add_static("VersusMatch.strength", &VersusMatch::strength, std::string());
     r.add_static("VersusSession.role", &VersusSession::role, std::string());
     r.add_static("VersusSession.address", &VersusSession::address, std::string());
     r.add_static("VersusSession.port", &VersusSession::port, 0);

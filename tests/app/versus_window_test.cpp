@@ -70,7 +70,7 @@ TEST_F(VersusWindow, BothCastlesShowAndHandingOverTurnsTheViewToTheOtherSide) {
     Shot first, swapped;
     std::string out;
     ASSERT_TRUE(shoot("first", "", first, out)) << out;
-    ASSERT_TRUE(shoot("swapped", R"({"at": 0.2, "key_down": "tab"}, {"at": 0.25, "key_up": "tab"},)", swapped, out))
+    ASSERT_TRUE(shoot("swapped", R"({"at": 0.2, "key_down": "tab"}, {"at": 0.25, "key_up": "tab"}, {"at": 0.35, "key": "return"},)", swapped, out))
         << out;
     ASSERT_EQ(first.w, 1280);
     ASSERT_EQ(first.h, 720);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -178,6 +181,60 @@ TEST_F(WorldTest, FindsBehavioursByTypeOnShownObjects) {
     r1->object().set_active(false);
     EXPECT_EQ(world.find_first<Recorder>(), r2);
     EXPECT_EQ(world.find_all<Recorder>().size(), 1u);
+}
+
+// The bound on how far a tag's members went since a mark: the sum over frames of the furthest
+// move in each (the mark's own frame counted whole), and no bound at all once a member was moved
+// through its parent, shown, hidden or retagged, or one came.
+TEST_F(WorldTest, TagTravelBoundsHowFarMembersWent) {
+    using Change = std::function<void(World& w, SceneObject& a, SceneObject& b, SceneObject& holder)>;
+    struct Case {
+        const char* what;
+        Change change;
+        double bound;  // infinity: no bound
+    };
+    const double none = std::numeric_limits<double>::infinity();
+    // Before each change, in the mark's frame and before the mark, b has gone 1.
+    const std::vector<Case> cases = {
+        {"no move", [](World&, SceneObject&, SceneObject&, SceneObject&) {}, 1},
+        {"the same place again", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_position({1, 0, 0}); }, 1},
+        {"two moves in the mark's frame: the further",
+         [](World&, SceneObject& a, SceneObject& b, SceneObject&) {
+             a.set_position({1, 0, 3});
+             b.set_position({0, 0, 6});
+         },
+         5},
+        {"one member over two frames: the frames' sum",
+         [](World& w, SceneObject& a, SceneObject&, SceneObject&) {
+             a.set_position({1, 0, 0.5f});
+             w.step(0.1f);
+             a.set_position({1, 0, 2.5f});
+         },
+         3},
+        {"a turn alone", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_rotation(Quat::euler(0, 90, 0)); }, 1},
+        {"moved with its parent", [](World&, SceneObject&, SceneObject&, SceneObject& h) { h.set_position({0, 0, 1}); }, none},
+        {"hidden", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_active(false); }, none},
+        {"retagged", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_tag("Other"); }, none},
+        {"a new member", [](World& w, SceneObject&, SceneObject&, SceneObject&) { w.create("c")->set_tag("Unit"); }, none},
+    };
+    for (const Case& c : cases) {
+        World w;
+        SceneObject* a = w.create("a");
+        SceneObject* b = w.create("b");
+        SceneObject* holder = w.create("holder");
+        SceneObject* child = w.create("child", holder);
+        for (SceneObject* o : {a, b, child}) o->set_tag("Unit");
+        a->set_position({1, 0, 0});
+        b->set_position({0, 0, 2});
+        w.step(0.1f);
+        b->set_position({0, 0, 1});
+        const uint32_t tag = w.tag_id("Unit");
+        const World::TagTravel mark = w.travel_mark(tag);
+        c.change(w, *a, *b, *holder);
+        const double since = w.travel_since(tag, mark);
+        if (std::isinf(c.bound)) EXPECT_TRUE(std::isinf(since)) << c.what;
+        else EXPECT_NEAR(since, c.bound, 1e-5) << c.what;
+    }
 }
 
 TEST_F(WorldTest, SpawnCopiesTheTreeAndRepointsInnerReferences) {

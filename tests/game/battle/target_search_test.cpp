@@ -1,6 +1,7 @@
 // The unit's target search answered through the world's tag grid against the plain scan of every
 // enemy in search order, over random fields: ties, distances of exactly 2.0, hidden, destroyed,
-// moved and parented enemies, and enemies that come and go between searches.
+// moved and parented enemies, and enemies that come and go between searches; and the nearest
+// target kept from frame to frame while nothing can have come nearer.
 
 #include <cmath>
 #include <limits>
@@ -106,6 +107,69 @@ TEST_F(TargetSearchTest, GridSearchAgreesWithThePlainScanOverRandomFields) {
     EXPECT_GT(kept, 1000);
     EXPECT_GT(near, 1000);
     EXPECT_GT(far, 1000);
+}
+
+// As in a battle: each unit keeps its target from frame to frame while units and enemies edge
+// about, now and then one jumps, one moves with its parent, or one comes, goes or hides. The
+// nearest answer kept between frames must be the one the scan gives each time.
+TEST_F(TargetSearchTest, TargetKeptBetweenFramesAgreesWithThePlainScan) {
+    Random r(29);
+    int checked = 0, far_unchanged = 0, far_changed = 0;
+    for (int field = 0; field < 40; ++field) {
+        fresh();
+        World& w = world();
+        const float half = static_cast<float>(r.range(3, 20));
+        auto place = [&] { return Vec3{r.range(-half, half), 0, r.range(-half, half)}; };
+        SceneObject* holder = w.create("holder");
+        std::vector<ObjectRef> enemies;
+        auto add_enemy = [&] {
+            SceneObject* e = w.create("enemy", r.value() < 0.05f ? holder : nullptr);
+            e->set_tag("Enemy");
+            e->set_position(place());
+            enemies.push_back(e->ref());
+        };
+        const int count = r.range(1, 60);
+        for (int i = 0; i < count; ++i) add_enemy();
+        std::vector<Character*> units;
+        for (int i = 0; i < 20; ++i) {
+            Character* c = unit({.name = "me", .position = place()});
+            c->set_enabled(false);
+            units.push_back(c);
+        }
+        // Steps as a crowd's: mostly a few centimetres a frame, sometimes more.
+        const float step = field % 4 == 0 ? 0.5f : 0.06f;
+        auto nudge = [&](SceneObject& o) {
+            o.set_position(o.position() + Vec3{r.range(-step, step), 0, r.range(-step, step)});
+        };
+        for (int frame = 0; frame < 60; ++frame) {
+            for (Character* c : units) {
+                const ObjectRef before = c->currentTarget;
+                const Vec3 me = c->object().position();
+                ObjectRef expected = scanned_target(w, me, before);
+                c->findCurrentTarget();
+                ASSERT_EQ(c->currentTarget, expected) << "field " << field << " frame " << frame;
+                ++checked;
+                bool far = expected.exists() && distance(expected->position(), me) > 2.0f;
+                if (far) ++(expected == before ? far_unchanged : far_changed);
+            }
+            for (const ObjectRef& e : enemies)
+                if (SceneObject* o = e.get(); o && r.value() < 0.7f) nudge(*o);
+            for (Character* c : units)
+                if (r.value() < 0.5f) nudge(c->object());
+            float roll = r.value();
+            ObjectRef some = enemies[static_cast<size_t>(r.range(0, static_cast<int>(enemies.size())))];
+            if (roll < 0.05f) add_enemy();
+            else if (roll < 0.08f && some.exists()) some->set_active(!some->active_self());
+            else if (roll < 0.1f && some.exists()) w.destroy(some);
+            else if (roll < 0.15f && some.exists()) some->set_position(place());  // a jump
+            else if (roll < 0.2f) holder->set_position(holder->position() + Vec3{r.range(-1.0f, 1.0f), 0, 0});
+            w.step(1.0f / 60);
+        }
+    }
+    EXPECT_GT(checked, 40000);
+    // The nearest kept from frame to frame, and given up for another, both came up often.
+    EXPECT_GT(far_unchanged, 5000);
+    EXPECT_GT(far_changed, 500);
 }
 
 }  // namespace

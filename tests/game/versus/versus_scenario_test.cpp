@@ -93,10 +93,12 @@ TEST_F(VersusScenario, TwoPeopleHandOverTheDeviceAndEachDeploysOnTheirOwnHalf) {
         {"at": 1.3, "tap": [400, 200]},
         {"at": 1.6, "dump": true},
         {"at": 2.0, "key_down": "tab"}, {"at": 2.05, "key_up": "tab"},
+        {"at": 2.2, "click": "Hand-over screen"},
         {"at": 2.5, "dump": true},
         {"at": 3.0, "tap": [400, 200]},
         {"at": 3.5, "dump": true},
         {"at": 4.0, "click": "Swap side button"},
+        {"at": 4.2, "key": "return"},
         {"at": 4.5, "dump": true},
         {"at": 5.0, "quit": true})");
     ASSERT_EQ(snaps.size(), 6u);
@@ -346,9 +348,9 @@ TEST_F(VersusScenario, TheKeysAndTheWheelPlayTheSideWhoseTurnItIs) {
     steps += key(1.3, "h");
     steps += R"({"at": 1.4, "wheel": 2}, {"at": 1.6, "key_down": "a"}, {"at": 2.0, "key_up": "a"},
                 {"at": 2.1, "dump": true},)";
-    steps += key(2.2, "tab") + key(2.4, "2");
+    steps += key(2.2, "tab") + key(2.3, "return") + key(2.4, "2");
     steps += R"({"at": 2.6, "wheel": -1}, {"at": 2.8, "dump": true},)";
-    steps += key(2.9, "tab");
+    steps += key(2.9, "tab") + key(3.0, "return");
     steps += R"({"at": 3.1, "dump": true},)";
     steps += key(3.2, "e");
     steps += R"({"at": 3.4, "key_down": "a"}, {"at": 3.9, "key_up": "a"}, {"at": 4.0, "dump": true},)";
@@ -399,6 +401,99 @@ TEST_F(VersusScenario, TheKeysAndTheWheelPlayTheSideWhoseTurnItIs) {
     EXPECT_GT(apart(camera_in_use(snaps[5]), camera_in_use(snaps[4])), 1) << "out of deploy mode A pans";
     EXPECT_NEAR(apart(camera_in_use(snaps[6]), framing), 0, 1e-3) << "R: back to the scene's framing";
     EXPECT_FLOAT_EQ(zoom(snaps[6]), 0);
+}
+
+// Two people on one device: the hand-over hides the field behind the next player's screen and
+// holds the battle's time; a tap on the screen (or Return) gives the next player the battle, and
+// the tap that begins the turn deploys nothing.
+TEST_F(VersusScenario, TheHandOverScreenHidesTheFieldAndHoldsTheBattleUntilTheNextPlayerTaps) {
+    auto snaps = play(R"(
+        {"at": 0, "set": {"static": "VersusMatch.opponent", "value": "friend"}},
+        {"at": 1.0, "click": "Deploy units button"},
+        {"at": 1.3, "tap": [400, 200]},
+        {"at": 1.6, "key": "tab"},
+        {"at": 1.8, "dump": true},
+        {"at": 2.4, "dump": true},
+        {"at": 2.5, "tap": [400, 200]},
+        {"at": 2.8, "dump": true},
+        {"at": 3.0, "key": "tab"},
+        {"at": 3.2, "dump": true},
+        {"at": 3.3, "key": "return"},
+        {"at": 3.6, "dump": true},
+        {"at": 3.7, "quit": true})");
+    ASSERT_EQ(snaps.size(), 6u);
+    auto match = [&](const json& snap) { return *behaviour(*named(snap, "Versus match")[0], "VersusMatch"); };
+    auto text = [&](const json& snap) {
+        return (*behaviour(*named(snap, "Hand-over text")[0], "UiLabel"))["text"].get<std::string>();
+    };
+    const json& up = snaps[0];
+    EXPECT_TRUE(shown(up, "Hand-over screen"));
+    EXPECT_EQ(text(up), "Player 2 — tap to begin");
+    EXPECT_TRUE(match(up)["handingOver"]);
+    EXPECT_EQ(up["time_scale"], 0) << "the battle waits for the next player";
+    EXPECT_DOUBLE_EQ(up["time"].get<double>(), snaps[1]["time"].get<double>());
+    EXPECT_GT(camera_in_use(up)[2], 0) << "Player 2's camera is behind the screen";
+
+    const json& begun = snaps[2];
+    EXPECT_FALSE(shown(begun, "Hand-over screen"));
+    EXPECT_EQ(begun["time_scale"], 1);
+    EXPECT_GT(begun["time"].get<double>(), snaps[1]["time"].get<double>());
+    EXPECT_EQ(tagged(begun, "Player 2 unit"), 0) << "the tap that began the turn deploys nothing";
+
+    EXPECT_EQ(text(snaps[3]), "Player 1 — tap to begin");
+    EXPECT_FALSE(shown(snaps[4], "Hand-over screen")) << "Return begins the turn too";
+    EXPECT_EQ(match(snaps[4])["swaps"], 2);
+}
+
+// The pause: Escape or the pause button opens the panel; against the computer the battle's time
+// stands still under it and the battle's keys do nothing; Escape resumes at the same speed, and
+// "Leave battle" leads to the main menu.
+TEST_F(VersusScenario, ThePausePanelStopsABattleOnOneDeviceAndLeavesForTheMainMenu) {
+    auto snaps = play(R"(
+        {"at": 0, "set": {"static": "VersusMatch.opponent", "value": "computer"}},
+        {"at": 1.0, "key": "escape"},
+        {"at": 1.2, "dump": true},
+        {"at": 1.3, "key": "e"},
+        {"at": 1.8, "dump": true},
+        {"at": 1.9, "key": "escape"},
+        {"at": 2.2, "dump": true},
+        {"at": 2.3, "click": "Pause button"},
+        {"at": 2.5, "click": "Leave battle button"},
+        {"at": 3.0, "dump": true},
+        {"at": 3.1, "quit": true})");
+    ASSERT_EQ(snaps.size(), 5u);
+    auto pause = [&](const json& snap) { return *behaviour(*named(snap, "Versus match")[0], "VersusPause"); };
+    EXPECT_TRUE(shown(snaps[0], "Pause panel"));
+    EXPECT_TRUE(pause(snaps[0])["paused"]);
+    EXPECT_EQ(snaps[0]["time_scale"], 0);
+    EXPECT_DOUBLE_EQ(snaps[0]["time"].get<double>(), snaps[1]["time"].get<double>()) << "game time stands still";
+    EXPECT_FALSE(snaps[1]["statics"]["MobileMultiplayer.deployMode"]) << "the deploy key waits too";
+
+    EXPECT_FALSE(shown(snaps[2], "Pause panel"));
+    EXPECT_EQ(snaps[2]["time_scale"], 1);
+    EXPECT_GT(snaps[2]["time"].get<double>(), snaps[1]["time"].get<double>());
+    EXPECT_EQ(snaps[3]["scene"], "MainMenu");
+}
+
+// The computer's strength is chosen in the versus choice; the battle's computer plays at it.
+TEST_F(VersusScenario, TheChoiceSetsTheComputersStrength) {
+    auto snaps = play_in("Demo", R"(
+        {"at": 0.1, "spawn": {"template": "VersusChoice", "name": "Versus choice", "position": [0, 0, 0]}},
+        {"at": 0.3, "click": "Easy"},
+        {"at": 0.4, "dump": true},
+        {"at": 0.5, "click": "Against the computer"},
+        {"at": 1.2, "dump": true},
+        {"at": 1.3, "quit": true})");
+    ASSERT_EQ(snaps.size(), 3u);
+    EXPECT_EQ(snaps[0]["statics"]["VersusMatch.strength"], "Easy");
+    auto colour = [&](const char* name) { return (*behaviour(*named(snaps[0], name)[0], "UiImage"))["color"]; };
+    EXPECT_NE(colour("Easy"), colour("Normal")) << "the chosen strength is marked";
+    EXPECT_EQ(colour("Normal"), colour("Hard"));
+    EXPECT_EQ(snaps[1]["scene"], "Versus");
+    int easy = 0;
+    for (const json* side : named(snaps[1], "GameManagerMultiplayer"))
+        if (const json* ai = behaviour(*side, "ComputerOpponent"); (*ai)["enabled"]) easy += (*ai)["playing"] == "Easy";
+    EXPECT_EQ(easy, 1);
 }
 
 }  // namespace
