@@ -216,8 +216,72 @@ def coin(c, cx, cy, r):
     c.line(cx, cy - r * 0.45, cx, cy + r * 0.45, r * 0.25, (0.75, 0.55, 0.10, 1))
 
 
+def read_png(name):
+    """One of this script's own sprites (8-bit RGBA, rows unfiltered) as (w, h, rgba bytes)."""
+    with open(os.path.join(OUT, name + '.png'), 'rb') as f:
+        data = f.read()
+    pos, w, h, idat = 8, 0, 0, b''
+    while pos < len(data):
+        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b'IHDR':
+            w, h = struct.unpack('>II', body[:8])
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    rows = [raw[y * (w * 4 + 1) + 1:(y + 1) * (w * 4 + 1)] for y in range(h)]
+    assert all(raw[y * (w * 4 + 1)] == 0 for y in range(h)), name + ': filtered rows'
+    return w, h, b''.join(rows)
+
+
+def blit(c, name, x0, y0, x1, y1):
+    """Draws the sprite `name` as the game shows it, into the canvas's box (x0, y0)-(x1, y1)."""
+    w, h, px = read_png(name)
+    for y in range(int(y0 * c.h), int(math.ceil(y1 * c.h))):
+        for x in range(int(x0 * c.w), int(math.ceil(x1 * c.w))):
+            if not (0 <= x < c.w and 0 <= y < c.h):
+                continue
+            u = ((x + 0.5) / c.w - x0) / (x1 - x0)
+            v = ((y + 0.5) / c.h - y0) / (y1 - y0)
+            if not (0 <= u < 1 and 0 <= v < 1):
+                continue
+            i = (int(v * h) * w + int(u * w)) * 4
+            r, g, b, a = (px[i + k] / 255 for k in range(4))
+            p = c.px[y * c.w + x]
+            out_a = a + p[3] * (1 - a)
+            for k, col in enumerate((r, g, b)):
+                p[k] = (col * a + p[k] * p[3] * (1 - a)) / out_a if out_a else 0
+            p[3] = out_a
+
+
+# Block letters for the words on the controls the hints show (5 x 7 cells each).
+LETTERS = {
+    'D': ['1110.', '1..1.', '1...1', '1...1', '1...1', '1..1.', '1110.'],
+    'E': ['11111', '1....', '1....', '1111.', '1....', '1....', '11111'],
+    'P': ['1111.', '1...1', '1...1', '1111.', '1....', '1....', '1....'],
+    'L': ['1....', '1....', '1....', '1....', '1....', '1....', '11111'],
+    'O': ['.111.', '1...1', '1...1', '1...1', '1...1', '1...1', '.111.'],
+    'Y': ['1...1', '1...1', '.1.1.', '..1..', '..1..', '..1..', '..1..'],
+}
+
+
+def word(c, text, cx, cy, cell, color):
+    """`text` in block letters centred on (cx, cy), each cell `cell` across (canvas units)."""
+    cw = cell * c.h / c.w  # cells stay square on a canvas that is not
+    left = cx - (len(text) * 6 - 1) * cw / 2
+    for n, ch in enumerate(text):
+        for row, bits in enumerate(LETTERS[ch]):
+            for col, bit in enumerate(bits):
+                if bit == '1':
+                    x = left + (n * 6 + col) * cw
+                    y = cy - 3.5 * cell + row * cell
+                    c.paint(lambda px, py, x=x, y=y: x <= px < x + cw and y <= py < y + cell, color)
+
+
 def hints():
-    """The tutorial's nine hint pictures, in the order the tutorial shows them."""
+    """The tutorial's nine hint pictures, in the order the tutorial shows them. The controls in
+    them are the game's own sprites as drawn above, placed as the battle shows them."""
     c = Canvas(HINT, HINT)  # two fingers pinching
     button_back(c)
     hand(c, 0.36, 0.34, 0.9)
@@ -226,27 +290,25 @@ def hints():
     c.line(0.80, 0.80, 0.68, 0.70, 0.03, DARK)
     c.save('hint_pinch')
 
-    c = Canvas(HINT, HINT)  # the camera arrows
+    c = Canvas(HINT, HINT)  # the camera arrows, as the battle's arrow buttons sit
     button_back(c)
-    for pts in ([(0.85, 0.5), (0.68, 0.38), (0.68, 0.62)], [(0.15, 0.5), (0.32, 0.38), (0.32, 0.62)],
-                [(0.5, 0.15), (0.38, 0.32), (0.62, 0.32)], [(0.5, 0.85), (0.38, 0.68), (0.62, 0.68)]):
-        c.poly(pts, BLUE)
-    c.rounded(0.40, 0.42, 0.60, 0.58, 0.03, DARK)  # the camera body
-    c.circle(0.50, 0.50, 0.05, STEEL)
+    for name, (x, y) in (('up', (0.35, 0.12)), ('left', (0.12, 0.35)), ('right', (0.58, 0.35)), ('down', (0.35, 0.58))):
+        blit(c, 'arrow_' + name, x, y, x + 0.30, y + 0.30)
     c.save('hint_camera_arrows')
 
-    c = Canvas(HINT, HINT)  # the deploy switch
+    c = Canvas(HINT, HINT)  # the Deploy button, switched on: its green marker at the corner
     button_back(c)
-    c.rounded(0.20, 0.38, 0.80, 0.62, 0.12, (0.30, 0.32, 0.38, 1))
-    c.circle(0.66, 0.50, 0.10, GREEN)
-    hand(c, 0.66, 0.56, 0.8)
+    blit(c, 'deploy_button', 0.10, 0.30, 0.90, 0.74)
+    word(c, 'DEPLOY', 0.50, 0.52, 0.018, (0.12, 0.14, 0.2, 1))
+    blit(c, 'deploy_marker', 0.76, 0.20, 0.96, 0.40)
+    hand(c, 0.46, 0.60, 0.7)
     c.save('hint_deploy_toggle')
 
-    c = Canvas(HINT, HINT)  # the row of unit buttons
+    c = Canvas(HINT, HINT)  # the row of unit buttons: the knight, the archer, the wizard
     button_back(c)
-    for i, col in enumerate((BLUE, GREEN, (0.45, 0.22, 0.75, 1))):
-        x = 0.16 + i * 0.24
-        c.rounded(x, 0.28, x + 0.20, 0.52, 0.04, col)
+    for i, name in enumerate(('knight_icon', 'archer_icon', 'wizard_icon')):
+        x = 0.10 + i * 0.27
+        blit(c, name, x, 0.26, x + 0.26, 0.52)
     hand(c, 0.50, 0.44, 0.8)
     c.save('hint_unit_buttons')
 
@@ -257,12 +319,11 @@ def hints():
     hand(c, 0.50, 0.40, 0.9)
     c.save('hint_tap_ground')
 
-    c = Canvas(HINT, HINT)  # the bomb and its aim
+    c = Canvas(HINT, HINT)  # the bomb button, and where its blast lands
     button_back(c, (0.98, 0.92, 0.80, 1))
-    c.circle(0.40, 0.55, 0.18, DARK)
-    c.line(0.50, 0.40, 0.60, 0.26, 0.03, WOOD)
-    c.circle(0.62, 0.24, 0.05, (1.0, 0.55, 0.1, 1))
+    blit(c, 'bomb_button', 0.10, 0.14, 0.56, 0.60)
     c.ring(0.70, 0.70, 0.10, 0.13, RED)
+    c.ring(0.70, 0.70, 0.03, 0.05, RED)
     c.save('hint_bomb')
 
     c = Canvas(HINT, HINT)  # the castles' strength bars
@@ -273,10 +334,9 @@ def hints():
     c.rounded(0.14, 0.58, 0.44, 0.70, 0.03, RED)
     c.save('hint_health')
 
-    c = Canvas(HINT, HINT)  # gold
+    c = Canvas(HINT, HINT)  # gold: the purse's coin
     button_back(c)
-    coin(c, 0.38, 0.56, 0.16)
-    coin(c, 0.62, 0.44, 0.16)
+    blit(c, 'purse_coin', 0.22, 0.22, 0.78, 0.78)
     c.save('hint_coins')
 
     c = Canvas(HINT, HINT)  # the minimap
@@ -394,7 +454,38 @@ def purse_coin():
     c.save('purse_coin')
 
 
+def stars():
+    # Three stars in a row, the first n filled gold and the rest hollow: a level's stars.
+    for n in range(4):
+        c = Canvas(192, 64)
+        for i in range(3):
+            cx = (i + 0.5) / 3
+            def points(r):
+                return [(cx + r * (1 if k % 2 == 0 else 0.45) * math.cos(-math.pi / 2 + k * math.pi / 5) / 3,
+                         0.52 + r * (1 if k % 2 == 0 else 0.45) * math.sin(-math.pi / 2 + k * math.pi / 5))
+                        for k in range(10)]
+            c.poly(points(0.48), DARK)
+            c.poly(points(0.38), (1.0, 0.80, 0.20, 1) if i < n else (0.35, 0.35, 0.40, 1))
+        c.save('stars_%d' % n)
+
+
+def sound():
+    # The battle's sound button: a speaker with its waves, or crossed out while muted.
+    for name, on in (('sound_on', True), ('sound_off', False)):
+        c = Canvas()
+        button_back(c)
+        c.poly([(0.22, 0.40), (0.36, 0.40), (0.54, 0.24), (0.54, 0.76), (0.36, 0.60), (0.22, 0.60)], DARK)
+        if on:
+            c.ring(0.54, 0.50, 0.12, 0.17, DARK, 1.75 * math.pi, 0.25 * math.pi)
+            c.ring(0.54, 0.50, 0.24, 0.29, DARK, 1.75 * math.pi, 0.25 * math.pi)
+        else:
+            c.line(0.62, 0.36, 0.82, 0.64, 0.07, (0.80, 0.15, 0.12, 1))
+            c.line(0.62, 0.64, 0.82, 0.36, 0.07, (0.80, 0.15, 0.12, 1))
+        c.save(name)
+
+
 if __name__ == '__main__':
     os.makedirs(OUT, exist_ok=True)
-    knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); hints(); menus()
-    cursors(); purse_coin()
+    knight(); archer(); wizard(); bomb(); select(); arrows(); plain(); brute(); selection_switch(); menus()
+    cursors(); purse_coin(); stars(); sound()
+    hints()  # last: the hints show the controls drawn above

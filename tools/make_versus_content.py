@@ -63,6 +63,8 @@ def layout(anchor, pivot, size, offset, anchor_high=None, aspects=None):
 PORTRAIT = {'maxAspect': 0.9}
 TALL = {'maxAspect': 1.7}
 # The smallest screen, in reference pixels, every interface screen keeps room for.
+# The battle shows no rectangle ad: its screens keep clear of the banner alone.
+BANNER_ONLY = ['ad banner']
 MINIMUM_SIZE = [720, 600]
 
 
@@ -494,7 +496,8 @@ def scene():
                 label('', 24, [0.85, 0.9, 1, 1])]}],
     }
     canvas = {
-        'name': 'Canvas', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5, 'minimumSize': MINIMUM_SIZE}],
+        'name': 'Canvas', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5, 'minimumSize': MINIMUM_SIZE,
+                                           'keepClearOf': BANNER_ONLY}],
         'children': [
             {'template': 'VersusHud', 'name': 'Left HUD'},
             {'template': 'VersusHud', 'name': 'Right HUD', 'active': False},
@@ -532,13 +535,13 @@ def scene():
     }
     panels = {
         'name': 'Panels', 'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5,
-                                           'minimumSize': MINIMUM_SIZE, 'order': 2}],
+                                           'minimumSize': MINIMUM_SIZE, 'order': 2, 'keepClearOf': BANNER_ONLY}],
         'children': [result, connection, help_panel(), pause, hand_over],
     }
     mobile = {
         'name': 'Mobile multiplayer',
         'components': [{'type': 'UiScreen', 'referenceSize': [1280, 720], 'heightWeight': 0.5,
-                                        'minimumSize': MINIMUM_SIZE, 'order': 1},
+                                        'minimumSize': MINIMUM_SIZE, 'order': 1, 'keepClearOf': BANNER_ONLY},
                        {'type': 'MobileMultiplayer', 'moveUnits': 'move_units', 'selectUnits': 'select_units',
                         'MoveSpeed': 20}],
         'children': [{'name': 'Buttons', 'children': [

@@ -3,6 +3,7 @@
 // delayed calls, services and scene loading.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -201,6 +202,20 @@ public:
     // ---- screen ----
     Vec2 screen_size() const { return screen_size_; }
     void set_screen_size(Vec2 size) { screen_size_ = size; }
+    // Parts of the screen that something other than the interface draws in (an ad's views),
+    // by name, for the whole run: the interface lays itself out clear of them at every shape,
+    // shown or not, so nothing moves when they come and go. `area` gives the part for a screen
+    // size.
+    using ScreenArea = std::function<Rect(Vec2 screen)>;
+    void reserve_screen(const std::string& name, ScreenArea area) { screen_reserves_[name] = std::move(area); }
+    void release_screen(const std::string& name) { screen_reserves_.erase(name); }
+    // The reserved parts for the screen now, in name order.
+    std::vector<std::pair<std::string, Rect>> reserved_screen() const {
+        std::vector<std::pair<std::string, Rect>> out;
+        for (const auto& [name, area] : screen_reserves_)
+            if (area) out.emplace_back(name, area(screen_size_));
+        return out;
+    }
 
     // ---- services ----
     template <class T>
@@ -382,6 +397,7 @@ private:
     double physics_accumulator_ = 0;
     Random random_;
     Vec2 screen_size_{1280, 720};
+    std::map<std::string, ScreenArea> screen_reserves_;
 
     SceneSource* source_ = nullptr;
     std::string scene_name_;

@@ -109,7 +109,17 @@ void Input::begin_frame() {
     std::vector<InputEvent> events;
     events.swap(queue_);
     bool scripted_touches = false;
+    bool touched = false, pointed = false;  // this frame's pointing came from a finger, a mouse
     for (auto& e : events) {
+        switch (e.kind) {
+            case InputEvent::Kind::touches:
+            case InputEvent::Kind::finger_down:
+            case InputEvent::Kind::finger_move: touched = true; break;
+            case InputEvent::Kind::pointer_move:
+            case InputEvent::Kind::wheel:
+            case InputEvent::Kind::button_down: pointed = true; break;
+            default: break;
+        }
         switch (e.kind) {
             case InputEvent::Kind::pointer_move: pointer_ = e.position; break;
             case InputEvent::Kind::wheel: wheel_ += e.position.y; break;
@@ -170,11 +180,14 @@ void Input::begin_frame() {
     }
     if (!scripted_touches)
         for (const Finger& f : fingers_) touches_.push_back({f.id, f.position, f.position - f.frame_start, f.phase});
+    if (touched) touch_in_use_ = true;
+    else if (pointed) touch_in_use_ = false;
 }
 
 void Input::snapshot(Data& out) const {
     Data j;
     j["pointer"] = {pointer_.x, pointer_.y};
+    j["touch_in_use"] = touch_in_use_;
     Data held = Data::list();
     const char* names[3] = {"primary", "secondary", "middle"};
     for (int i = 0; i < 3; ++i)

@@ -110,6 +110,9 @@ public:
     // Wheel notches this frame (positive: away from the user).
     float wheel() const { return wheel_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
+    // The player points with fingers: the latest pointing came from a touch rather than a mouse
+    // (a frame with both counts as touch, as a scripted tap presses the pointer too). Starts false.
+    bool touch_in_use() const { return touch_in_use_; }
     // The key went down this frame, is held, went up this frame.
     bool key_pressed(const std::string& key) const { return keys_down_.count(key_name(key)) > 0; }
     bool key_held(const std::string& key) const { return keys_held_.count(key_name(key)) > 0; }
@@ -157,6 +160,7 @@ private:
     std::vector<Finger> fingers_;
     int pointer_finger_ = -1;  // the live finger that drives the pointer
     bool touch_drives_pointer_ = true;
+    bool touch_in_use_ = false;
     std::vector<InputEvent> queue_;
     Vec2 pointer_;
     float wheel_ = 0;

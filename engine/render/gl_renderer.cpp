@@ -33,6 +33,7 @@
 #include "engine/render/mesh_batches.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
+#include "engine/ui/interface_items.h"
 #include "engine/view/mesh_detail.h"
 #include "engine/view/text_metrics.h"
 
@@ -395,7 +396,7 @@ public:
         collect_interface(world_, {metrics_.density()}, list_);
         // The drawn cursor image replaces the system arrow while there is one.
         const Input* in = world_.find_service<Input>();
-        bool own_cursor = in && !in->cursor().image.empty();
+        bool own_cursor = in && cursor_image_shown(world_);
         if (own_cursor != cursor_hidden_) {
             SDL_ShowCursor(own_cursor ? SDL_DISABLE : SDL_ENABLE);
             cursor_hidden_ = own_cursor;

@@ -1,5 +1,6 @@
 #include "engine/sdk/ad_mediation.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/sdk/local_ad_network.h"
@@ -35,6 +36,15 @@ void FieldTraits<ScreenAnchor>::read(const Data& j, ScreenAnchor& v, LoadContext
     }
     throw FieldError("expected a screen anchor (top_left ... bottom_right), got " +
                      (j.is_text() ? "\"" + j.as_text() + "\"" : data_kind(j)));
+}
+
+Rect ad_view_rect(AdFormat format, ScreenAnchor anchor, Vec2 screen) {
+    const Vec2 real = format == AdFormat::banner ? Vec2{320, 50} : Vec2{300, 250};
+    const float k = std::clamp(std::min(screen.x, screen.y) / 720.0f, 0.0f, 1.0f);
+    const Vec2 size = real * k;
+    const int i = static_cast<int>(anchor);
+    const float col = static_cast<float>(i % 3) * 0.5f, row = static_cast<float>(i / 3) * 0.5f;
+    return {(screen.x - size.x) * col, (screen.y - size.y) * (1 - row), size.x, size.y};
 }
 
 AdMediation& ad_mediation(World& world) {

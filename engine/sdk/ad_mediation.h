@@ -25,6 +25,11 @@ enum class ScreenAnchor {
 };
 const char* screen_anchor_name(ScreenAnchor anchor);
 
+// Where a banner or rectangle view of `format` at `anchor` sits on a screen of `screen` pixels
+// (origin at the bottom left): its real size (320 x 50 and 300 x 250), shrunk on screens whose
+// short side is under 720 pixels so that the view keeps the share of the screen it has there.
+Rect ad_view_rect(AdFormat format, ScreenAnchor anchor, Vec2 screen);
+
 // What the network says about an ad: its unit, format, serving network and revenue (USD).
 struct AdInfo {
     std::string unit;

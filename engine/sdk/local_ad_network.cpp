@@ -206,7 +206,10 @@ void LocalAdNetwork::snapshot(Data& out) const {
     j["card"] = card_ ? Data{{"format", ad_format_name(card_->format)}, {"unit", card_->unit}} : Data();
     Data views = Data::list();
     for (const auto& v : views_)
-        if (v.shown) views.push_back({{"format", ad_format_name(v.format)}, {"unit", v.unit}});
+        if (v.shown)
+            views.push_back({{"format", ad_format_name(v.format)},
+                             {"unit", v.unit},
+                             {"rect", FieldTraits<Rect>::write(ad_view_rect(v.format, v.anchor, world_.screen_size()))}});
     j["shown"] = views;
     Data ready = Data::list();
     for (const auto& s : slots_)
@@ -215,25 +218,15 @@ void LocalAdNetwork::snapshot(Data& out) const {
     out["adNetwork"] = j;
 }
 
-namespace {
-
-// A view of `size` points at one of the nine anchors of the screen.
-Rect anchored(ScreenAnchor a, Vec2 size, Vec2 screen) {
-    const int i = static_cast<int>(a);
-    const float col = static_cast<float>(i % 3) * 0.5f, row = static_cast<float>(i / 3) * 0.5f;
-    return {(screen.x - size.x) * col, (screen.y - size.y) * (1 - row), size.x, size.y};
-}
-
-}  // namespace
-
 void LocalAdNetwork::describe_overlay(Vec2 screen, float d, ScreenItems& out) const {
     const Color back{0.97f, 0.97f, 0.92f, 0.95f}, ink{0.2f, 0.2f, 0.25f, 1}, edge{0.45f, 0.45f, 0.5f, 1};
     for (const auto& v : shown_views()) {
         const bool banner = v.format == AdFormat::banner;
-        Rect r = anchored(v.anchor, Vec2{banner ? 320.0f : 300.0f, banner ? 50.0f : 250.0f} * d, screen);
+        const Rect r = ad_view_rect(v.format, v.anchor, screen);
+        const float k = r.height / (banner ? 50.0f : 250.0f);
         out.quad(r, back);
-        out.frame(r, 2 * d, edge);
-        out.text(r, ink, banner ? "Ad: banner" : "Ad: rectangle", 16 * d, TextAlign::center);
+        out.frame(r, std::max(1.0f, 2 * k), edge);
+        out.text(r, ink, banner ? "Ad: banner" : "Ad: rectangle", std::max(11.0f, 16 * k), TextAlign::center);
     }
     if (const auto& shown = card()) {
         out.quad({0, 0, screen.x, screen.y}, {0.05f, 0.06f, 0.08f, 0.92f});

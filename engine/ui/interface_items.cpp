@@ -8,6 +8,7 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text_field.h"
+#include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 
 namespace cs {
@@ -79,11 +80,19 @@ namespace {
 constexpr float kCursorSize = 32;  // points; the cursor images are drawn at this size
 }  // namespace
 
+bool cursor_image_shown(const World& world) {
+    const Input* in = world.find_service<Input>();
+    if (!in || in->cursor().image.empty()) return false;
+    const UiEvents* ui = world.find_service<UiEvents>();
+    const SceneObject* over = ui ? ui->target_at(in->pointer_position()) : nullptr;
+    return !(over && over->get_component<UiButton>());
+}
+
 void describe_interface(const World& world, float pixel_density, ScreenItems& out) {
     float d = pixel_density > 0 ? pixel_density : 1;
     for (SceneObject* o : interface_order(world)) describe_object(*o, out);
     if (const Gui* gui = world.find_service<Gui>()) gui->describe(world.screen_size().y, d, out);
-    if (const Input* in = world.find_service<Input>(); in && !in->cursor().image.empty()) {
+    if (const Input* in = world.find_service<Input>(); in && cursor_image_shown(world)) {
         // The cursor image in place of the system arrow, its hot spot (image pixels from the top
         // left) on the pointer.
         const CursorImage& c = in->cursor();

@@ -21,4 +21,8 @@ std::vector<SceneObject*> interface_order(const World& world);
 // pointer's cursor image when one is set.
 void describe_interface(const World& world, float pixel_density, ScreenItems& out);
 
+// Whether the cursor image is drawn now: one is set and the pointer is not over a button (there
+// the system arrow shows, so a crosshair never sits on a control).
+bool cursor_image_shown(const World& world);
+
 }  // namespace cs

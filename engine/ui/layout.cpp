@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -25,6 +26,39 @@ Rect place(const UiPlacement& l, Rect p, float k) {
     return {px - w * l.pivot.x, py - h * l.pivot.y, w, h};
 }
 
+bool crosses(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool holds(const Rect& outer, const Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
+// Moves `r` off a reserved part of the screen by the shortest of the four ways that keeps it on
+// the screen and off the other parts. A rectangle that holds the whole part (a backdrop, a
+// container over the screen) stays: its own widgets move instead.
+Rect clear_of(Rect r, const Rect& part, const std::vector<Rect>& all, Vec2 screen) {
+    if (!crosses(r, part) || holds(r, part)) return r;
+    const Vec2 moves[] = {{part.x - (r.x + r.width), 0}, {part.x + part.width - r.x, 0},
+                          {0, part.y - (r.y + r.height)}, {0, part.y + part.height - r.y}};
+    const Vec2* best = nullptr;
+    for (const Vec2& m : moves) {
+        const Rect moved{r.x + m.x, r.y + m.y, r.width, r.height};
+        if (moved.x < -0.5f || moved.y < -0.5f || moved.x + moved.width > screen.x + 0.5f ||
+            moved.y + moved.height > screen.y + 0.5f)
+            continue;
+        if (std::any_of(all.begin(), all.end(), [&](const Rect& other) { return crosses(moved, other) && !holds(moved, other); }))
+            continue;
+        if (!best || std::abs(m.x) + std::abs(m.y) < std::abs(best->x) + std::abs(best->y)) best = &m;
+    }
+    if (best) {
+        r.x += best->x;
+        r.y += best->y;
+    }
+    return r;
+}
+
 }  // namespace
 
 float UiScreen::scale_factor() const {
@@ -37,6 +71,10 @@ float UiScreen::scale_factor() const {
     if (minimum_size.x > 0) k = std::min(k, s.x / static_cast<double>(minimum_size.x));
     if (minimum_size.y > 0) k = std::min(k, s.y / static_cast<double>(minimum_size.y));
     return static_cast<float>(k);
+}
+
+bool UiScreen::keeps_clear_of(const std::string& part) const {
+    return keep_clear_of.empty() || std::find(keep_clear_of.begin(), keep_clear_of.end(), part) != keep_clear_of.end();
 }
 
 std::string UiScreen::validate() const {
@@ -82,8 +120,25 @@ Rect UiLayout::screen_rect() const {
     for (; o && !(screen = o->get_component<UiScreen>()); o = o->parent())
         if (auto* l = o->get_component<UiLayout>()) chain.push_back(l);
     const float k = screen ? screen->scale_factor() : 1;
-    const float aspect = screen_aspect(object().world());
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = place((*it)->placement(aspect), r, k);
+    const World& world = object().world();
+    const float aspect = screen_aspect(world);
+    // Under a screen every layout keeps clear of the parts reserved for others (the ads' views):
+    // the layouts that cross one move off it.
+    std::vector<Rect> boxes;
+    if (screen)
+        for (const auto& [name, part] : world.reserved_screen())
+            if (screen->keeps_clear_of(name)) boxes.push_back(part);
+    // A layout that crosses a box and finds no way off it keeps what it holds together: its
+    // widgets are not moved one by one out of it.
+    bool stuck = false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        r = place((*it)->placement(aspect), r, k);
+        if (stuck) continue;
+        for (const Rect& part : boxes) {
+            r = clear_of(r, part, boxes, world.screen_size());
+            stuck = stuck || (crosses(r, part) && !holds(r, part));
+        }
+    }
     return r;
 }
 

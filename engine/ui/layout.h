@@ -84,8 +84,12 @@ public:
     // from the reference one the scale shrinks so a layout made for this size still fits.
     Vec2 minimum_size;
     int order = 0;
+    // The reserved parts of the screen (World::reserve_screen) this screen's layouts keep clear
+    // of, by name; empty: all of them. A screen on which a part never shows may leave it out.
+    std::vector<std::string> keep_clear_of;
 
     float scale_factor() const;
+    bool keeps_clear_of(const std::string& part) const;
     std::string validate() const override;
 };
 

@@ -65,7 +65,7 @@ void UiTextField::on_pointer_down() {
 
 int UiTextField::caret_at(float x) const {
     const float k = ui_scale(object());
-    const float size = static_cast<float>(text_size) * k;
+    const float size = text_pixels(text_size, k);
     const int n = static_cast<int>(text.size());
     const float left = rect().x + padding * k;
     // The boundary nearest to x among the shown characters.
@@ -149,7 +149,7 @@ float UiTextField::inner_width(float scale) const {
 
 void UiTextField::keep_caret_in_view() {
     const float scale = ui_scale(object());
-    const float size = static_cast<float>(text_size) * scale;
+    const float size = text_pixels(text_size, scale);
     const float room = inner_width(scale);
     const int n = static_cast<int>(text.size());
     caret = std::clamp(caret, 0, n);
@@ -164,7 +164,7 @@ void UiTextField::describe(const WidgetLook& look, ScreenItems& out) const {
     const float k = look.scale;
     if (box_color.a > 0) out.quad(r, with_alpha(multiply(box_color, look.tint), look.alpha));
     if (focused) out.frame(r, std::max(1.0f, 2 * k), with_alpha(focus_color, look.alpha));
-    const float size = static_cast<float>(text_size) * k;
+    const float size = text_pixels(text_size, k);
     const float pad = padding * k;
     const Rect inner{r.x + pad, r.y, std::max(0.0f, r.width - 2 * pad), r.height};
     const float room = inner_width(k);

@@ -15,7 +15,8 @@ void register_ui_types() {
         .option("referenceSize", &UiScreen::reference_size)
         .option("heightWeight", &UiScreen::height_weight)
         .option("minimumSize", &UiScreen::minimum_size)
-        .option("order", &UiScreen::order);
+        .option("order", &UiScreen::order)
+        .option("keepClearOf", &UiScreen::keep_clear_of);
     r.add<UiLayout>("UiLayout")
         .option("anchorLow", &UiLayout::anchor_low)
         .option("anchorHigh", &UiLayout::anchor_high)

@@ -150,7 +150,7 @@ void UiPicture::describe(const WidgetLook& look, ScreenItems& out) const {
 void UiLabel::describe(const WidgetLook& look, const UiOutline* shadow, ScreenItems& out) const {
     if (text.empty()) return;
     Rect r = look.rect;
-    float size = static_cast<float>(text_size) * look.scale;
+    float size = text_pixels(text_size, look.scale);
     if (shadow)
         out.text({r.x + shadow->distance.x * look.scale, r.y + shadow->distance.y * look.scale, r.width, r.height},
                  with_alpha(shadow->color, look.alpha), text, size, align);

@@ -5,6 +5,7 @@
 // bar in the 3D scene, camera-facing quads); engine/ui/interface_items.h puts them in the one
 // order the interface is drawn and hit-tested in, and the renderer draws the items.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -152,6 +153,14 @@ struct FieldTraits<std::shared_ptr<const Texture>> {
 };
 
 class UiOutline;
+
+// Text is never drawn smaller than this many pixels, however far a small screen scales it down:
+// below it letters stop being readable.
+constexpr float kSmallestTextPixels = 11;
+// The pixel size of text of `text_size` reference pixels at the screen's scale `scale`.
+inline float text_pixels(int text_size, float scale) {
+    return std::max(static_cast<float>(text_size) * scale, kSmallestTextPixels);
+}
 
 class UiLabel : public UiWidget {
 public:

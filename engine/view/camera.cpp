@@ -23,6 +23,7 @@ float CameraView::aspect() const {
 float CameraView::vertical_field_of_view() const {
     float a = aspect();
     if (!(fit_aspect > 0) || a >= fit_aspect) return field_of_view;
+    if (fit_aspect_floor > 0) a = std::max(a, std::min(fit_aspect_floor, fit_aspect));
     // Keep tan(horizontal / 2) = tan(vertical / 2) * aspect as at `fit_aspect`.
     float t = std::tan(field_of_view * 0.5f * kDegToRad) * fit_aspect / a;
     return std::min(2 * std::atan(t) / kDegToRad, kMaxFieldOfView);
@@ -66,6 +67,7 @@ std::string CameraView::validate() const {
     if (!(far_plane > near_plane))
         return fmt::format("camera far plane {} is not beyond the near plane {}", far_plane, near_plane);
     if (fit_aspect < 0) return fmt::format("camera fit aspect {} is below 0", fit_aspect);
+    if (fit_aspect_floor < 0) return fmt::format("camera fit aspect floor {} is below 0", fit_aspect_floor);
     return {};
 }
 

@@ -21,6 +21,10 @@ public:
     // narrower screens (4:3, portrait) the vertical view widens so that the view across stays as
     // wide as at this ratio. 0 keeps the vertical view fixed at every ratio.
     float fit_aspect = 0;
+    // Below this ratio (a phone held upright) the vertical view stops widening and stays as at
+    // this ratio: the view across narrows, so the field fills the screen's width and its units
+    // keep a size to be seen, rather than the whole width shrinking into a strip. 0: no floor.
+    float fit_aspect_floor = 0;
 
     // The vertical field of view in degrees at the current screen size.
     float vertical_field_of_view() const;

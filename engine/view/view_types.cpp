@@ -13,7 +13,8 @@ void register_view_types() {
         .option("fieldOfView", &CameraView::field_of_view)
         .option("nearPlane", &CameraView::near_plane)
         .option("farPlane", &CameraView::far_plane)
-        .option("fitAspect", &CameraView::fit_aspect);
+        .option("fitAspect", &CameraView::fit_aspect)
+        .option("fitAspectFloor", &CameraView::fit_aspect_floor);
     r.add<ConeLight>("ConeLight")
         .option("coneAngle", &ConeLight::cone_angle)
         .option("range", &ConeLight::range)

@@ -1,3 +1,4 @@
+#include "game/battle/enemy_notice.h"
 #include "game/battle/battle_types.h"
 
 #include "engine/core/type_registry.h"
@@ -136,6 +137,13 @@ void register_battle_types() {
         .option("lift", &FloatingNotice::lift)
         .state("age", &FloatingNotice::age);
 
+    r.add<EnemyNotice>("EnemyNotice")
+        .option("notice", &EnemyNotice::notice)
+        .option("covers", &EnemyNotice::covers)
+        .option("introductions", &EnemyNotice::introductions)
+        .option("prefix", &EnemyNotice::prefix)
+        .option("seconds", &EnemyNotice::seconds);
+
     r.add<GameSpeed>("GameSpeed")
         .setting("fastScale", &GameSpeed::fastScale)
         .option("button", &GameSpeed::button)
@@ -191,7 +199,10 @@ void register_battle_types() {
         .state("VictoryCall", &Manager::VictoryCall)
         .state("Defeatedcall", &Manager::Defeatedcall)
         .state("surrendered", &Manager::surrendered)
+        .state("pauseStopped", &Manager::pauseStopped)
+        .state("speedBeforePause", &Manager::speedBeforePause)
         .state("decidedAt", &Manager::decidedAt)
+        .state("starsEarned", &Manager::starsEarned)
         .op("Pause", &Manager::Pause)
         .op("Resume", &Manager::Resume)
         .op("surrender", &Manager::surrender)
@@ -226,6 +237,7 @@ void register_battle_types() {
     r.add_static("CharacterManager.clickedPos", &CharacterManager::clickedPos, Vec3());
     r.add_static_reader("EnemySpawner.Instance", [] { return EnemySpawner::Instance.exists(); },
                         [] { EnemySpawner::Instance.reset(); });
+    r.add_static_reset("EnemyNotice.met", &EnemyNotice::met, std::set<std::string>());
     r.add_static("Mobile.camEnabled", &ControlsFlags::camEnabled, true);
     r.add_static("Mobile.deployMode", &ControlsFlags::deployMode, false);
     r.add_static("Mobile.selectionModeMove", &ControlsFlags::selectionModeMove, false);

@@ -1,3 +1,4 @@
+#include "game/shared/unit_card.h"
 #include "game/battle/character_manager.h"
 
 #include <algorithm>
@@ -79,6 +80,12 @@ void CharacterManager::addCharacterButtons() { build_unit_buttons(); }
 
 void CharacterManager::label_button(SceneObject& b, size_t i) {
     if (auto* label = b.get_component_in_children<UiLabel>()) label->text = fmt::format("{} $", troops[i].troopCosts);
+    // The card over the button: price, damage and lives from the unit's template.
+    if (SceneObject* card = b.child("Card"))
+        if (auto* text = card->get_component<UiLabel>())
+            if (const SceneObject* unit = troops[i].deployableTroops.get())
+                if (const auto* c = unit->get_component<Character>())
+                    text->text = unit_card_text(troops[i].troopCosts, c->damage, c->lives);
     // The stats panel: the unit's name, hit points, damage and range, from its template.
     if (SceneObject* stats = b.child("Stats"); stats && stats->child("Stats text"))
         if (auto* text = stats->child("Stats text")->get_component<UiLabel>())

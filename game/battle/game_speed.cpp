@@ -26,8 +26,8 @@ void GameSpeed::apply() {
     } else if (!doubleSpeed && set_fast_ && scale == fastScale) {
         world().set_time_scale(1);
         set_fast_ = false;
-    } else if (scale != fastScale) {
-        set_fast_ = false;  // someone else's time scale now
+    } else if (scale != fastScale && scale != 0) {
+        set_fast_ = false;  // someone else's time scale now (a stop keeps the fast one ours)
     }
     if (SceneObject* b = button.get())
         if (auto* label = b->get_component_in_children<UiLabel>()) label->text = doubleSpeed ? fastLabel : normalLabel;

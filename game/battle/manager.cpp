@@ -14,8 +14,10 @@
 #include "game/battle/castle.h"
 #include "game/levels/fader.h"
 #include "game/levels/level_manager.h"
+#include "game/levels/level_stars.h"
 #include "game/levels/preferences.h"
 #include "game/levels/scene_names.h"
+#include "game/levels/settings.h"
 #include "game/services/max_mediation.h"
 
 namespace cs {
@@ -145,6 +147,8 @@ void Manager::update() {
     if (victory && !panel_shown(VictoryMenu) && !VictoryCall) {
         VictoryCall = true;
         if (decidedAt < 0) decidedAt = time;
+        starsEarned = stars_for_strength(playerCastleStrength, playerCastleStrengthStart);
+        record_stars(current_level(), starsEarned);
         start_routine(Victory());
     }
 
@@ -215,10 +219,11 @@ Routine Manager::WaitGameOver() {
 Routine Manager::WaitPause() {
     fade_in();
     check_rewarded();
-    co_await wait(kPauseFadeSeconds);
+    // A stopped battle counts the panel's waits in real time.
+    co_await (pauseStopped ? wait_real(kPauseFadeSeconds) : wait(kPauseFadeSeconds));
     fade_out();
     set_shown(PausePanel, true);
-    co_await wait(kAdsAfterSeconds);
+    co_await (pauseStopped ? wait_real(kAdsAfterSeconds) : wait(kAdsAfterSeconds));
     ask_for_ads();
 }
 
@@ -236,11 +241,19 @@ void Manager::unlock_next_level() {
     prefs.LevelUnlock(unlock);
 }
 
+int Manager::current_level() const {
+    const LevelManager* lm = LevelManager::Instance.get();
+    return lm ? lm->CurLevel : Preferences::Instance().Level();
+}
+
 void Manager::show_result(bool won) {
     SceneObject* panel = (won ? VictoryMenu : GameOverMenu).get();
     if (!panel) return;
     const LevelManager* lm = LevelManager::Instance.get();
-    const int level = lm ? lm->CurLevel : Preferences::Instance().Level();
+    const int level = current_level();
+    if (won)
+        if (SceneObject* stars = panel->child("Stars"))
+            if (auto* image = stars->get_component<UiImage>()) image->sprite = stars_sprite(starsEarned);
     int lost = 0;
     if (const BattleReport* report = world().find_first<BattleReport>()) lost = report->knightsLost;
     if (SceneObject* details = panel->child("Details"))
@@ -255,11 +268,19 @@ void Manager::show_result(bool won) {
 
 // ---- buttons ----
 
-void Manager::Pause() { start_routine(WaitPause()); }
+void Manager::Pause() {
+    if (!pauseStopped && Settings::load().pauseStopsBattle) {
+        pauseStopped = true;
+        speedBeforePause = world().time_scale();
+        world().set_time_scale(0);
+    }
+    start_routine(WaitPause());
+}
 
 void Manager::Resume() {
     if (MaxMediation* ads = MaxMediation::Instance(world())) ads->HideRectBanner();
-    world().set_time_scale(1);
+    world().set_time_scale(pauseStopped ? speedBeforePause : 1);
+    pauseStopped = false;
     start_routine(WaitResume());
 }
 

@@ -43,7 +43,12 @@ public:
     bool showMinimap = false;
     bool VictoryCall = false, Defeatedcall = false;
     bool surrendered = false;  // the defeat sequence then runs on real time
+    // With the player's setting "Pause stops the battle": the pause holds the battle's time
+    // still and the resume gives back the speed it had (else the pause leaves time running).
+    bool pauseStopped = false;
+    float speedBeforePause = 1;
     float decidedAt = -1;      // battle time of the first result, for the panels
+    int starsEarned = 0;       // the win's stars, by the castle strength left when it was won
 
     void start() override;
     void update() override;
@@ -82,6 +87,7 @@ private:
     void fade_in();
     void fade_out();
     void show_result(bool won);
+    int current_level() const;
     void unlock_next_level();
     void ask_for_ads();
     bool panel_shown(const ObjectRef& panel) const;

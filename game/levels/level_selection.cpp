@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/widgets.h"
 #include "game/levels/fader.h"
+#include "game/levels/level_stars.h"
 #include "game/levels/preferences.h"
 #include "game/levels/scene_names.h"
 
@@ -30,6 +31,12 @@ void LevelSelection::start() {
         button->clickable = !locked;
         // The lock is looked up among the children, shown or not.
         if (SceneObject* lock = button->object().child("lock")) lock->set_active(locked);
+        // A won level shows its best stars.
+        if (SceneObject* stars = button->object().child("Stars")) {
+            const int best = best_stars(static_cast<int>(i));
+            stars->set_active(best > 0 && !locked);
+            if (auto* image = stars->get_component<UiImage>()) image->sprite = stars_sprite(best);
+        }
     }
 }
 

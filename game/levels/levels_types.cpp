@@ -1,3 +1,5 @@
+#include "game/levels/input_wording.h"
+#include "game/levels/sound_control.h"
 #include "game/levels/levels_types.h"
 
 #include "engine/core/type_registry.h"
@@ -61,6 +63,21 @@ void register_levels_types() {
         .op("MoreFun", &MainMenu::MoreFun)
         .op("PrivacyPolicy", &MainMenu::PrivacyPolicy);
     r.add<FrameRateLabel>("FrameRateLabel").option("format", &FrameRateLabel::format);
+    r.add<InputWording>("InputWording")
+        .option("touchText", &InputWording::touchText)
+        .option("mouseText", &InputWording::mouseText);
+
+    r.add<SoundControl>("SoundControl")
+        .option("button", &SoundControl::button)
+        .option("notice", &SoundControl::notice)
+        .option("onSprite", &SoundControl::onSprite)
+        .option("offSprite", &SoundControl::offSprite)
+        .option("onText", &SoundControl::onText)
+        .option("offText", &SoundControl::offText)
+        .option("seconds", &SoundControl::seconds)
+        .state("wasMuted", &SoundControl::wasMuted)
+        .op("toggleSound", &SoundControl::toggleSound);
+
     r.add<SettingsScreen>("SettingsScreen")
         .option("panel", &SettingsScreen::panel)
         .setting("volumeStep", &SettingsScreen::volumeStep)
@@ -74,7 +91,8 @@ void register_levels_types() {
         .op("EffectsDown", &SettingsScreen::EffectsDown)
         .op("ToggleDoubleSpeed", &SettingsScreen::ToggleDoubleSpeed)
         .op("ToggleShowFps", &SettingsScreen::ToggleShowFps)
-        .op("ToggleColourBlind", &SettingsScreen::ToggleColourBlind);
+        .op("ToggleColourBlind", &SettingsScreen::ToggleColourBlind)
+        .op("TogglePauseStopsBattle", &SettingsScreen::TogglePauseStopsBattle);
     r.add<SideColours>("SideColours").setting("swaps", &SideColours::swaps).state("colourBlind", &SideColours::colourBlind);
     r.add<SideColoured>("SideColoured");
     r.add<LevelSelection>("LevelSelection")

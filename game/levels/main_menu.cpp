@@ -3,7 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
+#include "engine/ui/widgets.h"
 #include "game/levels/fader.h"
+#include "game/levels/level_stars.h"
 #include "game/levels/scene_names.h"
 #include "game/services/max_mediation.h"
 
@@ -22,7 +24,12 @@ void MainMenu::awake() {
     if (MaxMediation* ads = MaxMediation::Instance(world())) ads->ShowBanner();
 }
 
-void MainMenu::start() { world().set_time_scale(1); }
+void MainMenu::start() {
+    world().set_time_scale(1);
+    // The stars of every won level together.
+    if (ObjectRef total = world().find("Stars total"))
+        if (auto* label = total->get_component<UiLabel>()) label->text = "Stars: " + std::to_string(total_stars());
+}
 
 void MainMenu::Play() {
     if (SceneObject* f = Myfader.get())

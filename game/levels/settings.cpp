@@ -16,6 +16,7 @@ constexpr const char* kMute = "mute";
 constexpr const char* kDoubleSpeed = "doublespeed";
 constexpr const char* kShowFps = "showfps";
 constexpr const char* kColourBlind = "colourblind";
+constexpr const char* kPauseStopsBattle = "pausestopsbattle";
 constexpr const char* kLastJoinAddress = "lastjoinaddress";
 
 int percent(int v) { return std::clamp(v, 0, 100); }
@@ -31,6 +32,7 @@ Settings Settings::load(const KeyValueStore& s) {
     out.doubleSpeed = s.get_int(kDoubleSpeed, d.doubleSpeed) != 0;
     out.showFps = s.get_int(kShowFps, d.showFps) != 0;
     out.colourBlind = s.get_int(kColourBlind, d.colourBlind) != 0;
+    out.pauseStopsBattle = s.get_int(kPauseStopsBattle, d.pauseStopsBattle) != 0;
     if (auto address = s.get_text(kLastJoinAddress); address && !address->empty()) {
         NetAddress parsed;
         std::string why;
@@ -54,6 +56,7 @@ void Settings::save(KeyValueStore& s) const {
     s.set_int(kDoubleSpeed, doubleSpeed);
     s.set_int(kShowFps, showFps);
     s.set_int(kColourBlind, colourBlind);
+    s.set_int(kPauseStopsBattle, pauseStopsBattle);
     s.set_text(kLastJoinAddress, lastJoinAddress);
     s.flush();
 }

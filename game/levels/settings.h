@@ -1,6 +1,7 @@
 #pragma once
 // The player's settings: music and effects volumes (percent), mute (the key M), the ×2 game speed
-// as the battle's default, the frame-rate display, colour-blind-safe side colours, and the address
+// as the battle's default, the frame-rate display, colour-blind-safe side colours, whether the
+// pause stops the battle, and the address
 // of the network game last joined. Saved in the device's key-value store beside the progress,
 // under keys of their own; each change is written at once.
 
@@ -18,6 +19,7 @@ struct Settings {
     bool doubleSpeed = false;
     bool showFps = false;
     bool colourBlind = false;
+    bool pauseStopsBattle = false;  // the pause panel stops the battle's time while it is up
     std::string lastJoinAddress;  // "host[:port]"; empty before the first join
 
     // A saved address is used only when it is an address and at most this long (the file is

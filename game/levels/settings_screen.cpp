@@ -59,6 +59,7 @@ void SettingsScreen::show_values() {
     set_text(w, "Speed value", settings.doubleSpeed ? "×2" : "×1");
     set_text(w, "FPS value", settings.showFps ? onText : offText);
     set_text(w, "Colours value", settings.colourBlind ? onText : offText);
+    set_text(w, "Pause value", settings.pauseStopsBattle ? onText : offText);
 }
 
 }  // namespace cs

@@ -1,6 +1,7 @@
 #pragma once
 // The settings screen of the main menu: music and effects volume, the battle's x2 speed as
-// default, the frame-rate display and colour-blind-safe side colours. A panel shown over the
+// default, the frame-rate display, colour-blind-safe side colours and whether the pause stops
+// the battle. A panel shown over the
 // menu; every change is saved at once and the volumes take effect at once.
 
 #include <string>
@@ -30,6 +31,7 @@ public:
     void ToggleDoubleSpeed() { toggle(settings.doubleSpeed); }
     void ToggleShowFps() { toggle(settings.showFps); }
     void ToggleColourBlind() { toggle(settings.colourBlind); }
+    void TogglePauseStopsBattle() { toggle(settings.pauseStopsBattle); }
 
     // ---- run-time state ----
     Settings settings;

@@ -41,6 +41,12 @@ void MaxMediation::awake() {
     if (!_instance) {
         _instance = this;
         world().keep_across_loads(object());
+        // The banner's and the rectangle's places stay the views' own on every screen, from now
+        // on, so that no screen lays a control out where a view may come.
+        const ScreenAnchor banner = bannerPosition, rectangle = rectanglePosition;
+        world().reserve_screen("ad banner", [banner](Vec2 screen) { return ad_view_rect(AdFormat::banner, banner, screen); });
+        world().reserve_screen("ad rectangle",
+                               [rectangle](Vec2 screen) { return ad_view_rect(AdFormat::rectangle, rectangle, screen); });
     } else if (_instance != this) {
         world().destroy(&object());
     }

@@ -30,6 +30,7 @@ constexpr Color kLoadedTint{0, 1, 1, 1};
 constexpr Color kActiveTint{1, 0, 0, 1};
 constexpr Color kAffordableTint{1, 1, 1, 1};
 constexpr Color kTooDearTint{0.7f, 0.7f, 0.7f, 1};
+constexpr Color kTooDearPrice{1, 0.25f, 0.2f, 1};
 }  // namespace
 
 Vec2 ArmyCommandCore::hot_spot(const std::string&) const { return {0, 0}; }
@@ -269,9 +270,19 @@ void ArmyCommandCore::show_gold(const std::string& text) {
 }
 
 void ArmyCommandCore::tint_unit_buttons() {
-    for (const Troop& t : troops)
-        if (auto* image = component_on<UiImage>(t.button.object()))
-            image->color = affordable(t) ? kAffordableTint : kTooDearTint;
+    // An affordable price keeps the colour the button template gives it.
+    Color affordable_price = Color::white();
+    if (const SceneObject* t = button.get())
+        if (const SceneObject* price = t->child("Price"))
+            if (const auto* label = price->get_component<UiLabel>()) affordable_price = label->color;
+    for (const Troop& t : troops) {
+        const bool can_pay = affordable(t);
+        if (auto* image = component_on<UiImage>(t.button.object())) image->color = can_pay ? kAffordableTint : kTooDearTint;
+        // A button with a price label of its own shows the price in red while it is too dear.
+        if (SceneObject* b = t.button.object().get())
+            if (SceneObject* price = b->child("Price"))
+                if (auto* label = price->get_component<UiLabel>()) label->color = can_pay ? affordable_price : kTooDearPrice;
+    }
 }
 
 Routine ArmyCommandCore::show_for(ObjectRef part, double seconds, bool unless_shown) {

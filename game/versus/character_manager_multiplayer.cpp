@@ -1,3 +1,4 @@
+#include "game/shared/unit_card.h"
 #include "game/versus/character_manager_multiplayer.h"
 
 #include <cctype>
@@ -109,7 +110,7 @@ void CharacterManagerMultiplayer::label_button(SceneObject& b, size_t i) {
         // validate() made sure that every unit template carries its unit behaviour.
         const SceneObject* unit = troops[i].deployableTroops.get();
         if (const CharacterMultiplayer* u = unit ? unit_behaviour(*unit) : nullptr)
-            label->text = fmt::format("Price: {}\n Damage: {}\n Lives: {}", troops[i].troopCosts, u->damage, u->lives);
+            label->text = unit_card_text(troops[i].troopCosts, u->damage, u->lives);
     }
 }
 

@@ -89,6 +89,31 @@ struct BattleLayout {
     }
 };
 
+// How tall the knight standing with its foot at `foot` is drawn: the rows from its foot up that
+// show its steel or its blue, until three rows in a row show neither.
+int knight_height(const Image& img, Vec2 foot) {
+    auto knight = [](Color c) {
+        bool steel = std::abs(c.r - c.g) < 0.08f && std::abs(c.b - c.g) < 0.12f && brightness(c) > 0.4f;
+        return steel || blue(c);
+    };
+    auto knight_row = [&](int y) {
+        int n = 0;
+        for (int x = static_cast<int>(foot.x) - 10; x <= static_cast<int>(foot.x) + 10; ++x)
+            n += x >= 0 && x < img.w && y >= 0 && y < img.h && knight(img.at(x, y));
+        return n >= 2;
+    };
+    int tall = 0;
+    for (int y = static_cast<int>(foot.y) - 3, misses = 0; y < img.h && misses < 3; ++y) {
+        if (knight_row(y)) {
+            tall = y - static_cast<int>(foot.y);
+            misses = 0;
+        } else if (tall > 0) {
+            ++misses;
+        }
+    }
+    return tall;
+}
+
 TEST_F(GameRun, BattleScreenshotShowsGroundBothCastlesBothSidesAndTheInterface) {
     BattleLayout layout;
     ASSERT_TRUE(layout.load());
@@ -132,28 +157,8 @@ TEST_F(GameRun, BattleScreenshotShowsGroundBothCastlesBothSidesAndTheInterface) 
     EXPECT_EQ(img.count(s({9, 2, -12}), 6, blue), 0);
     EXPECT_GT(img.count(s({9, 2, 8}), 6, red), 4);
     EXPECT_EQ(img.count(s({-9, 2, 8}), 6, red), 0);
-    // The knight stands tall enough to be told from the other units: the rows from its foot up
-    // that show its steel or its blue, until three rows in a row show neither.
-    auto knight = [](Color c) {
-        bool steel = std::abs(c.r - c.g) < 0.08f && std::abs(c.b - c.g) < 0.12f && brightness(c) > 0.4f;
-        return steel || blue(c);
-    };
-    Vec2 foot = s({-9, 0, -12});
-    auto knight_row = [&](int y) {
-        int n = 0;
-        for (int x = static_cast<int>(foot.x) - 10; x <= static_cast<int>(foot.x) + 10; ++x)
-            n += x >= 0 && x < img.w && y >= 0 && y < img.h && knight(img.at(x, y));
-        return n >= 2;
-    };
-    int tall = 0;
-    for (int y = static_cast<int>(foot.y) - 3, misses = 0; y < img.h && misses < 3; ++y) {
-        if (knight_row(y)) {
-            tall = y - static_cast<int>(foot.y);
-            misses = 0;
-        } else if (tall > 0) {
-            ++misses;
-        }
-    }
+    // The knight stands tall enough to be told from the other units.
+    const int tall = knight_height(img, s({-9, 0, -12}));
     EXPECT_GE(tall, 35) << "the knight is " << tall << " pixels tall";
     // The interface: the gold label's yellow digits at the top right.
     Rect gold = layout.world.find("Canvas/gold text")->get_component<UiLayout>()->screen_rect();
@@ -192,6 +197,27 @@ TEST_F(GameRun, BothCastlesAreInViewAtFourThreeSixteenNineAndNineSixteen) {
         EXPECT_GT(img.count(s({0, 13.5f, -45}), 3, blue), 8) << "the player's keep roof";
         EXPECT_GT(img.count(s({0, 13.6f, 45}), 2, red), 4) << "the enemy keep roof";
     }
+}
+
+// On a phone held upright the field fills the width closer up: a knight there still stands at
+// least 24 pixels tall (at 1280 x 720 it stands 35 or more).
+TEST_F(GameRun, AKnightStandsTallEnoughOnAPortraitPhone) {
+    const std::string prefix = has_display() ? "" : "xvfb-run -a -s '-screen 0 1400x1400x24' ";
+    BattleLayout layout;
+    ASSERT_TRUE(layout.load({720, 1280}));
+    fs::path script = write("portrait.json", R"({"scene": "GamePlay", "screen": [720, 1280], "steps": [
+      {"at": 0, "time_scale": 0},
+      {"at": 0, "spawn": {"template": "Knight", "name": "Shot knight", "position": [-9, 0, -12]}},
+      {"at": 0.2, "quit": true}]})");
+    fs::path png = dir / "portrait.png";
+    std::string out;
+    ASSERT_EQ(scenario.run_program("--script '" + script.string() + "' --screenshot '" + png.string() + "'", out, prefix), 0)
+        << out;
+    Image img;
+    ASSERT_TRUE(img.load(png)) << out;
+    ASSERT_EQ(img.w, 720);
+    const int tall = knight_height(img, layout.screen({-9, 0, -12}));
+    EXPECT_GE(tall, 24) << "the knight is " << tall << " pixels tall";
 }
 
 // A copy of the content whose battle has a button that buys gold.

@@ -16,7 +16,11 @@
 #include <fmt/format.h>
 
 #include "engine/render/font.h"
+#include "engine/sdk/ad_mediation.h"
+#include "game/battle/castle.h"
+#include "game/battle/manager.h"
 #include "game/game_types.h"
+#include "game/services/max_mediation.h"
 #include "game/versus/versus_match.h"
 #include "support/game_world.h"
 #include "support/interface_check.h"
@@ -126,10 +130,10 @@ TEST_F(InterfaceLayout, BattleAtEveryShape) {
         battle(0, 1);
         frames(3);
         // The battle screen with every notice it can show at once.
-        for (const char* notice : {"gold warning", "deploy hint", "added gold text", "frame rate"})
+        for (const char* notice : {"gold warning", "deploy hint", "added gold text", "frame rate", "enemy notice", "sound notice"})
             if (SceneObject* o = any(notice)) reveal(*o);
         const auto boxes = test::widget_boxes(world());
-        expect_seen(boxes, {"Pause button", "wave counter", "gold text", "Enemy castle strength bar", "Bomb button",
+        expect_seen(boxes, {"Pause button", "Sound button", "wave counter", "gold text", "Enemy castle strength bar", "Bomb button",
                             "Deploy units button", "Up arrow", "Price", "deploy hint"});
         check("battle", boxes);
         if (font_) check_text("battle", *font_);
@@ -195,6 +199,119 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
     }
     // The two-player battle's class-level members point into this world: let them go with it.
     reset_game_state();
+    report();
+}
+
+// A run as a player has it: from the splash (so the banner is up) into every scene, and in the
+// battle into the pause and both result panels (the rectangle ad shows with them). No shown
+// button, label or panel may cross a shown ad's view, at the shapes players bring.
+class AdsKeepTheirPlaces : public InterfaceLayout {
+protected:
+    int ads_seen = 0;
+
+    void check_ads(const std::string& state, bool want_rectangle = false) {
+        const std::string where = shape_name(world().screen_size()) + " " + state + ": ";
+        const auto views = ads().shown_views();
+        const bool banner = std::any_of(views.begin(), views.end(), [](const auto& v) { return v.format == AdFormat::banner; });
+        const bool rectangle = std::any_of(views.begin(), views.end(), [](const auto& v) { return v.format == AdFormat::rectangle; });
+        check_text_sizes(state);
+        if (!banner) problems.push_back(where + "the banner is not up");
+        if (want_rectangle && !rectangle) problems.push_back(where + "the rectangle ad is not up");
+        for (const auto& v : views) {
+            ++ads_seen;
+            const Rect ad = ad_view_rect(v.format, v.anchor, world().screen_size());
+            for (const test::WidgetBox& b : test::widget_boxes(world())) {
+                const Rect& r = b.rect;
+                // A backdrop over the whole screen lies under the ads by design.
+                const Vec2 s = world().screen_size();
+                if (!b.seen || (r.x <= 0.5f && r.y <= 0.5f && r.x + r.width >= s.x - 0.5f && r.y + r.height >= s.y - 0.5f)) continue;
+                // Touching edges do not cross; a pixel's rounding does not either.
+                if (r.x + 0.5f < ad.x + ad.width && ad.x + 0.5f < r.x + r.width && r.y + 0.5f < ad.y + ad.height &&
+                    ad.y + 0.5f < r.y + r.height)
+                    problems.push_back(where + fmt::format("\"{}\" ({:.0f},{:.0f} {:.0f}x{:.0f}) crosses the {} ad", b.name, r.x, r.y,
+                                                           r.width, r.height, ad_format_name(v.format)));
+            }
+        }
+    }
+    // No text on the screen is drawn under 11 pixels.
+    void check_text_sizes(const std::string& state) {
+        for (SceneObject* o : interface_order(world())) {
+            auto* label = o->get_component<UiLabel>();
+            auto* layout = o->get_component<UiLayout>();
+            if (!label || !label->enabled() || !layout || label->text.empty()) continue;
+            ScreenItems items;
+            label->describe({layout->screen_rect(), 1, ui_scale(*o)}, nullptr, items);
+            for (const ScreenItem& t : items.items)
+                if (t.text_size < 11)
+                    problems.push_back(shape_name(world().screen_size()) + " " + state +
+                                       fmt::format(": \"{}\" drawn at {:.1f} px", o->name(), t.text_size));
+        }
+    }
+    Manager* manager() { return on<Manager>("Game manager"); }
+    // Into the battle of the first level (tutorial done), the banner still up from the menus.
+    void into_battle() {
+        Preferences::Instance().Level(0);
+        Preferences::Instance().Tutorial(1);
+        ASSERT_TRUE(world().load_scene_now("GamePlay"));
+        frames(3);
+    }
+};
+
+TEST_F(AdsKeepTheirPlaces, FromTheSplashThroughEveryScreen) {
+    const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {720, 1280}, {2560, 1080}, {640, 360}};
+    for (Vec2 shape : shapes) {
+        make_world();
+        world().set_screen_size(shape);
+        ASSERT_TRUE(world().load_scene_now("Splash"));
+        // The splash asks for its ad after 8 s; with no app-open ad loaded yet the banner shows.
+        ASSERT_TRUE(run_until([&] { return world().scene_name() == "MainMenu"; }, 12)) << shape_name(shape);
+        frames(3);
+        check_ads("MainMenu");
+        for (const char* panel : {"Versus choice", "Settings panel"}) {
+            SceneObject* p = any(panel);
+            ASSERT_TRUE(p) << panel;
+            reveal(*p);
+            check_ads(std::string("MainMenu, ") + panel);
+            p->set_active(false);
+        }
+        ASSERT_TRUE(world().load_scene_now("LevelSelection"));
+        frames(3);
+        check_ads("LevelSelection");
+        ASSERT_TRUE(world().load_scene_now("LoadingScene"));
+        frames(3);
+        check_ads("LoadingScene", true);
+
+        into_battle();
+        check_ads("battle");
+        manager()->Pause();
+        frames(60);
+        check_ads("battle, paused", true);
+        manager()->Resume();
+        frames(60);
+        for (const ObjectRef& piece : world().find_all_with_tag("Enemy Castle")) piece->get_component<Castle>()->lives = 0;
+        frames(80);
+        EXPECT_TRUE(shown("Victory panel")) << shape_name(shape);
+        check_ads("battle, won", true);
+
+        into_battle();
+        for (const ObjectRef& piece : world().find_all_with_tag("Player Castle")) piece->get_component<Castle>()->lives = 0;
+        frames(80);
+        EXPECT_TRUE(shown("Game over panel")) << shape_name(shape);
+        check_ads("battle, lost", true);
+
+        // Home from the result hides the rectangle; the banner stays.
+        MaxMediation::Instance(world())->HideRectBanner();
+        reset_game_state();
+        ASSERT_TRUE(world().load_scene_now("Versus"));
+        frames(3);
+        check_ads("versus");
+        if (SceneObject* result = any("Battle result")) {
+            reveal(*result);
+            check_ads("versus, result");
+        }
+        reset_game_state();
+    }
+    EXPECT_GT(ads_seen, 40);
     report();
 }
 

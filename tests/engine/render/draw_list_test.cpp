@@ -271,8 +271,8 @@ TEST_F(RenderScene, CursorImageIsDrawnWithItsHotSpotOnThePointerOnlyWhenSet) {
     }
 }
 
-// The ad network describes its own views: drawn over every widget, at their anchors, scaled for
-// the density; the renderer names no ad type.
+// The ad network describes its own views: drawn over every widget, at their anchors, sized for
+// the screen (800x600: five sixths of their size); the renderer names no ad type.
 TEST_F(RenderScene, TheAdNetworksViewsAreDrawnOverTheInterfaceAtTheirAnchors) {
     auto& ads = static_cast<LocalAdNetwork&>(ad_mediation(world));
     ads.initialise();
@@ -282,20 +282,22 @@ TEST_F(RenderScene, TheAdNetworksViewsAreDrawnOverTheInterfaceAtTheirAnchors) {
     EXPECT_EQ(ui().ui.size(), plain) << "made, not shown";
     ads.show_banner("banner");
     ads.show_rectangle("rect");
-    for (float density : {1.0f, 2.0f}) {
-        SCOPED_TRACE(density);
-        DrawList l = ui(density);
-        ASSERT_GT(l.ui.size(), plain);
-        const ScreenItem *banner = nullptr, *rect = nullptr;
-        for (size_t i = plain; i < l.ui.size(); ++i) {
-            if (l.ui[i].text == "Ad: banner") banner = &l.ui[i];
-            if (l.ui[i].text == "Ad: rectangle") rect = &l.ui[i];
-        }
-        ASSERT_NE(banner, nullptr);
-        ASSERT_NE(rect, nullptr);
-        EXPECT_EQ(banner->rect, (Rect{400 - 160 * density, 0, 320 * density, 50 * density}));
-        EXPECT_EQ(rect->rect, (Rect{0, 600 - 250 * density, 300 * density, 250 * density}));
+    DrawList l = ui();
+    ASSERT_GT(l.ui.size(), plain);
+    const ScreenItem *banner = nullptr, *rect = nullptr;
+    for (size_t i = plain; i < l.ui.size(); ++i) {
+        if (l.ui[i].text == "Ad: banner") banner = &l.ui[i];
+        if (l.ui[i].text == "Ad: rectangle") rect = &l.ui[i];
     }
+    ASSERT_NE(banner, nullptr);
+    ASSERT_NE(rect, nullptr);
+    const float k = 600.0f / 720;
+    EXPECT_NEAR(banner->rect.x, (800 - 320 * k) / 2, 1e-3);
+    EXPECT_NEAR(banner->rect.y, 0, 1e-3);
+    EXPECT_NEAR(banner->rect.width, 320 * k, 1e-3);
+    EXPECT_NEAR(rect->rect.x, 0, 1e-3);
+    EXPECT_NEAR(rect->rect.y, 600 - 250 * k, 1e-3);
+    EXPECT_NEAR(rect->rect.height, 250 * k, 1e-3);
     ads.hide_banner("banner");
     ads.hide_rectangle("rect");
     EXPECT_EQ(ui().ui.size(), plain);

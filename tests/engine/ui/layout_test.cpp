@@ -133,3 +133,71 @@ TEST(UiScreen, MinimumSizeBoundsTheScale) {
 
 }  // namespace
 }  // namespace cs
+
+namespace cs {
+namespace {
+
+// A reserved part of an 800 x 600 screen (a box at the right middle, 200 x 200) and layouts
+// under a screen placed around it.
+TEST(UiLayout, KeepsClearOfReservedParts) {
+    struct Case {
+        const char* name;
+        Vec2 anchor, pivot, size, offset;
+        Rect want;
+    };
+    const Rect box{600, 200, 200, 200};
+    const Case cases[] = {
+        {"clear of it already", {0, 0}, {0, 0}, {100, 50}, {10, 10}, {10, 10, 100, 50}},
+        {"crossing its left edge: moved left", {1, 0.5f}, {1, 0.5f}, {100, 50}, {-150, 0}, {500, 275, 100, 50}},
+        {"crossing its top: moved up", {1, 0.5f}, {1, 0}, {100, 50}, {-20, 80}, {680, 400, 100, 50}},
+        {"crossing its bottom: moved down", {1, 0.5f}, {1, 1}, {100, 50}, {-20, -80}, {680, 150, 100, 50}},
+        {"holding the whole part: stays", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 600}, {0, 0}, {0, 0, 800, 600}},
+        {"no way off on the screen: stays", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 500}, {0, 0}, {50, 50, 700, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.set_screen_size({800, 600});
+        w.reserve_screen("box", [box](Vec2) { return box; });
+        SceneObject* root = w.create("screen");
+        root->add_component<UiScreen>();
+        SceneObject* o = w.create("w", root);
+        auto* l = o->add_component<UiLayout>();
+        l->anchor_low = l->anchor_high = c.anchor;
+        l->pivot = c.pivot;
+        l->size = c.size;
+        l->offset = c.offset;
+        EXPECT_TRUE(uitest::near(l->screen_rect(), c.want));
+    }
+}
+
+TEST(UiLayout, AScreenMayLeaveAReservedPartOutAndAStuckPanelKeepsItsWidgets) {
+    World w;
+    w.set_screen_size({800, 600});
+    w.reserve_screen("ad", [](Vec2 s) { return Rect{s.x - 200, 200, 200, 200}; });
+    SceneObject* root = w.create("screen");
+    auto* screen = root->add_component<UiScreen>();
+    // A panel too large to get off the part; its button inside sits on the part too.
+    SceneObject* panel = w.create("panel", root);
+    auto* pl = panel->add_component<UiLayout>();
+    pl->size = {700, 500};
+    SceneObject* button = w.create("button", panel);
+    auto* bl = button->add_component<UiLayout>();
+    bl->anchor_low = bl->anchor_high = bl->pivot = {1, 0.5f};
+    bl->size = {100, 50};
+    EXPECT_TRUE(uitest::near(bl->screen_rect(), Rect{650, 275, 100, 50}));
+    // A lone widget there moves, the shortest way (down rather than left).
+    SceneObject* lone = w.create("lone", root);
+    auto* ll = lone->add_component<UiLayout>();
+    ll->anchor_low = ll->anchor_high = ll->pivot = {1, 0.5f};
+    ll->size = {100, 50};
+    EXPECT_TRUE(uitest::near(ll->screen_rect(), Rect{700, 150, 100, 50}));
+    // Follows the screen's size, and a screen that leaves the part out ignores it.
+    w.set_screen_size({1000, 600});
+    EXPECT_TRUE(uitest::near(ll->screen_rect(), Rect{900, 150, 100, 50}));
+    screen->keep_clear_of = {"banner"};
+    EXPECT_TRUE(uitest::near(ll->screen_rect(), Rect{900, 275, 100, 50}));
+}
+
+}  // namespace
+}  // namespace cs

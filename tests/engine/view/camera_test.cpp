@@ -114,5 +114,27 @@ TEST(Camera, NarrowScreensWidenTheVerticalViewToKeepTheViewAcross) {
     EXPECT_FLOAT_EQ(cam->vertical_field_of_view(), 50);
 }
 
+// With a floor, screens narrower than it keep the vertical view of the floor's ratio: the view
+// across narrows in step with the screen, so things keep their size on the screen's height.
+TEST(Camera, BelowItsFloorTheVerticalViewStopsWidening) {
+    World w;
+    CameraView* cam = w.create("Main Camera")->add_component<CameraView>();
+    cam->field_of_view = 50;
+    cam->fit_aspect = 16.0f / 9.0f;
+    cam->fit_aspect_floor = 0.75f;
+    w.set_screen_size({1024, 768});  // above the floor: the view across of 16:9, as without one
+    EXPECT_NEAR(std::tan(cam->vertical_field_of_view() * 0.5f * kDegToRad) * cam->aspect(), std::tan(25 * kDegToRad) * 16 / 9,
+                1e-3);
+    w.set_screen_size({750, 1000});  // at the floor
+    const float at_floor = cam->vertical_field_of_view();
+    EXPECT_NEAR(std::tan(at_floor * 0.5f * kDegToRad) * 0.75f, std::tan(25 * kDegToRad) * 16 / 9, 1e-3);
+    for (Vec2 s : {Vec2{720, 1280}, Vec2{1080, 2340}}) {
+        w.set_screen_size(s);
+        EXPECT_FLOAT_EQ(cam->vertical_field_of_view(), at_floor) << s.x;
+    }
+    cam->fit_aspect_floor = 3;  // a floor above the fit ratio is the fit ratio: nothing widens
+    EXPECT_NEAR(cam->vertical_field_of_view(), 50, 1e-3);
+}
+
 }  // namespace
 }  // namespace cs

@@ -8,6 +8,7 @@
 #include "game/levels/level_selection.h"
 #include "game/levels/main_menu.h"
 #include "game/services/max_mediation.h"
+#include "engine/ui/layout.h"
 #include "support/game_world.h"
 
 namespace cs::test {
@@ -132,6 +133,19 @@ TEST_F(Menus, TheFaderComesInAndGoesAwayByItsFlags) {
     EXPECT_TRUE(animator->get_flag("FadeOut"));
     for (int i = 0; i < 20; ++i) world().step(0.05f);
     EXPECT_FLOAT_EQ(fader->alpha, 0);
+}
+
+// The main menu's column of buttons stands in the middle of the screen at every shape.
+TEST_F(Menus, TheMainMenuIsCentred) {
+    for (Vec2 shape : {Vec2{1280, 720}, Vec2{1024, 768}, Vec2{2560, 1080}, Vec2{720, 1280}}) {
+        world().set_screen_size(shape);
+        open("MainMenu");
+        for (const char* name : {"Title", "Play button", "Versus button", "Rate button", "More games button"}) {
+            SceneObject* o = named(name);
+            ASSERT_TRUE(o) << name;
+            EXPECT_NEAR(o->get_component<UiLayout>()->center().x, shape.x / 2, 1) << name << " at " << shape.x;
+        }
+    }
 }
 
 }  // namespace

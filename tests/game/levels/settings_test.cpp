@@ -48,6 +48,7 @@ TEST_F(SettingsTest, SavedBesideTheProgressAndReadBackAfterARestart) {
     s.effectsVolume = 0;
     s.doubleSpeed = true;
     s.colourBlind = true;
+    s.pauseStopsBattle = true;
     s.save();
     restart();
 
@@ -57,6 +58,8 @@ TEST_F(SettingsTest, SavedBesideTheProgressAndReadBackAfterARestart) {
     EXPECT_TRUE(back.doubleSpeed);
     EXPECT_FALSE(back.showFps);
     EXPECT_TRUE(back.colourBlind);
+    EXPECT_TRUE(back.pauseStopsBattle);
+    EXPECT_FALSE(fresh.pauseStopsBattle) << "the pause leaves the battle running by default";
     EXPECT_EQ(Preferences::Instance().LevelUnlock(), 4);
 
     KeyValueStore reader(dir.file(KeyValueStore::kDeviceFileName));
@@ -64,7 +67,7 @@ TEST_F(SettingsTest, SavedBesideTheProgressAndReadBackAfterARestart) {
     for (const auto& k : reader.keys()) keys[k] = *reader.get(k);
     EXPECT_EQ(keys, (std::map<std::string, int>{{"level", 0}, {"levelunlock", 4}, {"tutorial", 0}, {"musicvolume", 35},
                                                 {"effectsvolume", 0}, {"mute", 0}, {"doublespeed", 1}, {"showfps", 0},
-                                                {"colourblind", 1}}));
+                                                {"colourblind", 1}, {"pausestopsbattle", 1}}));
 }
 
 TEST_F(SettingsTest, OutOfRangeVolumesAreClampedAndApplyToTheSoundService) {
@@ -175,6 +178,81 @@ TEST(SettingsScreenScenario, AChangeOnTheScreenKeepsTheMuteOfTheKey) {
     KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
     EXPECT_EQ(reader.get("mute"), std::optional<int>(1));
     EXPECT_EQ(reader.get("musicvolume"), std::optional<int>(70));
+}
+
+// The pause both ways, played from the menu: the setting chosen on the settings screen (or left
+// at its default), then a battle at x2 paused with its button and resumed. By default the battle
+// runs on under the pause panel; with "Pause stops the battle" its time stands still there, and
+// the resume gives back the x2 it had.
+TEST(SettingsScreenScenario, PauseStopsTheBattleOnlyWhenChosen) {
+    for (bool stops : {false, true}) {
+        SCOPED_TRACE(stops ? "pause stops the battle" : "the default pause");
+        test::ScenarioRun run;
+        const std::string choose = stops ? R"({"at": 0.3, "click": "Pause switch"},)" : "";
+        auto snaps = run.play(test::ScenarioRun::script("MainMenu", 0.02f, 1280, 720, R"(
+            {"at": 0.1, "click": "Settings button"},)" + choose + R"(
+            {"at": 0.4, "dump": true},
+            {"at": 0.5, "click": "Settings close"},
+            {"at": 0.6, "set": {"static": "Preferences.Tutorial", "value": 1}},
+            {"at": 0.7, "load_scene": "GamePlay"},
+            {"at": 2.0, "click": "Speed button"},
+            {"at": 3.0, "click": "Pause button"},
+            {"at": 5.0, "dump": true},
+            {"at": 7.0, "dump": true},
+            {"at": 7.1, "click": "Resume button"},
+            {"at": 7.5, "dump": true},
+            {"at": 7.6, "quit": true})"));
+        ASSERT_GE(snaps.size(), 4u);
+        EXPECT_EQ(test::snapshot_behaviour(snaps[0], "Pause value", "UiLabel")["text"], stops ? "On" : "Off");
+        KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
+        EXPECT_EQ(reader.get("pausestopsbattle").value_or(0), stops ? 1 : 0);
+
+        EXPECT_EQ(test::snapshot_object(snaps[1], "Pause panel")["shown"], true);
+        const double under_panel = test::snapshot_behaviour(snaps[2], "Game manager", "Manager")["time"].get<double>() -
+                                   test::snapshot_behaviour(snaps[1], "Game manager", "Manager")["time"].get<double>();
+        if (stops) {
+            EXPECT_EQ(under_panel, 0) << "no battle time passes under the panel";
+            EXPECT_EQ(snaps[2]["time_scale"], 0);
+        } else {
+            EXPECT_NEAR(under_panel, 4, 0.1) << "two seconds at x2";
+        }
+        EXPECT_EQ(snaps[3]["time_scale"], 2) << "the battle goes on at x2";
+    }
+}
+
+// The battle's sound: the key M and the sound button both switch it, each switch says so for a
+// moment, and the button's image shows the state; the mute is saved either way.
+TEST(SettingsScreenScenario, TheSoundSwitchesByKeyOrButtonAndSaysSo) {
+    test::ScenarioRun run;
+    auto snaps = run.play(test::ScenarioRun::script("GamePlay", 0.02f, 1280, 720, R"(
+        {"at": 0.2, "set": {"static": "Preferences.Tutorial", "value": 1}},
+        {"at": 0.3, "dump": true},
+        {"at": 0.5, "key": "m"},
+        {"at": 0.7, "dump": true},
+        {"at": 2.5, "dump": true},
+        {"at": 2.6, "click": "Sound button"},
+        {"at": 2.8, "dump": true},
+        {"at": 2.9, "quit": true})"));
+    ASSERT_GE(snaps.size(), 4u);
+    struct Want {
+        bool notice;
+        const char* text;
+        const char* sprite;
+    };
+    const Want want[] = {{false, "", "sound_on"},
+                         {true, "Sound off (M to switch)", "sound_off"},
+                         {false, nullptr, "sound_off"},
+                         {true, "Sound on", "sound_on"}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(test::snapshot_object(snaps[i], "sound notice")["shown"], want[i].notice);
+        if (want[i].text) {
+            EXPECT_EQ(test::snapshot_behaviour(snaps[i], "sound notice", "UiLabel")["text"], want[i].text);
+        }
+        EXPECT_EQ(test::snapshot_behaviour(snaps[i], "Sound button", "UiImage")["sprite"], want[i].sprite);
+    }
+    KeyValueStore reader((std::filesystem::path(run.options.data_dir) / KeyValueStore::kDeviceFileName).string());
+    EXPECT_EQ(reader.get("mute"), std::optional<int>(0));
 }
 
 }  // namespace

@@ -110,6 +110,40 @@ TEST_F(AdServiceTest, InitialisationRequestsOneInterstitialAndOneRewardedAndMake
     EXPECT_FALSE(Log::contains(kKey));
 }
 
+// The views' places are reserved for the whole run from the service's creation, at their real
+// size on screens of 720 pixels or more across the short side and shrunk on smaller ones; the
+// dump gives each shown view's place as a layout's rect.
+TEST_F(AdServiceTest, TheViewsPlacesAreReservedAndDumpedAsRects) {
+    make();
+    struct Case {
+        Vec2 screen;
+        Rect banner, rectangle;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {480, 0, 320, 50}, {490, 235, 300, 250}},
+        {{720, 1280}, {200, 0, 320, 50}, {210, 515, 300, 250}},
+        {{640, 360}, {240, 0, 160, 25}, {245, 117.5f, 150, 125}},
+    };
+    run(0.1);
+    MaxMediation::Instance(world)->ShowBanner();
+    MaxMediation::Instance(world)->ShowRectangleBanner();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.x);
+        world.set_screen_size(c.screen);
+        const auto parts = world.reserved_screen();
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[0].second, c.banner);
+        EXPECT_EQ(parts[1].second, c.rectangle);
+        Data snap;
+        net->snapshot(snap);
+        const Data& shown = snap["adNetwork"]["shown"];
+        ASSERT_EQ(shown.size(), 2u);
+        ASSERT_TRUE(shown[0].find("rect") && shown[1].find("rect"));
+        EXPECT_EQ(*shown[0].find("rect"), FieldTraits<Rect>::write(c.banner));
+        EXPECT_EQ(*shown[1].find("rect"), FieldTraits<Rect>::write(c.rectangle));
+    }
+}
+
 TEST_F(AdServiceTest, ShowInterstitialWithNothingLoadedDoesNothingAndStartsNoLoad) {
     net->settings().load_delay = 10;
     MaxMediation* ads = make();
