@@ -118,6 +118,12 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
             std::fprintf(stderr, "castle-siege: --join: %s (see --help)\n", error.c_str());
             return 2;
         }
+        if (!Network::kReachesIpv6 && a.host.find(':') != std::string::npos) {
+            std::fprintf(stderr, "castle-siege: --join: %s is an IPv6 address; the game's network reaches IPv4 "
+                                 "addresses and host names only (see --help)\n",
+                         o.join.c_str());
+            return 2;
+        }
     }
     if (!window.empty()) o.window = parse_window_size(window);
     if (o.data_dir.empty()) o.data_dir = default_data_directory();
@@ -326,7 +332,7 @@ int run_game(const RunOptions& o) {
     }
     print_summary(world, world.scene_name(), errors_before,
                   std::chrono::duration<double>(Clock::now() - run_start).count(), o.verbose);
-    return 0;
+    return world.service<Application>().exit_status();
 }
 
 }  // namespace cs

@@ -7,6 +7,7 @@
 #include "game/levels/levels_types.h"
 #include "game/services/cross_promo.h"
 #include "game/services/max_mediation.h"
+#include "game/shared/field_bounds.h"
 #include "game/versus/versus_types.h"
 
 namespace cs {
@@ -22,6 +23,7 @@ void register_game_types() {
     register_ad_service_types();
     register_cross_promo_types();
     register_versus_types();
+    register_field_bounds_type();
 }
 
 void reset_game_state() {

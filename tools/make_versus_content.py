@@ -444,6 +444,9 @@ def scene():
         {'type': 'MeshShape', 'shape': 'box', 'size': [w, 1, d], 'color': [0.4, 0.62, 0.3], 'offset': [0, -0.5, 0]},
         # The centre strip belongs to neither side.
         {'type': 'MeshShape', 'shape': 'box', 'size': [4, 0.04, d], 'color': [0.62, 0.52, 0.36], 'offset': [0, 0, 0]}]}
+    # What leaves the field (an arrow shot off the side, a unit pushed off) is taken out of the battle.
+    bounds = {'name': 'Field bounds', 'components': [
+        {'type': 'FieldBounds', 'margin': 20, 'depth': 10, 'unitTags': ['Player 1 unit', 'Player 2 unit']}]}
     meadow = {'name': 'Meadow', 'position': [0, -1.02, 0], 'components': [
         {'type': 'MeshShape', 'shape': 'plane', 'size': [600, 1, 600], 'color': [0.3, 0.5, 0.24]}]}
     flags = [{'template': 'Flag', 'name': 'Flag ' + n, 'position': p}
@@ -577,7 +580,7 @@ def scene():
         'objects': [
             {'name': 'Sun', 'rotation': [50, 30, 0], 'components': [{'type': 'SunLight', 'intensity': 1.0}]},
             {'name': 'Music', 'components': [{'type': 'MusicLoop', 'track': 'music_battle'}]},
-            ground, meadow] + flags + [
+            ground, bounds, meadow] + flags + [
             # The first side to start is Player 1: the red side on the left, listed first.
             {'template': 'VersusRedSide', 'position': [-SIDE_X, 0, 0],
              'set': {'CharacterManagerMultiplayer': {'hud': 'Canvas/Left HUD'}}},
@@ -599,7 +602,7 @@ def scene():
                 'rejoinSeconds': 60, 'reconnectInterval': 2, 'helloSeconds': 5, 'timeoutSeconds': 3,
                 'commandsPerSecond': 40, 'maxPacketBytes': 262144, 'maxOrderBytes': 8192,
                 'fieldHalfLength': FIELD[0] / 2, 'fieldHalfWidth': FIELD[1] / 2,
-                'quitAfterEndSeconds': 3}]},
+                'quitAfterEndSeconds': 3, 'joinWaitSeconds': 60, 'endWaitSeconds': 20, 'goodbyeSeconds': 2}]},
             canvas, mobile, panels, desktop_controls(), side_colours(),
         ],
     }

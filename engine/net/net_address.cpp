@@ -35,6 +35,9 @@ bool ipv6_ok(const std::string& h) {
     std::string_view address = std::string_view(h).substr(0, zone);
     if (address.empty() || !std::all_of(address.begin(), address.end(), [](char c) { return hex_digit(c) || c == ':' || c == '.'; }))
         return false;
+    // The form itself: eight groups at most, one "::", an IPv4 tail only at the end.
+    in6_addr parsed{};
+    if (inet_pton(AF_INET6, std::string(address).c_str(), &parsed) != 1) return false;
     if (zone == std::string::npos) return true;
     std::string_view name = std::string_view(h).substr(zone + 1);
     return !name.empty() && std::all_of(name.begin(), name.end(), host_name_char);
@@ -61,8 +64,17 @@ bool parse_net_address(const std::string& text, uint16_t default_port, NetAddres
             port = text.substr(close + 2);
             has_port = true;
         }
-    } else if (std::count(text.begin(), text.end(), ':') > 1) {
+    } else if (size_t colons = static_cast<size_t>(std::count(text.begin(), text.end(), ':')); colons > 1) {
         // A bare IPv6 address, which takes the default port (with a port it goes in brackets).
+        // A name or IPv4 address before the first ":" is one with a port and something more.
+        const std::string before = text.substr(0, text.find(':'));
+        if (before.find('.') != std::string::npos ||
+            std::any_of(before.begin(), before.end(), [](char c) { return !hex_digit(c); })) {
+            error = fmt::format("\"{}\" has {} \":\"; a name or IPv4 address takes one, before its port "
+                                "(an IPv6 address goes in brackets: [v6]:port)",
+                                text, colons);
+            return false;
+        }
         ipv6 = true;
     } else if (size_t colon = text.find(':'); colon != std::string::npos) {
         host = text.substr(0, colon);

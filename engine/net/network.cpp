@@ -2,7 +2,9 @@
 
 #include <enet/enet.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -28,6 +30,8 @@ struct Network::Impl {
     PeerId next_id = 1;
     std::map<PeerId, ENetPeer*> peers;
     std::vector<NetEvent> events;
+    bool closing = false;
+    std::chrono::steady_clock::time_point close_by;
 
     PeerId id_of(ENetPeer* p) const { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(p->data)); }
     ENetPeer* peer(PeerId id) const {
@@ -53,7 +57,17 @@ struct Network::Impl {
         }
         host->maximumPacketSize = limits.max_packet_bytes;
         timeout_ms = limits.timeout_ms;
+        bound_timeouts();
         return true;
+    }
+    // Every peer slot times out at our bound, also one whose connection is still half made: a
+    // game that tried to connect and went away must not hold its slot for the transport's
+    // default of up to 30 s (after a frozen host, many such tries arrive at once).
+    void bound_timeouts() {
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer& p = host->peers[i];
+            if (p.timeoutMinimum != timeout_ms || p.timeoutMaximum != timeout_ms) enet_peer_timeout(&p, 0, timeout_ms, timeout_ms);
+        }
     }
     uint32_t timeout_ms = 5000;
     PeerId adopt(ENetPeer* p) {
@@ -68,11 +82,17 @@ struct Network::Impl {
 Network::Network(World&) : impl_(std::make_unique<Impl>()) {}
 
 Network::~Network() {
+    // A goodbye under way gets the rest of its time: the other game hears it.
+    while (impl_->closing && impl_->host) {
+        poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     close();
     if (impl_->have_enet) release_enet();
 }
 
 bool Network::listen(uint16_t port, const NetLimits& limits, std::string& error) {
+    if (impl_->closing) close();
     ENetAddress a{};
     a.host = ENET_HOST_ANY;
     a.port = port;
@@ -80,6 +100,7 @@ bool Network::listen(uint16_t port, const NetLimits& limits, std::string& error)
 }
 
 bool Network::connect(const NetAddress& to, const NetLimits& limits, std::string& error) {
+    if (impl_->closing) close();
     if (!impl_->start(nullptr, limits, error)) return false;
     ENetAddress a{};
     if (to.host.find(':') != std::string::npos) {
@@ -105,6 +126,7 @@ bool Network::connect(const NetAddress& to, const NetLimits& limits, std::string
 }
 
 void Network::close() {
+    impl_->closing = false;
     if (!impl_->host) return;
     for (auto& [id, p] : impl_->peers) enet_peer_disconnect_now(p, 0);
     impl_->peers.clear();
@@ -114,7 +136,25 @@ void Network::close() {
     impl_->events.clear();
 }
 
-bool Network::open() const { return impl_->host != nullptr; }
+void Network::close_gracefully(double seconds) {
+    if (!impl_->host || impl_->closing) return;
+    for (auto& [id, p] : impl_->peers) {
+        p->data = nullptr;
+        // One that never finished connecting has nothing to hear.
+        if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_later(p, 0);
+        else enet_peer_reset(p);
+    }
+    impl_->peers.clear();
+    impl_->events.clear();
+    impl_->closing = true;
+    impl_->close_by = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    enet_host_flush(impl_->host);
+}
+
+bool Network::open() const { return impl_->host != nullptr && !impl_->closing; }
+
+bool Network::closing() const { return impl_->closing; }
 
 uint16_t Network::port() const { return impl_->host ? impl_->host->address.port : 0; }
 
@@ -170,6 +210,17 @@ std::vector<NetEvent> Network::take_events() {
 
 void Network::poll() {
     if (!impl_->host) return;
+    if (impl_->closing) {
+        // Serve the goodbyes until every peer has gone, or the time is up.
+        ENetEvent e;
+        while (impl_->host && enet_host_service(impl_->host, &e, 0) > 0)
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+        bool left = false;
+        for (size_t i = 0; i < impl_->host->peerCount; ++i)
+            left = left || impl_->host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+        if (!left || std::chrono::steady_clock::now() >= impl_->close_by) close();
+        return;
+    }
     ENetEvent e;
     // Never waits: whatever is there now, then back to the frame.
     while (impl_->host && enet_host_service(impl_->host, &e, 0) > 0) {
@@ -197,7 +248,10 @@ void Network::poll() {
         case ENET_EVENT_TYPE_NONE: break;
         }
     }
-    if (impl_->host) enet_host_flush(impl_->host);
+    if (impl_->host) {
+        impl_->bound_timeouts();  // a slot reset by the transport is back at its defaults
+        enet_host_flush(impl_->host);
+    }
 }
 
 }  // namespace cs

@@ -44,7 +44,13 @@ public:
     bool connect(const NetAddress& to, const NetLimits& limits, std::string& error);
     // Ends the endpoint and every peer at once.
     void close();
+    // Ends every peer once what was sent to it has arrived and it has said goodbye, then the
+    // endpoint; at most `seconds` later it ends anyway. Polling goes on meanwhile (also while the
+    // program shuts down, within the same bound); nothing more is reported to the game.
+    void close_gracefully(double seconds);
+    // Open and not closing.
     bool open() const;
+    bool closing() const;
     // The port the endpoint is bound to (after listen or connect), 0 when closed.
     uint16_t port() const;
 

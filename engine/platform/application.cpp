@@ -107,6 +107,11 @@ bool Application::open_url(const std::string& address) {
     return true;
 }
 
+void Application::quit_with_status(int status) {
+    exit_status_ = status;
+    quit_ = true;
+}
+
 void Application::quit() {
     Log::info("quit requested");
     quit_ = true;

@@ -49,7 +49,10 @@ public:
     void set_launcher(Launcher launcher) { launcher_ = std::move(launcher); }
 
     void quit();
+    // Quits with this exit status (a run that could not do what it was started for).
+    void quit_with_status(int status);
     bool quit_requested() const { return quit_; }
+    int exit_status() const { return exit_status_; }
 
     void begin_frame() override;
     void scene_loaded() override;
@@ -64,6 +67,7 @@ private:
     Launcher launcher_;
     std::vector<int> children_;  // opener processes not yet reaped
     bool quit_ = false;
+    int exit_status_ = 0;
 };
 
 }  // namespace cs

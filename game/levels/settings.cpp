@@ -1,6 +1,9 @@
 #include "game/levels/settings.h"
 
 #include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -18,6 +21,7 @@ constexpr const char* kShowFps = "showfps";
 constexpr const char* kColourBlind = "colourblind";
 constexpr const char* kPauseStopsBattle = "pausestopsbattle";
 constexpr const char* kLastJoinAddress = "lastjoinaddress";
+constexpr const char* kJoinToken = "jointoken";  // "ADDRESS TOKEN", the token in hex
 
 int percent(int v) { return std::clamp(v, 0, 100); }
 }  // namespace
@@ -66,6 +70,27 @@ void Settings::remember_join_address(const std::string& address) {
     if (s.lastJoinAddress == address) return;
     s.lastJoinAddress = address;
     s.save();
+}
+
+uint64_t Settings::join_token(const std::string& address) {
+    auto saved = KeyValueStore::device().get_text(kJoinToken);
+    if (!saved) return 0;
+    const size_t space = saved->rfind(' ');
+    if (space == std::string::npos || saved->substr(0, space) != address) return 0;
+    const std::string hex = saved->substr(space + 1);
+    uint64_t token = 0;
+    auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), token, 16);
+    if (hex.empty() || ec != std::errc() || end != hex.data() + hex.size()) {
+        Log::error("saved data: the network game's token is not a number; left out");
+        return 0;
+    }
+    return token;
+}
+
+void Settings::remember_join_token(const std::string& address, uint64_t token) {
+    KeyValueStore& s = KeyValueStore::device();
+    s.set_text(kJoinToken, fmt::format("{} {:x}", address, token));
+    s.flush();
 }
 
 void Settings::apply(Audio& audio) const {

@@ -5,6 +5,7 @@
 // of the network game last joined. Saved in the device's key-value store beside the progress,
 // under keys of their own; each change is written at once.
 
+#include <cstdint>
 #include <string>
 
 namespace cs {
@@ -27,6 +28,10 @@ struct Settings {
     static constexpr size_t kMaxJoinAddressLength = 64;
     // Saves the address last joined, keeping the other settings as saved.
     static void remember_join_address(const std::string& address);
+    // The token a host gave this device when it joined `address` (0: none). A game started
+    // again on the same device takes its place back with it.
+    static uint64_t join_token(const std::string& address);
+    static void remember_join_token(const std::string& address, uint64_t token);
 
     // The saved settings (defaults for missing keys; out-of-range values are clamped, and a saved
     // address that is not one is left out).

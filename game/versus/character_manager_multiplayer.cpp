@@ -26,6 +26,12 @@ constexpr double kWrongHalfWarningSeconds = 1.0;
 constexpr float kFirstRefillDelay = 1.0f;
 constexpr float kHalfStrip = 2.0f;          // |x| up to this belongs to neither half
 constexpr float kGroundProbeHeight = 500;   // orders by point look down on the ground from here
+constexpr Color kPendingTint{1, 0.85f, 0.35f, 1};  // an order of this type waits for its answer
+
+bool orders_run_elsewhere() {
+    const VersusLink* link = VersusLink::active;
+    return link && link->remote();
+}
 constexpr Color kPlayer1Color{1, 0, 0, 1};
 constexpr Color kPlayer2Color{0, 0, 1, 1};
 
@@ -134,6 +140,9 @@ void CharacterManagerMultiplayer::update() {
     if (auto* bar = component_on<UiImage>(goldBar)) bar->set_fill_amount(gold / maxGold);
     show_gold(fmt::format("{}", gold));
     tint_unit_buttons();
+    for (size_t i = 0; i < troops.size() && i < pending_.size(); ++i)
+        if (pending_[i] > 0)
+            if (auto* image = component_on<UiImage>(troops[i].button.object())) image->color = kPendingTint;
     // The purse filling up rings once for the player of this side: gold beyond it is lost.
     if (gold >= maxGold && gold_before_ < maxGold && in_play()) world().service<Audio>().play(sounds::kGold);
     gold_before_ = gold;
@@ -145,7 +154,8 @@ void CharacterManagerMultiplayer::handle_press(const RayHit& hit, const PressMod
     const bool gate = press_may_deploy(hit, m);
     if (gate && on_own_half(h)) {
         deploy(hit.point);
-        gold -= static_cast<float>(chosen().troopCosts);
+        // Where another game runs the battle, it takes the gold, and its answer tells.
+        if (!orders_run_elsewhere()) gold -= static_cast<float>(chosen().troopCosts);
         return;  // the bomb cannot be aiming here: the gate needs it off
     }
     if (gate && ownHalfOnly && x < 0 && h > -kHalfStrip) start_routine(deployWrongSideWarning(2));
@@ -154,7 +164,7 @@ void CharacterManagerMultiplayer::handle_press(const RayHit& hit, const PressMod
 }
 
 void CharacterManagerMultiplayer::deploy(Vec3 p) {
-    ++deployed;
+    if (!orders_run_elsewhere()) ++deployed;
     if (!host) {
         CmdSpawnUnit(p, selectedUnit);
         return;
@@ -231,6 +241,28 @@ void CharacterManagerMultiplayer::on_gui() { draw_selection_box(); }
 void CharacterManagerMultiplayer::selectCharacters() {
     toggle_selection();
     if (VersusLink* link = VersusLink::active; link && link->remote() && in_play()) link->send_modes();
+}
+
+void CharacterManagerMultiplayer::orderPending(int unit) {
+    if (unit < 0 || static_cast<size_t>(unit) >= troops.size()) return;
+    pending_.resize(troops.size());
+    ++pending_[static_cast<size_t>(unit)];
+    ++pendingOrders;
+    pendingGold += static_cast<float>(troops[static_cast<size_t>(unit)].troopCosts);
+}
+
+void CharacterManagerMultiplayer::orderAnswered(int unit, bool done, bool noGold) {
+    if (unit < 0 || static_cast<size_t>(unit) >= pending_.size() || pending_[static_cast<size_t>(unit)] == 0) return;
+    --pending_[static_cast<size_t>(unit)];
+    --pendingOrders;
+    pendingGold = std::max(0.0f, pendingGold - static_cast<float>(troops[static_cast<size_t>(unit)].troopCosts));
+    if (!done && noGold) start_routine(GoldWarning());
+}
+
+void CharacterManagerMultiplayer::forgetPendingOrders() {
+    pending_.assign(troops.size(), 0);
+    pendingOrders = 0;
+    pendingGold = 0;
 }
 
 void CharacterManagerMultiplayer::AddGold() {

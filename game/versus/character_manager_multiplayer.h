@@ -66,6 +66,17 @@ public:
     void bombAt(Vec3 point);
     bool bombReady() const { return bombProgress >= 1; }
 
+    // ---- a side whose orders another game carries out (the joining game of two) ----
+    // A deployment sent and not yet answered: its unit button shows it pending, and its price is
+    // kept back from what the side may spend meanwhile.
+    void orderPending(int unit);
+    // The answer came: deployed, or refused (`noGold`: for want of gold, and the warning shows).
+    void orderAnswered(int unit, bool deployed, bool noGold);
+    // Every order still pending is void (the connection was lost).
+    void forgetPendingOrders();
+    // The gold this side may spend now: its gold less the prices of pending orders.
+    float spendableGold() const { return gold - pendingGold; }
+
     // The tags of this side's units and of the other side's.
     std::string unitTag() const { return host ? "Player 1 unit" : "Player 2 unit"; }
     std::string enemyUnitTag() const { return host ? "Player 2 unit" : "Player 1 unit"; }
@@ -86,6 +97,8 @@ public:
     ObjectRef deployWarning1;
     ObjectRef deployWarning2;
     ObjectRef killList;
+    int pendingOrders = 0;   // deployments sent to another game and not yet answered
+    float pendingGold = 0;   // their prices
 
 protected:
     Flags flags() const override;
@@ -93,7 +106,7 @@ protected:
     const std::vector<ObjectRef>& own_units() const override { return allies; }
     void mark_selected(SceneObject& unit, bool on) const override;
     void kill(SceneObject& unit) const override;
-    bool affordable(const troop& t) const override { return gold >= static_cast<float>(t.troopCosts); }
+    bool affordable(const troop& t) const override { return spendableGold() >= static_cast<float>(t.troopCosts); }
     void label_button(SceneObject& b, size_t i) override;
     void handle_press(const RayHit& hit, const PressModes& modes) override;
     void detonate(Vec3 p) override;
@@ -104,6 +117,7 @@ private:
     bool ground_below(Vec3 point, RayHit& hit);
     ObjectRef part(const std::string& name, bool hide);
     float gold_before_ = 0;  // at the end of the previous frame
+    std::vector<int> pending_;  // pending orders by unit type
 };
 
 }  // namespace cs

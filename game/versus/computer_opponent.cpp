@@ -89,7 +89,7 @@ void ComputerOpponent::think() {
     if (!cm || !cm->started() || GameManagerMultiplayer::battleEnded) return;
     if (cm->bombReady()) consider_bomb(*cm);
     if (plan.empty()) make_plan(*cm);
-    if (!plan.empty() && cm->gold >= static_cast<float>(plan_cost(*cm))) send_group(*cm);
+    if (!plan.empty() && cm->spendableGold() >= static_cast<float>(plan_cost(*cm))) send_group(*cm);
 }
 
 void ComputerOpponent::consider_bomb(CharacterManagerMultiplayer& cm) {
@@ -175,10 +175,10 @@ void ComputerOpponent::send_group(CharacterManagerMultiplayer& cm) {
     int sent = 0;
     for (size_t m = 0; m < plan.size(); ++m) {
         Vec3 at{side * deployDistance, 0, lane_z - half_group + groupSpread * static_cast<float>(m)};
-        float before = cm.gold;
+        const float before = cm.spendableGold();
         cm.selectUnit(plan[m]);
         cm.deployAt(at);
-        sent += cm.gold < before;
+        sent += cm.spendableGold() < before;  // spent, or sent to the game that runs the battle
     }
     if (sent > 0) ++groupsSent;
     plan.clear();

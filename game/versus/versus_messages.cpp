@@ -19,16 +19,19 @@ struct Encoder {
         w.u8(static_cast<uint8_t>(Type::hello));
         w.u32(kMagic);
         w.u16(m.version);
+        u64(m.token);
     }
     void operator()(const Welcome& m) {
         w.u8(static_cast<uint8_t>(Type::welcome));
         w.u32(kMagic);
         w.u16(m.version);
         w.u8(m.side);
+        u64(m.token);
     }
     void operator()(const Refuse& m) {
         w.u8(static_cast<uint8_t>(Type::refuse));
         w.text(m.reason);
+        w.u8(m.retry ? 1 : 0);
     }
     void operator()(const Deploy& m) {
         w.u8(static_cast<uint8_t>(Type::deploy));
@@ -36,6 +39,18 @@ struct Encoder {
         w.u8(m.unit);
         w.f32(m.x);
         w.f32(m.z);
+        w.u32(m.order);
+    }
+    void operator()(const Answer& m) {
+        w.u8(static_cast<uint8_t>(Type::answer));
+        w.u32(m.order);
+        w.u8(m.result);
+    }
+    void operator()(const EndSeen&) { w.u8(static_cast<uint8_t>(Type::end_seen)); }
+    void operator()(const Leave&) { w.u8(static_cast<uint8_t>(Type::leave)); }
+    void u64(uint64_t v) {
+        w.u32(static_cast<uint32_t>(v >> 32));
+        w.u32(static_cast<uint32_t>(v));
     }
     void operator()(const Bomb& m) {
         w.u8(static_cast<uint8_t>(Type::bomb));
@@ -64,6 +79,7 @@ struct Encoder {
             w.f32(s.gold);
             w.f32(s.bomb);
             w.i32(s.kills);
+            w.i32(s.deployed);
         }
         w.u16(static_cast<uint16_t>(m.castles.size()));
         for (const CastleState& c : m.castles) {
@@ -112,10 +128,26 @@ struct Encoder {
         w.f32(m.duration);
         w.i32(m.player1kills);
         w.i32(m.player2kills);
+        w.text(m.reason);
     }
 };
 
 bool side_ok(uint8_t s) { return s == 1 || s == 2; }
+
+uint64_t read_u64(ByteReader& r) {
+    const uint64_t high = r.u32();
+    return (high << 32) | r.u32();
+}
+
+// A byte that may only be 0 or 1.
+bool read_flag(ByteReader& r, std::string& why) {
+    const uint8_t b = r.u8();
+    if (r.ok() && b > 1) {
+        why = fmt::format("a flag of {} (0 or 1)", b);
+        r.fail();
+    }
+    return b == 1;
+}
 
 Vec3 read_vec(ByteReader& r) {
     Vec3 v;
@@ -146,6 +178,7 @@ bool decode_snapshot(ByteReader& r, Snapshot& m, std::string& why) {
         s.gold = r.f32();
         s.bomb = r.f32();
         s.kills = r.i32();
+        s.deployed = r.i32();
     }
     size_t n = r.u16();
     if (!count_ok(r, n, kMaxCastles, 6, "castle pieces", why)) return false;
@@ -232,6 +265,7 @@ bool decode(const uint8_t* data, size_t size, Message& out, std::string& why) {
             return false;
         }
         m.version = r.u16();
+        m.token = read_u64(r);
         out = m;
         break;
     }
@@ -243,21 +277,37 @@ bool decode(const uint8_t* data, size_t size, Message& out, std::string& why) {
         }
         m.version = r.u16();
         m.side = side(r.u8());
+        m.token = read_u64(r);
         out = m;
         break;
     }
     case Type::refuse: {
         Refuse m;
         m.reason = r.text();
+        m.retry = read_flag(r, why);
         out = m;
         break;
     }
+    case Type::answer: {
+        Answer m;
+        m.order = r.u32();
+        m.result = r.u8();
+        if (r.ok() && m.result >= Answer::results) {
+            why = fmt::format("an answer of unknown result {}", m.result);
+            return false;
+        }
+        out = m;
+        break;
+    }
+    case Type::end_seen: out = EndSeen{}; break;
+    case Type::leave: out = Leave{}; break;
     case Type::deploy: {
         Deploy m;
         m.side = side(r.u8());
         m.unit = r.u8();
         m.x = r.f32();
         m.z = r.f32();
+        m.order = r.u32();
         out = m;
         break;
     }
@@ -324,6 +374,7 @@ bool decode(const uint8_t* data, size_t size, Message& out, std::string& why) {
         m.duration = r.f32();
         m.player1kills = r.i32();
         m.player2kills = r.i32();
+        m.reason = r.text();
         out = m;
         break;
     }
@@ -342,8 +393,8 @@ bool decode(const uint8_t* data, size_t size, Message& out, std::string& why) {
 }
 
 const char* type_name(const Message& m) {
-    static const char* const names[] = {"hello", "welcome", "refuse", "deploy", "bomb",
-                                        "move",  "mode",    "snapshot", "kill", "end", "effects"};
+    static const char* const names[] = {"hello", "welcome", "refuse", "deploy", "bomb",   "move",     "mode",
+                                        "snapshot", "kill", "end", "effects", "answer", "end seen", "leave"};
     return names[m.index()];
 }
 

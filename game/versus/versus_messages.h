@@ -14,7 +14,7 @@
 namespace cs::versus_net {
 
 // Raised whenever a message's form changes; games of different versions refuse each other.
-constexpr uint16_t kProtocolVersion = 2;
+constexpr uint16_t kProtocolVersion = 3;
 constexpr uint32_t kMagic = 0x56534343;  // "CCSV" on the wire
 
 // Upper bounds of the counts a message may carry.
@@ -27,29 +27,46 @@ constexpr size_t kMaxNameLength = 32;
 
 enum class Type : uint8_t {
     hello = 1, welcome = 2, refuse = 3,
-    deploy = 10, bomb = 11, move = 12, mode = 13,
-    snapshot = 20, kill = 21, end = 22, effects = 23,
+    deploy = 10, bomb = 11, move = 12, mode = 13, end_seen = 14, leave = 15,
+    snapshot = 20, kill = 21, end = 22, effects = 23, answer = 24,
 };
 
-// Joining game -> host: who I am.
+// Joining game -> host: who I am. `token` is the one the host gave this player at its first
+// join (0 for none): with it a returning player takes its place back at once.
 struct Hello {
     uint16_t version = kProtocolVersion;
+    uint64_t token = 0;
 };
-// Host -> joining game: accepted, you play `side`.
+// Host -> joining game: accepted, you play `side`; come back with `token`.
 struct Welcome {
     uint16_t version = kProtocolVersion;
     uint8_t side = 2;
+    uint64_t token = 0;
 };
-// Host -> a peer it will not have, with the reason it is shown.
+// Host -> a peer it will not have, with the reason it is shown. `retry`: the refusal may pass
+// (the battle holds a silent player), so asking again later makes sense.
 struct Refuse {
     std::string reason;
+    bool retry = false;
 };
-// A side's order: deploy unit type `unit` at the ground point below (x, z).
+// A side's order: deploy unit type `unit` at the ground point below (x, z). `order` numbers it
+// for the host's answer.
 struct Deploy {
     uint8_t side = 0;
     uint8_t unit = 0;
     float x = 0, z = 0;
+    uint32_t order = 0;
 };
+// Host -> joining game, reliably: what became of deployment `order`.
+struct Answer {
+    enum : uint8_t { deployed = 0, no_gold = 1, refused = 2, results = 3 };
+    uint32_t order = 0;
+    uint8_t result = deployed;
+};
+// Joining game -> host: the end of the battle has been shown here.
+struct EndSeen {};
+// Joining game -> host: its player left the battle (the menu); it is not coming back.
+struct Leave {};
 // A side's order: drop the bomb at the ground point below (x, z).
 struct Bomb {
     uint8_t side = 0;
@@ -72,6 +89,7 @@ struct SideState {
     float gold = 0;
     float bomb = 0;  // load, 0..1
     int32_t kills = 0;
+    int32_t deployed = 0;  // units the host deployed for the side
 };
 struct CastleState {
     uint16_t index = 0;  // in the scene's own order of castle pieces
@@ -119,13 +137,16 @@ struct Kill {
     uint8_t side = 1;
     std::string unitType;
 };
-// Host -> joining game: the battle is over.
+// Host -> joining game: the battle is over, decided by the host; `reason` says why when no
+// castle fell (a player left).
 struct End {
     float player1Castle = 0, player2Castle = 0, duration = 0;
     int32_t player1kills = 0, player2kills = 0;
+    std::string reason;
 };
 
-using Message = std::variant<Hello, Welcome, Refuse, Deploy, Bomb, Move, Mode, Snapshot, Kill, End, Effects>;
+using Message = std::variant<Hello, Welcome, Refuse, Deploy, Bomb, Move, Mode, Snapshot, Kill, End, Effects, Answer,
+                             EndSeen, Leave>;
 
 std::vector<uint8_t> encode(const Message& m);
 // False with the reason when the bytes are not a well-formed message.

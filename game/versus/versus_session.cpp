@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,7 @@
 #include "game/battle/arrow.h"
 #include "game/battle/castle.h"
 #include "game/levels/settings.h"
+#include "game/shared/field_bounds.h"
 #include "game/shared/sounds.h"
 #include "game/versus/archer_multiplayer.h"
 #include "game/versus/character_manager_multiplayer.h"
@@ -74,6 +76,10 @@ float lerp_angle(float a, float b, float t) {
 
 std::string VersusSession::validate() const {
     if (!(snapshotRate >= 20)) return "\"snapshotRate\" must be at least 20";
+    if (!(joinWaitSeconds > 0) || !(endWaitSeconds >= quitAfterEndSeconds) || !(goodbyeSeconds > 0) ||
+        !(quitAfterEndSeconds >= 0))
+        return "\"joinWaitSeconds\" and \"goodbyeSeconds\" must be above 0, and \"endWaitSeconds\" at least "
+               "\"quitAfterEndSeconds\"";
     if (!(rejoinSeconds > 0) || !(reconnectInterval > 0) || !(helloSeconds > 0) || !(timeoutSeconds > 0))
         return "\"rejoinSeconds\", \"reconnectInterval\", \"helloSeconds\" and \"timeoutSeconds\" must be above 0";
     if (!(commandsPerSecond >= 1)) return "\"commandsPerSecond\" must be at least 1";
@@ -136,9 +142,33 @@ void VersusSession::start() {
 
 void VersusSession::on_destroy() {
     if (VersusLink::active == this) VersusLink::active = nullptr;
-    // Leaving the battle (the main menu) ends the connection: the other game sees this side go.
-    if (hosting_ || joining_)
-        if (Network* n = world().find_service<Network>()) n->close();
+    leave_battle();
+}
+
+void VersusSession::leave_battle() {
+    // Leaving the battle (the main menu, or the run's end) ends the connection with a last word
+    // that arrives: a host that leaves hands the win to Player 2, a joining game that leaves
+    // hands it to the host.
+    if ((!hosting_ && !joining_) || closing_) return;
+    closing_ = true;
+    Network* n = world().find_service<Network>();
+    if (!n) return;
+    if (player_ && !GameManagerMultiplayer::battleEnded) {
+        if (hosting_) {
+            GameManagerMultiplayer* own = side_manager(1);
+            auto* cm = own ? own->object().get_component<CharacterManagerMultiplayer>() : nullptr;
+            if (own) own->GetCastleStrength();
+            send(player_,
+                 vn::End{0, own ? own->player2CastleStrength : 1, own ? own->battleDuration : 0, cm ? cm->player1kills : 0,
+                         cm ? cm->player2kills : 0, "Player 1 left the battle"},
+                 true);
+            Log::info("Network: Player 1 left the battle; Player 2 wins");
+        } else if (welcomed_) {
+            send(player_, vn::Leave{}, true);
+            Log::info("Network: Player 2 left the battle");
+        }
+    }
+    n->close_gracefully(goodbyeSeconds);
 }
 
 bool VersusSession::both_sides_present() const { return present_; }
@@ -167,6 +197,8 @@ void VersusSession::side_gone(const std::string& who) {
     present_ = false;
     away_since_ = now();
     state = "away";
+    // Game time stops in this very frame, whatever order the behaviours run in.
+    world().set_time_scale(0);
     Log::infof("Network: {} has gone; the battle waits up to {} s for them", who, rejoinSeconds);
     for (GameManagerMultiplayer* gm : world().find_all<GameManagerMultiplayer>()) gm->waitForSides();
     set_connection_text(fmt::format("{} has left. Waiting for them to come back...", who));
@@ -181,18 +213,21 @@ void VersusSession::side_back() {
 }
 
 void VersusSession::forfeit(const std::string& why) {
-    // The remaining side wins: the other side's castle counts as fallen.
-    Log::infof("Network: {}; the battle is over", why);
-    present_ = true;
-    state = "ended";
-    GameManagerMultiplayer* own = side_manager(hosting_ ? 1 : 2);
+    // Host: Player 2 left for good, and the host's side wins (its castle counts as fallen). The
+    // end goes to Player 2 too, which sees it should it come back.
+    if (!hosting_ || GameManagerMultiplayer::battleEnded) return;
+    Log::infof("Network: {}; Player 1 wins", why);
+    GameManagerMultiplayer* own = side_manager(1);
     if (!own) return;
     own->GetCastleStrength();
-    float p1 = own->player1CastleStrength, p2 = own->player2CastleStrength;
-    if (hosting_) p2 = 0;
-    else p1 = 0;
     auto* cm = own->object().get_component<CharacterManagerMultiplayer>();
-    own->endBattle(p1, p2, own->battleDuration, cm ? cm->player1kills : 0, cm ? cm->player2kills : 0);
+    end_reason_ = why;
+    own->RpcEndBattle(own->player1CastleStrength, 0, own->battleDuration, cm ? cm->player1kills : 0,
+                      cm ? cm->player2kills : 0);
+    show_reason(why);
+}
+
+void VersusSession::show_reason(const std::string& why) {
     ObjectRef panel = find_including_hidden(world(), "Battle result");
     if (SceneObject* p = panel.get())
         if (SceneObject* r = find_at_or_below(*p, "result reason"))
@@ -217,11 +252,20 @@ void VersusSession::update() {
         ended_at_ = now();
     }
     if (GameManagerMultiplayer::battleEnded && ended_at_ < 0) ended_at_ = now();
-    if (quitAfterEnd && ended_at_ >= 0 && now() - ended_at_ >= quitAfterEndSeconds) {
-        if (hosting_) send_snapshot();  // the last word on the counters
-        net().poll();
-        world().service<Application>().quit();
-    }
+    if (quitAfterEnd && ended_at_ >= 0 && !closing_) finish_after_end();
+}
+
+void VersusSession::finish_after_end() {
+    // A run without a player ends a while after the battle: the host once the joining game has
+    // shown the end (or it has waited long enough), the joining game once it has shown it.
+    const double since = now() - ended_at_;
+    if (since < quitAfterEndSeconds) return;
+    if (hosting_ && !endSeen && since < endWaitSeconds) return;
+    if (hosting_ && player_) send_snapshot();  // the last word on the counters
+    if (hosting_ && !endSeen) Log::infof("Network: Player 2 did not show the end within {} s; closing", endWaitSeconds);
+    closing_ = true;
+    net().close_gracefully(goodbyeSeconds);
+    world().service<Application>().quit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,7 +278,7 @@ void VersusSession::host_start() {
     show_local_side(1);
     const int p = port > 0 ? port : defaultPort;
     NetLimits limits;
-    limits.max_peers = 8;  // room to refuse the ones too many
+    limits.max_peers = 32;  // room to refuse the ones too many, and for the tries of a returning game
     limits.max_packet_bytes = static_cast<size_t>(maxPacketBytes);
     limits.timeout_ms = static_cast<uint32_t>(timeoutSeconds * 1000);
     std::string error;
@@ -329,7 +373,8 @@ void VersusSession::host_update() {
 
     if (away_since_ >= 0 && !GameManagerMultiplayer::battleEnded && now() - away_since_ > rejoinSeconds) {
         away_since_ = -1;
-        forfeit(fmt::format("Player 2 did not come back within {} s", rejoinSeconds));
+        Log::infof("Network: Player 2 did not come back within {} s", rejoinSeconds);
+        forfeit("Player 2 left the battle");
     }
     if (player_ && now() >= next_snapshot_) {
         next_snapshot_ = now() + 1.0 / snapshotRate;
@@ -367,10 +412,20 @@ void VersusSession::host_message(PeerId peer, Peer& p, const vn::Message& m) {
             ++peersDropped;
             return;
         }
-        if (player_ || GameManagerMultiplayer::battleEnded) {
+        // The player who was given the token takes its place back at once, also in place of its
+        // own old connection that has not timed out yet; anyone else waits for a free place.
+        const bool returning = token_ != 0 && hello->token == token_;
+        if (returning && player_ && player_ != peer) {
+            Log::infof("Network: Player 2 came back from {}; its old connection is let go", net().peer_address(peer));
+            net().drop(player_);
+            peers_.erase(player_);
+            player_ = 0;
+        }
+        if (player_ || (GameManagerMultiplayer::battleEnded && !returning)) {
+            const bool full = player_ != 0;
             Log::errorf("Network: refused {}: the battle {}", net().peer_address(peer),
-                        player_ ? "has both its players" : "is over");
-            send(peer, vn::Refuse{player_ ? "The battle has both its players" : "The battle is over"}, true);
+                        full ? "has both its players" : "is over");
+            send(peer, vn::Refuse{full ? "The battle has both its players" : "The battle is over", full}, true);
             net().disconnect_after_sending(peer);
             peers_.erase(peer);
             ++peersDropped;
@@ -378,10 +433,22 @@ void VersusSession::host_message(PeerId peer, Peer& p, const vn::Message& m) {
         }
         p.player = true;
         player_ = peer;
-        send(peer, vn::Welcome{}, true);
+        if (!returning) {
+            // A new player: a new token, and the last one's is void.
+            std::random_device entropy;
+            do token_ = (static_cast<uint64_t>(entropy()) << 32) | entropy();
+            while (token_ == 0);
+        }
+        send(peer, vn::Welcome{vn::kProtocolVersion, 2, token_}, true);
         Log::infof("Network: Player 2 {} from {}", ever_present_ ? "is back" : "joined", net().peer_address(peer));
-        side_back();
         next_snapshot_ = now();
+        if (GameManagerMultiplayer::battleEnded) {
+            // Back after the end: the battle as it ended, and how.
+            send_snapshot();
+            if (have_end_) send(peer, end_, true);
+            return;
+        }
+        side_back();
         return;
     }
     CharacterManagerMultiplayer* cm = side_command(2);
@@ -392,11 +459,18 @@ void VersusSession::host_message(PeerId peer, Peer& p, const vn::Message& m) {
             drop(peer, fmt::format("unit type {} of {}", d->unit, cm->troops.size()));
             return;
         }
-        if (!present_ || GameManagerMultiplayer::battleEnded) return;
-        // The very rules of a press on the ground: gold, the own half, the ground itself.
-        cm->selectUnit(d->unit);
-        cm->deployAt({d->x, 0, d->z});
-        ++ordersRun;
+        // The very rules of a press on the ground: gold, the own half, the ground itself. The
+        // answer tells the joining game what became of it.
+        vn::Answer a{d->order, vn::Answer::refused};
+        if (present_ && !GameManagerMultiplayer::battleEnded) {
+            const int before = cm->deployed;
+            cm->selectUnit(d->unit);
+            cm->deployAt({d->x, 0, d->z});
+            ++ordersRun;
+            if (cm->deployed > before) a.result = vn::Answer::deployed;
+            else if (cm->gold < static_cast<float>(cm->troops[d->unit].troopCosts)) a.result = vn::Answer::no_gold;
+        }
+        send(peer, a, true);
     } else if (const auto* b = std::get_if<vn::Bomb>(&m)) {
         if (!order_ok(peer, b->side, b->x, b->z)) return;
         if (!present_ || GameManagerMultiplayer::battleEnded) return;
@@ -433,6 +507,13 @@ void VersusSession::host_message(PeerId peer, Peer& p, const vn::Message& m) {
             for (const ObjectRef& u : world().find_all_with_tag(unit_tag(2)))
                 if (auto* c = u->get_component<CharacterMultiplayer>()) c->selected = false;
         ++ordersRun;
+    } else if (std::holds_alternative<vn::EndSeen>(m)) {
+        if (GameManagerMultiplayer::battleEnded && !endSeen) {
+            endSeen = true;
+            Log::info("Network: Player 2 has seen the end of the battle");
+        }
+    } else if (std::holds_alternative<vn::Leave>(m)) {
+        forfeit("Player 2 left the battle");
     } else if (std::holds_alternative<vn::Hello>(m)) {
         drop(peer, "a second introduction");
     } else {
@@ -470,6 +551,7 @@ void VersusSession::send_snapshot() {
             s.sides[side - 1].gold = cm->gold;
             s.sides[side - 1].bomb = cm->bombProgress;
             s.sides[side - 1].kills = side == 1 ? cm->player1kills : cm->player2kills;
+            s.sides[side - 1].deployed = cm->deployed;
         }
     }
     for (size_t i = 0; i < castles_.size() && i < vn::kMaxCastles; ++i) {
@@ -533,9 +615,15 @@ void VersusSession::unit_died(const std::string& tag, const std::string& unitTyp
 
 void VersusSession::battle_ended(float player1Castle, float player2Castle, float duration, int player1kills,
                                  int player2kills) {
-    if (!hosting_ || !player_) return;
+    if (!hosting_) return;
+    Log::infof("Network: the battle is over (castles {:.0f} : {:.0f}{}{})", player1Castle, player2Castle,
+               end_reason_.empty() ? "" : ", ", end_reason_);
+    // Kept for a player who comes back after the end.
+    end_ = {player1Castle, player2Castle, duration, player1kills, player2kills, end_reason_.substr(0, 255)};
+    have_end_ = true;
+    if (!player_) return;
     send_snapshot();
-    send(player_, vn::End{player1Castle, player2Castle, duration, player1kills, player2kills}, true);
+    send(player_, end_, true);
     net().poll();
 }
 
@@ -553,12 +641,16 @@ void VersusSession::join_start() {
         joining_ = false;
         return;
     }
-    // The address is remembered for the menu's next join, in this run and on the device.
+    address_text_ = format_net_address(host_address_);
+    // The address is remembered for the menu's next join, in this run and on the device, and so
+    // is the token its host gives: a game started again takes its place back.
     Settings::remember_join_address(address);
+    token_ = Settings::join_token(address_text_);
     show_local_side(2);
-    // The host keeps the gold; this game only shows it.
+    // The host keeps the gold and runs the battle; this game only shows it.
     for (int side : {1, 2})
         if (CharacterManagerMultiplayer* cm = side_command(side)) cm->cancel_invoke("AddGold");
+    for (FieldBounds* b : world().find_all<FieldBounds>()) b->set_enabled(false);
     // Arrows are shown with the archers' own arrow.
     for (int side : {1, 2})
         if (CharacterManagerMultiplayer* cm = side_command(side))
@@ -566,6 +658,8 @@ void VersusSession::join_start() {
                 if (const SceneObject* o = t.deployableTroops.get())
                     if (auto* a = o->get_component_in_children<ArcherMultiplayer>(); a && a->arrow && !arrowTemplate_)
                         arrowTemplate_ = a->arrow.object;
+    trying_since_ = now();
+    backoff_ = reconnectInterval;
     join_connect();
 }
 
@@ -578,13 +672,54 @@ void VersusSession::join_connect() {
     std::string error;
     next_try_ = now() + reconnectInterval;
     welcomed_ = false;
+    player_ = 0;
     if (!n.connect(host_address_, limits, error)) {
-        Log::errorf("Network: cannot join {}:{}: {}", host_address_.host, host_address_.port, error);
+        // A name that does not resolve now may later: it is a host not reached yet.
+        if (!told_full_) Log::errorf("Network: cannot join {}: {}", address_text_, error);
+        told_full_ = true;
         return;
     }
+    set_connection_text(ever_present_ ? "Lost the host. Trying again..." : fmt::format("Joining {}...", address_text_));
+}
+
+void VersusSession::lose_host() {
     player_ = 0;
-    set_connection_text(ever_present_ ? "Lost the host. Trying again..."
-                                      : fmt::format("Joining {}:{}...", host_address_.host, host_address_.port));
+    welcomed_ = false;
+    if (present_) side_gone("The host");
+    if (trying_since_ < 0) trying_since_ = now();
+    // Orders that were on their way are void: the host's gold says what became of them.
+    for (int side : {1, 2})
+        if (CharacterManagerMultiplayer* cm = side_command(side)) cm->forgetPendingOrders();
+    pending_.clear();
+}
+
+void VersusSession::give_up(const std::string& why) {
+    // One line, and the end without a result of this game's own: the host decides the battle.
+    if (gave_up_) return;
+    gave_up_ = true;
+    Log::errorf("Network: gave up joining {}: {}", address_text_, why);
+    net().close();
+    player_ = 0;
+    welcomed_ = false;
+    set_connection_text(why);
+    if (ever_present_ && !GameManagerMultiplayer::battleEnded) {
+        state = "ended";
+        if (GameManagerMultiplayer* gm = side_manager(2)) {
+            gm->GetCastleStrength();
+            const CharacterManagerMultiplayer* cm = side_command(2);
+            // Neither castle counts as fallen: the title is not decided here.
+            gm->endBattle(std::max(gm->player1CastleStrength, 1.0f), std::max(gm->player2CastleStrength, 1.0f),
+                          gm->battleDuration, cm ? cm->player1kills : 0, cm ? cm->player2kills : 0);
+            if (ObjectRef title = gm->battleResultTitle)
+                if (auto* l = title->get_component<UiLabel>()) l->text = "Connection lost";
+        }
+        show_reason(why);
+    }
+    // A run without a player has nothing more to do; it did not get what it was started for.
+    if (quitAfterEnd) {
+        closing_ = true;
+        world().service<Application>().quit_with_status(1);
+    }
 }
 
 void VersusSession::join_update() {
@@ -593,13 +728,12 @@ void VersusSession::join_update() {
         switch (e.kind) {
         case NetEvent::Kind::connected:
             player_ = e.peer;
-            send(e.peer, vn::Hello{}, true);
+            next_try_ = now() + reconnectInterval;  // the introduction's time counts from here
+            send(e.peer, vn::Hello{vn::kProtocolVersion, token_}, true);
             break;
         case NetEvent::Kind::disconnected:
-            player_ = 0;
-            welcomed_ = false;
-            if (present_) side_gone("The host");
-            next_try_ = now() + reconnectInterval;
+            lose_host();
+            next_try_ = std::min(next_try_, now() + reconnectInterval);
             break;
         case NetEvent::Kind::received: {
             vn::Message m;
@@ -608,100 +742,149 @@ void VersusSession::join_update() {
                 Log::errorf("Network: dropped the host: {}", why);
                 ++peersDropped;
                 n.drop(e.peer);
-                player_ = 0;
-                welcomed_ = false;
-                if (present_) side_gone("The host");
+                lose_host();
                 break;
             }
             join_message(m);
             break;
         }
         }
+        if (gave_up_) return;
     }
-    if (!player_ && !GameManagerMultiplayer::battleEnded && now() >= next_try_) join_connect();
-    if (away_since_ >= 0 && !GameManagerMultiplayer::battleEnded && now() - away_since_ > rejoinSeconds) {
-        away_since_ = -1;
-        forfeit(fmt::format("The host did not come back within {} s", rejoinSeconds));
+    if (gave_up_ || closing_) return;
+    // Looking for the host: at the start, for `joinWaitSeconds`; once in the battle, within the
+    // rejoin window (after the end, only as long as this game stays).
+    const bool looking = !welcomed_;
+    if (looking && trying_since_ >= 0) {
+        const double waited = now() - trying_since_;
+        if (!ever_present_ && waited > joinWaitSeconds) {
+            give_up(fmt::format("Cannot reach the host at {} (tried for {} s)", address_text_, joinWaitSeconds));
+            return;
+        }
+        if (ever_present_ && !GameManagerMultiplayer::battleEnded && waited > rejoinSeconds) {
+            give_up(fmt::format("Connection lost: the host did not come back within {} s", rejoinSeconds));
+            return;
+        }
     }
+    if (welcomed_) trying_since_ = -1;
+    // No answer yet: tried anew now and then; a connection that is not welcomed within
+    // `helloSeconds` is tried anew too.
+    if (!welcomed_ && now() >= next_try_ && (!player_ || now() >= next_try_ - reconnectInterval + helloSeconds))
+        join_connect();
     apply_snapshots();
     puppet_sounds();
     local_move_orders();
 }
 
+void VersusSession::refused(const vn::Refuse& r) {
+    net().close();
+    player_ = 0;
+    welcomed_ = false;
+    if (!r.retry) {
+        give_up(fmt::format("the host refused this game: {}", r.reason));
+        return;
+    }
+    // A full battle may free its place (the host lets a silent player go): ask again, less often.
+    if (!told_full_)
+        Log::errorf("Network: the host refused this game for now: {}; asking again", r.reason);
+    told_full_ = true;
+    set_connection_text(r.reason + ". Asking again...");
+    next_try_ = now() + backoff_;
+    backoff_ = std::min<double>(backoff_ * 2, reconnectInterval * 4);
+}
+
+void VersusSession::left_out(int n) {
+    // What the host places far off is not shown; the rest of its word stands.
+    if (n <= 0) return;
+    if (!told_left_out_)
+        Log::errorf("Network: left out {} thing(s) the host placed far outside the field (counted from now on)", n);
+    told_left_out_ = true;
+    entriesLeftOut += n;
+}
+
+void VersusSession::answer(const vn::Answer& a) {
+    auto it = pending_.find(a.order);
+    if (it == pending_.end()) return;  // from before a reconnection
+    const int unit = it->second;
+    pending_.erase(it);
+    if (a.result != vn::Answer::deployed) ++ordersRefused;
+    if (CharacterManagerMultiplayer* cm = side_command(2))
+        cm->orderAnswered(unit, a.result == vn::Answer::deployed, a.result == vn::Answer::no_gold);
+}
+
 void VersusSession::join_message(const vn::Message& m) {
     if (const auto* w = std::get_if<vn::Welcome>(&m)) {
         if (w->version != vn::kProtocolVersion || w->side != 2) {
-            Log::errorf("Network: the host speaks version {} of the battle, this game version {}", w->version,
-                        vn::kProtocolVersion);
-            net().close();
-            player_ = 0;
+            give_up(fmt::format("the host speaks version {} of the battle, this game version {}", w->version,
+                                vn::kProtocolVersion));
             return;
         }
         welcomed_ = true;
-        Log::infof("Network: joined the battle at {}:{} as Player 2", host_address_.host, host_address_.port);
+        told_full_ = false;
+        backoff_ = reconnectInterval;
+        if (w->token != token_) {
+            token_ = w->token;
+            Settings::remember_join_token(address_text_, token_);
+        }
+        Log::infof("Network: joined the battle at {} as Player 2", address_text_);
         snaps_.clear();
         render_time_ = -1;
     } else if (const auto* r = std::get_if<vn::Refuse>(&m)) {
-        Log::errorf("Network: the host refused this game: {}", r->reason);
-        set_connection_text(r->reason);
-        net().close();
-        player_ = 0;
-        next_try_ = now() + 1e9;  // a refusal is final
+        refused(*r);
     } else if (const auto* s = std::get_if<vn::Snapshot>(&m)) {
         if (!welcomed_) return;
         if (s->sequence <= last_sequence_ && !snaps_.empty()) return;  // late or repeated
-        bool ok = true;
-        for (const vn::UnitState& u : s->units) ok = ok && near_field(u.position);
-        for (const vn::ArrowState& a : s->arrows) ok = ok && near_field(a.position);
-        if (!ok) {
-            drop_host_out_of_bounds();
-            return;
-        }
-        last_sequence_ = s->sequence;
+        vn::Snapshot kept = *s;
+        const size_t before = kept.units.size() + kept.arrows.size();
+        std::erase_if(kept.units, [this](const vn::UnitState& u) { return !near_field(u.position); });
+        std::erase_if(kept.arrows, [this](const vn::ArrowState& a) { return !near_field(a.position); });
+        left_out(static_cast<int>(before - kept.units.size() - kept.arrows.size()));
+        last_sequence_ = kept.sequence;
         ++snapshotsReceived;
         latest_received_ = now();
-        snaps_.push_back({s->time, *s});
+        snaps_.push_back({kept.time, kept});
         while (snaps_.size() > 16) snaps_.pop_front();
-        apply_discrete(*s);
-        if (!present_) side_back();
+        apply_discrete(kept);
+        if (!present_ && !GameManagerMultiplayer::battleEnded) side_back();
     } else if (const auto* fx = std::get_if<vn::Effects>(&m)) {
         if (!welcomed_) return;
-        for (const vn::EffectState& e : fx->effects)
-            if (!near_field(e.position)) {
-                drop_host_out_of_bounds();
-                return;
-            }
-        apply_effects(*fx);
+        vn::Effects kept = *fx;
+        const size_t before = kept.effects.size();
+        std::erase_if(kept.effects, [this](const vn::EffectState& e) { return !near_field(e.position); });
+        left_out(static_cast<int>(before - kept.effects.size()));
+        apply_effects(kept);
     } else if (const auto* k = std::get_if<vn::Kill>(&m)) {
         // Both army commands hear of it, as they would of a death in this game.
         for (CharacterManagerMultiplayer* cm : world().find_all<CharacterManagerMultiplayer>())
             cm->RpcEnemyUnitKilled(unit_tag(k->side), k->unitType);
+    } else if (const auto* a = std::get_if<vn::Answer>(&m)) {
+        answer(*a);
     } else if (const auto* e = std::get_if<vn::End>(&m)) {
-        if (GameManagerMultiplayer* gm = side_manager(2))
-            gm->RpcEndBattle(e->player1Castle, e->player2Castle, e->duration, e->player1kills, e->player2kills);
-        for (CharacterManagerMultiplayer* cm : world().find_all<CharacterManagerMultiplayer>()) {
-            cm->player1kills = e->player1kills;
-            cm->player2kills = e->player2kills;
+        // The host's word on the battle, once; it hears that it was shown.
+        if (!GameManagerMultiplayer::battleEnded) {
+            for (CharacterManagerMultiplayer* cm : world().find_all<CharacterManagerMultiplayer>()) {
+                cm->player1kills = e->player1kills;
+                cm->player2kills = e->player2kills;
+            }
+            if (GameManagerMultiplayer* gm = side_manager(2))
+                gm->RpcEndBattle(e->player1Castle, e->player2Castle, e->duration, e->player1kills, e->player2kills);
+            if (!e->reason.empty()) show_reason(e->reason);
+            present_ = true;
+            away_since_ = -1;
+            Log::infof("Network: the host ended the battle{}{}", e->reason.empty() ? "" : ": ", e->reason);
         }
+        if (player_) send(player_, vn::EndSeen{}, true);
     } else {
         Log::errorf("Network: dropped the host: a \"{}\" message, which only a joining game sends", vn::type_name(m));
+        ++peersDropped;
         net().close();
-        player_ = 0;
+        lose_host();
     }
 }
 
 bool VersusSession::near_field(Vec3 p) const {
     // Whatever the host shows stands near the field (arrows fly a little beyond it).
     return std::fabs(p.x) <= 2 * fieldHalfLength && std::fabs(p.z) <= 2 * fieldHalfWidth && std::fabs(p.y) <= 1000;
-}
-
-void VersusSession::drop_host_out_of_bounds() {
-    Log::error("Network: dropped the host: a state with something far outside the field");
-    ++peersDropped;
-    net().close();
-    player_ = 0;
-    welcomed_ = false;
-    if (present_) side_gone("The host");
 }
 
 SceneObject* VersusSession::spawn_puppet(const ObjectRef& tmpl, Vec3 at, Quat rotation) {
@@ -716,6 +899,7 @@ void VersusSession::apply_discrete(const vn::Snapshot& s) {
         if (CharacterManagerMultiplayer* cm = side_command(side)) {
             cm->gold = s.sides[side - 1].gold;
             cm->bombProgress = s.sides[side - 1].bomb;
+            cm->deployed = s.sides[side - 1].deployed;
         }
     // The counters as the host keeps them (a game that comes back catches up).
     for (CharacterManagerMultiplayer* cm : world().find_all<CharacterManagerMultiplayer>()) {
@@ -902,8 +1086,12 @@ void VersusSession::local_move_orders() {
 
 void VersusSession::send_deploy(Vec3 point, int unit) {
     if (!player_ || !welcomed_) return;
-    send(player_, vn::Deploy{2, static_cast<uint8_t>(std::clamp(unit, 0, 255)), point.x, point.z}, true);
+    const uint32_t order = next_order_++;
+    send(player_, vn::Deploy{2, static_cast<uint8_t>(std::clamp(unit, 0, 255)), point.x, point.z, order}, true);
     ++ordersSent;
+    // Pending until the host answers: the gold is the host's to take.
+    pending_[order] = unit;
+    if (CharacterManagerMultiplayer* cm = side_command(2)) cm->orderPending(unit);
     if (deploys_sent_.size() < 64) deploys_sent_.push_back(wall_seconds());
 }
 
@@ -945,6 +1133,9 @@ void VersusSession::summarize(std::vector<std::string>& lines) const {
     lines.push_back(fmt::format("network: {} ({}), {} state(s) sent, {} received, {} order(s) run, {} sent, {} peer(s) dropped",
                                 hosting_ ? "host" : "joining", state, snapshotsSent, snapshotsReceived, ordersRun,
                                 ordersSent, peersDropped));
+    if (joining_ && (ordersRefused > 0 || entriesLeftOut > 0))
+        lines.push_back(fmt::format("network: {} order(s) refused by the host, {} thing(s) far off the field left out",
+                                    ordersRefused, entriesLeftOut));
 }
 
 }  // namespace cs

@@ -4,8 +4,13 @@
 // the same operations a press on its own screen would use, after checking every message. Many
 // times a second it sends the battle as it stands; the joining game shows it smoothly, a little
 // behind, from its own side's camera, and sends its own side's orders. A side that drops out puts
-// the battle in the waiting state; it goes on when the side is back within `rejoinSeconds`, else
-// the remaining side wins.
+// the battle in the waiting state; it goes on when the side is back within `rejoinSeconds`.
+//
+// The host alone decides the battle, also when a player leaves for good: its end goes reliably,
+// and the host closes only once the joining game has shown it (or after `endWaitSeconds`). The
+// joining game shows the host's result, or "Connection lost" when the host is gone for good;
+// it never awards itself a win. A joining game comes back into its place with the token the host
+// gave it at its first join, also in place of its own connection that has not timed out yet.
 //
 // The network is polled by the frame loop; nothing here runs on a thread of its own.
 
@@ -51,6 +56,9 @@ public:
     float fieldHalfLength = 0;      // orders must lie within |x| <= this
     float fieldHalfWidth = 0;       // and |z| <= this
     float quitAfterEndSeconds = 0;
+    float joinWaitSeconds = 0;      // a joining game that never reached the host gives up after this
+    float endWaitSeconds = 0;       // the host waits this long at most for the end to be shown there
+    float goodbyeSeconds = 0;       // a closing game waits this long at most for its goodbye to arrive
 
     void start() override;
     void update() override;
@@ -83,6 +91,9 @@ public:
     int orderDelays = 0;
     float orderDelayMean = 0;
     float orderDelayMax = 0;
+    int entriesLeftOut = 0;  // joining game: units, arrows, effects the host placed out of bounds
+    int ordersRefused = 0;   // joining game: deployments the host turned down
+    bool endSeen = false;    // host: the joining game has shown the end
 
 private:
     struct Peer {
@@ -115,6 +126,9 @@ private:
     void side_gone(const std::string& who);
     void side_back();
     void forfeit(const std::string& why);
+    void show_reason(const std::string& why);
+    void leave_battle();
+    void finish_after_end();
     bool ground_at(float x, float z, Vec3& point);
 
     // host
@@ -135,7 +149,11 @@ private:
     void apply_discrete(const versus_net::Snapshot& s);
     void apply_effects(const versus_net::Effects& fx);
     bool near_field(Vec3 p) const;
-    void drop_host_out_of_bounds();
+    void left_out(int n);
+    void lose_host();
+    void refused(const versus_net::Refuse& r);
+    void give_up(const std::string& why);
+    void answer(const versus_net::Answer& a);
     SceneObject* spawn_puppet(const ObjectRef& tmpl, Vec3 at, Quat rotation);
     void local_move_orders();
     void puppet_sounds();
@@ -155,6 +173,11 @@ private:
     uint32_t next_id_ = 1;
     std::vector<versus_net::EffectState> effects_;  // host: since the last snapshot
     std::vector<versus_net::Kill> kills_;
+    uint64_t token_ = 0;         // host: issued to Player 2; joining game: the one it was given
+    bool have_end_ = false;      // host: the end as decided, for a player who comes back
+    versus_net::End end_;
+    std::string end_reason_;     // host: why the battle ended, when no castle fell
+    bool closing_ = false;       // the run is ending: goodbyes under way
     // joining game
     NetAddress host_address_;
     double next_try_ = 0;
@@ -167,6 +190,14 @@ private:
     ObjectRef arrowTemplate_;
     uint32_t last_sequence_ = 0;
     std::deque<double> deploys_sent_;  // wall-clock seconds of deployments not yet seen
+    std::map<uint32_t, int> pending_;  // order -> unit type, not yet answered
+    uint32_t next_order_ = 1;
+    double trying_since_ = -1;         // real time this game began to look for the host
+    double backoff_ = 0;               // seconds before the next try after a refusal
+    bool told_full_ = false;           // the refusal of a full battle was logged
+    bool gave_up_ = false;
+    bool told_left_out_ = false;
+    std::string address_text_;         // the host as the player gave it
     static double wall_seconds();
 };
 

@@ -88,6 +88,8 @@ void register_versus_types() {
         .state("deployWarning2", &CharacterManagerMultiplayer::deployWarning2)
         .state("killList", &CharacterManagerMultiplayer::killList)
         .state("deployed", &CharacterManagerMultiplayer::deployed)
+        .state("pendingOrders", &CharacterManagerMultiplayer::pendingOrders)
+        .state("pendingGold", &CharacterManagerMultiplayer::pendingGold)
         .op("AddGold", &CharacterManagerMultiplayer::AddGold)
         .op("selectCharacters", &CharacterManagerMultiplayer::selectCharacters)
         .op("selectUnit", &CharacterManagerMultiplayer::selectUnit)
@@ -198,6 +200,9 @@ void register_versus_types() {
         .setting("fieldHalfLength", &VersusSession::fieldHalfLength)
         .setting("fieldHalfWidth", &VersusSession::fieldHalfWidth)
         .setting("quitAfterEndSeconds", &VersusSession::quitAfterEndSeconds)
+        .setting("joinWaitSeconds", &VersusSession::joinWaitSeconds)
+        .setting("endWaitSeconds", &VersusSession::endWaitSeconds)
+        .setting("goodbyeSeconds", &VersusSession::goodbyeSeconds)
         .state("state", &VersusSession::state)
         .state("joinAddresses", &VersusSession::joinAddresses)
         .state("snapshotsSent", &VersusSession::snapshotsSent)
@@ -208,7 +213,10 @@ void register_versus_types() {
         .state("awaySeconds", &VersusSession::awaySeconds)
         .state("orderDelays", &VersusSession::orderDelays)
         .state("orderDelayMean", &VersusSession::orderDelayMean)
-        .state("orderDelayMax", &VersusSession::orderDelayMax);
+        .state("orderDelayMax", &VersusSession::orderDelayMax)
+        .state("entriesLeftOut", &VersusSession::entriesLeftOut)
+        .state("ordersRefused", &VersusSession::ordersRefused)
+        .state("endSeen", &VersusSession::endSeen);
 
     r.add<VersusChoice>("VersusChoice")
         .setting("versusScene", &VersusChoice::versusScene)

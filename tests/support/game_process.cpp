@@ -74,6 +74,14 @@ void GameProcess::kill() {
     pid_ = -1;
 }
 
+void GameProcess::stop() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void GameProcess::resume() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 std::string GameProcess::output() const {
     std::ifstream in(output_, std::ios::binary);
     std::ostringstream ss;

@@ -24,6 +24,9 @@ public:
     int wait(double seconds);
     // Ends it at once, as a crash or a pulled plug would.
     void kill();
+    // Freezes it (SIGSTOP) and lets it go on (SIGCONT), as a phone switching apps would.
+    void stop();
+    void resume();
     bool running();
     // What it has written so far.
     std::string output() const;

@@ -65,6 +65,16 @@ void UdpRelay::take(int fd, bool to_target) {
     }
 }
 
+int UdpRelay::client_port() const { return have_client_ ? ntohs(client_.sin_port) : 0; }
+
+void send_datagram(int port, const std::vector<uint8_t>& bytes) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return;
+    sockaddr_in to = loopback(port);
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    close(fd);
+}
+
 void UdpRelay::pump() {
     if (!ok()) return;
     take(front_, true);

@@ -25,6 +25,8 @@ public:
     void pump();
 
     uint64_t relayed() const { return relayed_; }
+    // The port of the client last heard from (0 before any).
+    int client_port() const;
     uint64_t lost() const { return lost_; }
 
 private:
@@ -45,5 +47,8 @@ private:
     std::deque<Datagram> queue_;
     uint64_t relayed_ = 0, lost_ = 0;
 };
+
+// Sends one datagram to 127.0.0.1:`port` from a socket of its own (noise beside a link).
+void send_datagram(int port, const std::vector<uint8_t>& bytes);
 
 }  // namespace cs::test

@@ -41,6 +41,12 @@ TEST(NetAddress, ParsesHostsAndPorts) {
         {"[1.2.3.4]", false, "", 0},
         {"[::1%]", false, "", 0},
         {"1.2.3.4\n", false, "", 0},
+        {"127.0.0.1:27650:1", false, "", 0},
+        {"box:80:1", false, "", 0},
+        {"1:2:3:4:5:6:7:8:9", false, "", 0},
+        {"::1::2", false, "", 0},
+        {"[1::2.3.4.5:6]", false, "", 0},
+        {"::ffff:1.2.3.4", true, "::ffff:1.2.3.4", 7000},
     };
     for (const Case& c : cases) {
         NetAddress a;
@@ -53,6 +59,14 @@ TEST(NetAddress, ParsesHostsAndPorts) {
             EXPECT_FALSE(error.empty()) << c.text;
         }
     }
+}
+
+TEST(NetAddress, AnIpv4AddressWithTwoPortsIsToldApartFromAnIpv6One) {
+    NetAddress a;
+    std::string error;
+    ASSERT_FALSE(parse_net_address("127.0.0.1:27650:1", 7000, a, error));
+    EXPECT_NE(error.find("has 2 \":\""), std::string::npos) << error;
+    EXPECT_EQ(error.find("not an IPv6 address"), std::string::npos) << error;
 }
 
 TEST(NetAddress, HostsLongerThanANetworkNameAreRefusedAndFormattingReadsBack) {

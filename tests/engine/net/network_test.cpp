@@ -112,6 +112,33 @@ TEST(Network, ConnectsSendsInOrderAndSeesADrop) {
     EXPECT_FALSE(client.send(to_host, {1}, true));
 }
 
+// A game that began to connect and froze (its half of the handshake never comes) holds a slot
+// only for the timeout: another game gets in soon after, not after the transport's 30 s.
+TEST(Network, AHalfMadeConnectionFreesItsSlotWithinTheTimeout) {
+    World wa, wb, wc;
+    Network host(wa), frozen(wb), next(wc);
+    NetLimits limits;
+    limits.max_peers = 1;
+    limits.timeout_ms = 300;
+    std::string error;
+    ASSERT_TRUE(host.listen(0, limits, error)) << error;
+    ASSERT_TRUE(frozen.connect({"127.0.0.1", host.port()}, limits, error)) << error;
+    frozen.poll();  // its request goes out; it is never polled again
+    for (int i = 0; i < 20; ++i) {
+        host.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    NetLimits patient = limits;
+    patient.timeout_ms = 5000;  // the next game keeps trying
+    ASSERT_TRUE(next.connect({"127.0.0.1", host.port()}, patient, error)) << error;
+    bool in = false;
+    EXPECT_TRUE(pump(host, next, [&] {
+        for (const NetEvent& e : host.take_events()) in = in || e.kind == NetEvent::Kind::connected;
+        next.take_events();
+        return in;
+    }));
+}
+
 TEST(Network, RefusesAPortInUseWithAReason) {
     World wa, wb;
     Network a(wa), b(wb);

@@ -15,8 +15,8 @@ vn::Snapshot full_snapshot() {
     vn::Snapshot s;
     s.sequence = 42;
     s.time = 12.5f;
-    s.sides[0] = {30, 0.5f, 3};
-    s.sides[1] = {75, 1, 4};
+    s.sides[0] = {30, 0.5f, 3, 6};
+    s.sides[1] = {75, 1, 4, 2};
     s.castles = {{0, 900}, {7, 0}};
     s.units = {{5, 1, 2, {-10, 0, 3}, 90, 80, vn::UnitState::attacking},
                {9, 2, 0, {12, 0, -4}, -45, 20, vn::UnitState::selected}};
@@ -25,10 +25,12 @@ vn::Snapshot full_snapshot() {
 }
 
 std::vector<vn::Message> every_kind() {
-    return {vn::Hello{}, vn::Welcome{}, vn::Refuse{"The battle has both its players"},
-            vn::Deploy{2, 1, -20.5f, 3}, vn::Bomb{2, 15, -7}, vn::Move{2, 10, 4, {1, 2, 3}},
+    return {vn::Hello{vn::kProtocolVersion, 0x0123456789abcdefULL}, vn::Welcome{vn::kProtocolVersion, 2, ~0ULL},
+            vn::Refuse{"The battle has both its players", true},
+            vn::Deploy{2, 1, -20.5f, 3, 77}, vn::Bomb{2, 15, -7}, vn::Move{2, 10, 4, {1, 2, 3}},
             vn::Mode{2, vn::Mode::selection | vn::Mode::move_taps}, full_snapshot(), vn::Kill{1, "archer"},
-            vn::End{0, 1200, 83.4f, 7, 3},
+            vn::End{0, 1200, 83.4f, 7, 3, "Player 2 left the battle"}, vn::Answer{77, vn::Answer::no_gold},
+            vn::EndSeen{}, vn::Leave{},
             vn::Effects{{{vn::EffectState::death, 2, 1, {4, 0, 4}}, {vn::EffectState::arrow_hit, 1, 0, {-3, 1, 2}}}}};
 }
 
@@ -48,6 +50,10 @@ TEST(VersusMessages, EveryKindComesBackAsItWent) {
     EXPECT_EQ(s.units[1].id, 9u);
     EXPECT_EQ(s.units[1].position.x, 12);
     EXPECT_EQ(s.sides[1].kills, 4);
+    EXPECT_EQ(s.sides[0].deployed, 6);
+    vn::Message hello;
+    ASSERT_TRUE(vn::decode(vn::encode(vn::Hello{vn::kProtocolVersion, 0x0123456789abcdefULL}), hello, why));
+    EXPECT_EQ(std::get<vn::Hello>(hello).token, 0x0123456789abcdefULL) << "all 64 bits of the token";
     EXPECT_EQ(s.castles[1].index, 7);
 }
 
@@ -80,7 +86,7 @@ TEST(VersusMessages, BadFieldsAreRefusedWithAReason) {
         } else {  // a snapshot's header, then its castle count
             w.u32(1);
             w.f32(0);
-            for (int i = 0; i < 6; ++i) w.u32(0);
+            for (int i = 0; i < 8; ++i) w.u32(0);
         }
         w.u16(count);
         return w.take();
@@ -113,6 +119,8 @@ TEST(VersusMessages, BadFieldsAreRefusedWithAReason) {
         {"effect of an unknown kind", vn::encode(bad_effect)},
         {"effect of side 0", vn::encode(bad_effect_side)},
         {"kill of a long name", vn::encode(vn::Kill{1, std::string(40, 'k')})},
+        {"answer of an unknown result", {static_cast<uint8_t>(vn::Type::answer), 0, 0, 0, 1, 9}},
+        {"refusal whose retry flag is 2", {static_cast<uint8_t>(vn::Type::refuse), 1, 'x', 2}},
     };
     for (const Case& c : cases) {
         vn::Message out;

@@ -109,7 +109,9 @@ void play_battle(const char* link, int port_offset, int delay_ms, double loss) {
     EXPECT_GT(h2.deployed, 0) << h;
     EXPECT_GT(h1.own_kills, 0) << h;
     EXPECT_GT(h2.own_kills, 0) << h;
-    EXPECT_EQ(j1.deployed, 0) << "the joining game spawns nothing itself\n" << j;
+    // Each game counts the units the host deployed (the joining game's orders wait for its answer).
+    EXPECT_EQ(j1.deployed, h1.deployed) << j;
+    EXPECT_EQ(j2.deployed, h2.deployed) << j;
     // Gold and kill counters agree.
     EXPECT_EQ(h1.gold, j1.gold);
     EXPECT_EQ(h2.gold, j2.gold);
@@ -385,56 +387,207 @@ TEST(NetworkBattle, AHostilePeerIsDroppedWithOneLineEachAndTheHostPlaysOn) {
     EXPECT_TRUE(host.running());
 }
 
-TEST(NetworkBattle, AJoiningGameDropsAHostWhoseStateIsOutOfBounds) {
-    vn::Snapshot far;
-    far.sequence = 1;
-    far.units.push_back({1, 1, 0, {5000, 0, 0}, 0, 100, 0});
-    const vn::Effects far_effect{{{vn::EffectState::explosion, 1, 0, {0, 0, -9000}}}};
-    struct Case {
-        const char* what;
-        vn::Message message;
-    };
-    const Case cases[] = {{"a unit far off", far}, {"a blast far off", far_effect}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::ScenarioRun run;
-        run.write("computer.json", kComputerPlays);
-        World world;
-        Network host(world);
+// A host of our own making that has a joining game introduce itself, then sends what it likes.
+struct HandMadeHost {
+    World world;
+    Network net{world};
+    PeerId peer = 0;
+    bool listen() {
         std::string error;
-        ASSERT_TRUE(host.listen(0, {}, error)) << error;
-        GameProcess joiner;
-        if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
-                          run.dir() / "join.txt"))
-            GTEST_SKIP() << "the game program is not known";
-        PeerId peer = 0;
-        bool introduced = false;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!introduced && std::chrono::steady_clock::now() < until) {
-            host.poll();
-            for (NetEvent& e : host.take_events()) {
+        return net.listen(0, {}, error);
+    }
+    int port() const { return net.port(); }
+    bool wait_for_hello(double seconds, vn::Hello* hello = nullptr) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            net.poll();
+            for (NetEvent& e : net.take_events()) {
                 if (e.kind == NetEvent::Kind::connected) peer = e.peer;
                 vn::Message m;
                 std::string why;
-                if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m))
-                    introduced = true;
+                if (e.kind == NetEvent::Kind::received && vn::decode(e.data, m, why) && std::holds_alternative<vn::Hello>(m)) {
+                    if (hello) *hello = std::get<vn::Hello>(m);
+                    return true;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(introduced) << joiner.output();
-        host.send(peer, vn::encode(vn::Welcome{}), true);
-        host.send(peer, vn::encode(c.message), true);
-        bool dropped = false;
-        until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!dropped && std::chrono::steady_clock::now() < until) {
-            host.poll();
-            host.take_events();
-            dropped = joiner.output().find("Network: dropped the host: a state with something far outside the field") !=
-                      std::string::npos;
+        return false;
+    }
+    void pump(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            net.poll();
+            net.take_events();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_TRUE(dropped) << joiner.output();
-        EXPECT_TRUE(joiner.running()) << "and it goes on";
+    }
+};
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// What the host places far off is left out and counted with one line; the host stays.
+TEST(NetworkBattle, AJoiningGameLeavesOutWhatAHostPlacesFarOffAndKeepsTheHost) {
+    vn::Snapshot far;
+    far.sequence = 1;
+    far.units.push_back({1, 1, 0, {5000, 0, 0}, 0, 100, 0});
+    far.units.push_back({2, 1, 0, {10, 0, 0}, 0, 100, 0});
+    far.arrows.push_back({3, {0, 3, 72}, Quat::identity()});
+    vn::Snapshot later = far;
+    later.sequence = 2;
+    const vn::Effects far_effect{{{vn::EffectState::explosion, 1, 0, {0, 0, -9000}}}};
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    HandMadeHost host;
+    ASSERT_TRUE(host.listen());
+    GameProcess joiner;
+    if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--seconds", "600"}),
+                      run.dir() / "join.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(host.wait_for_hello(30)) << joiner.output();
+    host.net.send(host.peer, vn::encode(vn::Welcome{vn::kProtocolVersion, 2, 99}), true);
+    for (const vn::Message& m : std::vector<vn::Message>{far, far_effect, later}) host.net.send(host.peer, vn::encode(m), true);
+    bool told = false;
+    for (int i = 0; i < 100 && !told; ++i) {
+        host.pump(0.2);
+        told = joiner.output().find("left out 2 thing(s) the host placed far outside the field") != std::string::npos;
+    }
+    EXPECT_TRUE(told) << joiner.output();
+    host.pump(2);
+    const std::string out = joiner.output();
+    EXPECT_EQ(count_of(out, "left out"), 1u) << "one line, however often: " << out;
+    EXPECT_EQ(out.find("dropped the host"), std::string::npos) << out;
+    EXPECT_TRUE(host.net.connected(host.peer)) << out;
+    EXPECT_TRUE(joiner.running());
+}
+
+// Player 2 gone for good: the host wins and says why; the same device started again afterwards
+// gets back in with its token and is shown its defeat, with the reason.
+TEST(NetworkBattle, APlayerWhoLeftForGoodSeesTheDefeatWhenItComesBack) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    const std::string port = std::to_string(test::test_port(6));
+    GameProcess host, first, second;
+    if (!host.start(game_args(run, "host", {"--host", port, "--verbose"}), run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    const std::string device = (run.dir() / "device").string();
+    auto joining = [&](const char* dump) {
+        return std::vector<std::string>{"--headless", "--script", (run.dir() / "computer.json").string(), "--max-fps",
+                                        "240", "--data-dir", device, "--dump", (run.dir() / dump).string(), "--join",
+                                        "127.0.0.1:" + port};
+    };
+    ASSERT_TRUE(first.start(joining("first.jsonl"), run.dir() / "first.txt"));
+    ASSERT_TRUE(host.wait_for_output("Player 2 joined", 20)) << host.output();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    first.kill();
+    // 60 s of the host's time: 15 s at four times real time, longer on a slow machine.
+    ASSERT_TRUE(host.wait_for_output("Player 2 left the battle; Player 1 wins", 150)) << host.output();
+    ASSERT_TRUE(second.start(joining("second.jsonl"), run.dir() / "second.txt"));
+    EXPECT_EQ(second.wait(60), 0) << second.output();
+    EXPECT_EQ(host.wait(60), 0) << host.output();
+    EXPECT_NE(host.output().find("Player 2 has seen the end of the battle"), std::string::npos) << host.output();
+    std::vector<json> hd = read_dump(run.dir() / "host.jsonl"), sd = read_dump(run.dir() / "second.jsonl");
+    ASSERT_FALSE(hd.empty());
+    ASSERT_FALSE(sd.empty());
+    EXPECT_EQ(result_title(hd.back()), "VICTORY");
+    EXPECT_EQ(result_title(sd.back()), "DEFEAT");
+    EXPECT_EQ(test::snapshot_behaviour(sd.back(), "result reason", "UiLabel")["text"], "Player 2 left the battle");
+}
+
+// The host's player leaves through the menu: its last word reaches the joining game, which wins
+// and says why, and ends as after any battle.
+TEST(NetworkBattle, AHostLeavingThroughTheMenuHandsTheWinToPlayer2) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    run.write("leave.json", R"({"steps": [{"at": 0, "set": {"static": "VersusSession.localComputer", "value": true}},
+        {"at": 20, "call": {"object": "GameManagerMultiplayer", "behaviour": "GameManagerMultiplayer",
+                            "operation": "mainMenu"}}]})");
+    const std::string port = std::to_string(test::test_port(6));
+    GameProcess host, joiner;
+    if (!host.start(game_args(run, "host", {"--host", port, "--verbose"}, "leave.json"), run.dir() / "host.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + port, "--verbose"}), run.dir() / "join.txt"));
+    EXPECT_EQ(joiner.wait(90), 0) << joiner.output();
+    EXPECT_NE(host.output().find("Network: Player 1 left the battle; Player 2 wins"), std::string::npos) << host.output();
+    EXPECT_NE(joiner.output().find("the host ended the battle: Player 1 left the battle"), std::string::npos)
+        << joiner.output();
+    host.kill();
+    std::vector<json> jd = read_dump(run.dir() / "join.jsonl");
+    ASSERT_FALSE(jd.empty());
+    EXPECT_EQ(result_title(jd.back()), "VICTORY");
+    EXPECT_EQ(test::snapshot_behaviour(jd.back(), "result reason", "UiLabel")["text"], "Player 1 left the battle");
+}
+
+// A host gone for good after the battle began: the joining game awards itself nothing. It reads
+// "Connection lost" once the rejoin window closes, and a headless one ends with status 1.
+TEST(NetworkBattle, AJoiningGameWhoseHostIsGoneForGoodReadsConnectionLost) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    HandMadeHost host;
+    ASSERT_TRUE(host.listen());
+    GameProcess joiner;
+    if (!joiner.start(game_args(run, "join", {"--join", "127.0.0.1:" + std::to_string(host.port()), "--verbose"}),
+                      run.dir() / "join.txt"))
+        GTEST_SKIP() << "the game program is not known";
+    ASSERT_TRUE(host.wait_for_hello(30)) << joiner.output();
+    host.net.send(host.peer, vn::encode(vn::Welcome{vn::kProtocolVersion, 2, 5}), true);
+    vn::Snapshot s;
+    s.sequence = 1;
+    host.net.send(host.peer, vn::encode(s), true);
+    host.pump(1);
+    ASSERT_NE(joiner.output().find("joined the battle"), std::string::npos) << joiner.output();
+    host.net.close();
+    // The rejoin window is a minute of the joining game's time: 15 s here.
+    EXPECT_EQ(joiner.wait(150), 1) << joiner.output();
+    std::vector<json> jd = read_dump(run.dir() / "join.jsonl");
+    ASSERT_FALSE(jd.empty());
+    EXPECT_EQ(result_title(jd.back()), "Connection lost");
+    EXPECT_EQ(jd.back()["audio"]["played"].value("victory", 0), 0);
+    EXPECT_EQ(count_of(joiner.output(), "gave up joining"), 1u) << joiner.output();
+}
+
+// A headless joining game that cannot get into a battle ends with status 1 and one line: refused
+// for good at once; a host that never answers after its bounded wait (a minute of its time, here at
+// four times real time).
+TEST(NetworkBattle, AJoiningGameThatCannotGetInEndsWithOneAndOneLine) {
+    test::ScenarioRun run;
+    run.write("computer.json", kComputerPlays);
+    {
+        HandMadeHost host;
+        ASSERT_TRUE(host.listen());
+        GameProcess joiner;
+        if (!joiner.start(game_args(run, "refused", {"--join", "127.0.0.1:" + std::to_string(host.port())}),
+                          run.dir() / "refused.txt"))
+            GTEST_SKIP() << "the game program is not known";
+        ASSERT_TRUE(host.wait_for_hello(30)) << joiner.output();
+        host.net.send(host.peer, vn::encode(vn::Refuse{"The host speaks version 9", false}), true);
+        int status = -1;
+        for (int i = 0; i < 150 && status < 0; ++i) {
+            host.pump(0.1);
+            if (!joiner.running()) status = joiner.wait(0);
+        }
+        EXPECT_EQ(status, 1) << joiner.output();
+        const std::string out = joiner.output();
+        EXPECT_EQ(count_of(out, "refused"), 1u) << out;
+        EXPECT_NE(out.find("gave up joining 127.0.0.1:" + std::to_string(host.port()) +
+                           ": the host refused this game: The host speaks version 9"),
+                  std::string::npos)
+            << out;
+    }
+    {
+        // Nothing listens at this port.
+        GameProcess joiner;
+        ASSERT_TRUE(joiner.start(game_args(run, "nobody", {"--join", "127.0.0.1:" + std::to_string(test::test_port(7))}),
+                                 run.dir() / "nobody.txt"));
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(joiner.wait(150), 1) << joiner.output();
+        EXPECT_GT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5)) << "it waited first";
+        EXPECT_EQ(count_of(joiner.output(), "Network: "), 1u) << joiner.output();
+        EXPECT_NE(joiner.output().find("Cannot reach the host at 127.0.0.1"), std::string::npos) << joiner.output();
     }
 }
 
