@@ -258,6 +258,13 @@ struct Physics::Impl {
         }
         auto list = std::move(changed);
         changed.clear();
+        // Bodies are rebuilt (taken out of the physics world and put back) in creation order, not
+        // in the address order of the scan above: the order of the physics world's bodies decides
+        // the order of its contacts and hits, and a battle must play the same in every run.
+        std::stable_sort(list.begin(), list.end(), [](const ObjectRef& a, const ObjectRef& b) {
+            const SceneObject *x = a.get(), *y = b.get();
+            return x && (!y || x->serial() < y->serial());
+        });
         std::vector<const SceneObject*> done;
         for (auto& r : list) {
             SceneObject* o = r.get();
@@ -330,6 +337,11 @@ struct Physics::Impl {
             }
             e->touching = std::move(now);
         }
+        // The entries are found by address, so their order differs from run to run: the contacts
+        // go out in creation order, so that a battle plays the same whatever ran before it.
+        std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.first->serial(), a.second->serial()) < std::pair(b.first->serial(), b.second->serial());
+        });
         return starts;
     }
 };

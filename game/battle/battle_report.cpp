@@ -24,18 +24,13 @@ void BattleReport::count(World& world, const std::string& tag, Side& side, int& 
 }
 
 float BattleReport::strength(World& world, const std::string& tag, Side& side, int& fallen) {
-    float total = 0;
     std::set<uint64_t> now;
-    for (const ObjectRef& o : world.find_all_with_tag(tag)) {
-        auto* c = o->get_component<Castle>();
-        if (!c) continue;
-        now.insert(o->serial());
-        if (c->lives > 0) total += c->lives;
-    }
+    for (const ObjectRef& o : world.find_all_with_tag(tag))
+        if (o->get_component<Castle>()) now.insert(o->serial());
     for (uint64_t s : side.alive)
         if (!now.count(s)) ++fallen;
     side.alive = std::move(now);
-    return total;
+    return castle_strength(world, tag);
 }
 
 void BattleReport::late_update() {
@@ -60,8 +55,11 @@ void BattleReport::summarize(std::vector<std::string>& lines) const {
                                 knightsSeen, knightsLost));
     lines.push_back(fmt::format("enemy units: {} alive on the field, {} in all, {} lost", living(world(), "Enemy"),
                                 enemiesSeen, enemiesLost));
-    lines.push_back(fmt::format("player castle: strength {:.0f}, {} pieces fallen", playerStrength, playerPiecesFallen));
-    lines.push_back(fmt::format("enemy castle: strength {:.0f}, {} pieces fallen", enemyStrength, enemyPiecesFallen));
+    // The strengths as they stand now, as the battle manager's line and the battle screen give them.
+    lines.push_back(fmt::format("player castle: strength {}, {} pieces fallen",
+                                strength_text(castle_strength(world(), "Player Castle")), playerPiecesFallen));
+    lines.push_back(fmt::format("enemy castle: strength {}, {} pieces fallen",
+                                strength_text(castle_strength(world(), "Enemy Castle")), enemyPiecesFallen));
 }
 
 }  // namespace cs

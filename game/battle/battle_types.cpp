@@ -123,6 +123,7 @@ void register_battle_types() {
         .setting("startWait", &EnemySpawner::startWait)
         .setting("extraEnemiesPerWave", &EnemySpawner::extraEnemiesPerWave)
         .setting("randomSpawnPositions", &EnemySpawner::randomSpawnPositions)
+        .option("mostEnemiesOnceDecided", &EnemySpawner::mostEnemiesOnceDecided)
         .state("enemyParent", &EnemySpawner::enemyParent)
         .state("spawnObjects", &EnemySpawner::spawnObjects)
         .state("currentSpawnPosition", &EnemySpawner::currentSpawnPosition)

@@ -1,10 +1,25 @@
 #include "game/battle/castle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "game/shared/sounds.h"
 
 namespace cs {
+
+float castle_strength(const World& world, const std::string& castle_tag) {
+    float total = 0;
+    for (const ObjectRef& o : world.find_all_with_tag(castle_tag))
+        if (auto* c = o->get_component<Castle>(); c && c->lives > 0) total += c->lives;
+    return total;
+}
+
+std::string strength_text(float strength) {
+    const double t = std::clamp(std::trunc(static_cast<double>(strength)), -1e15, 1e15);
+    return std::to_string(static_cast<long long>(t));
+}
 
 void Castle::update() {
     if (lives > 0) return;

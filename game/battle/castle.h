@@ -1,6 +1,8 @@
 #pragma once
 // A castle piece: hit points, extra reach for attackers, and the ruin it leaves when it falls.
 
+#include <string>
+
 #include "engine/core/behaviour.h"
 #include "engine/core/template.h"
 
@@ -15,5 +17,12 @@ public:
     // Each frame: at 0 hit points or below the piece leaves its ruin and destroys itself.
     void update() override;
 };
+
+// The strength of a side's castle, in either battle: the hit points above 0 summed over the shown
+// pieces of its tag.
+float castle_strength(const World& world, const std::string& castle_tag);
+// A strength as the battle screens and the run's summary show it: truncated toward zero, in plain
+// decimal.
+std::string strength_text(float strength);
 
 }  // namespace cs

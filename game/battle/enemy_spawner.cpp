@@ -2,12 +2,15 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/battle/character.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
 Ref<EnemySpawner> EnemySpawner::Instance;
 
 std::string EnemySpawner::validate() const {
+    if (mostEnemiesOnceDecided < 0) return "mostEnemiesOnceDecided must not be negative";
     if (enemies.empty()) return "no enemy templates in \"enemies\"";
     for (const Template& t : enemies)
         if (!t) return "an entry of \"enemies\" is empty";
@@ -18,6 +21,14 @@ std::string EnemySpawner::validate() const {
         return fmt::format("currentSpawnPosition {} is not one of the {} spawn positions", currentSpawnPosition,
                            spawnObjects.size());
     return {};
+}
+
+bool EnemySpawner::field_full() const {
+    if (mostEnemiesOnceDecided <= 0 || !(BattleFlags::victory || BattleFlags::gameOver)) return false;
+    int living = 0;
+    for (const ObjectRef& o : world().find_all_with_tag("Enemy"))
+        if (auto* c = o->get_component<Character>(); !c || c->lives > 0) ++living;
+    return living >= mostEnemiesOnceDecided;
 }
 
 void EnemySpawner::awake() {
@@ -51,6 +62,7 @@ Routine EnemySpawner::SpawnWaves() {
                 continue;
             }
             reportedEmpty = false;
+            while (field_full()) co_await wait(spawnWait > 0 ? spawnWait : 0.5f);
             const auto pick = static_cast<size_t>(world().random().range(0, static_cast<int>(enemies.size())));
             SceneObject* at = spawnObjects[static_cast<size_t>(currentSpawnPosition)].get();
             if (at && enemies[pick]) {

@@ -1,6 +1,9 @@
 #pragma once
 // Brings the enemy's army onto the battle ground in timed waves that grow from wave to wave.
 // Disabled in the scene; the level set-up writes the wave numbers through Instance and enables it.
+// The waves keep coming after the battle is decided (a won battle can still be lost), but from
+// then on the field holds at most mostEnemiesOnceDecided living enemies: a result panel left up
+// would otherwise gather enemies without end, and every frame would grow slower with them.
 
 #include <vector>
 
@@ -18,6 +21,7 @@ public:
     int startWait = 0;
     int extraEnemiesPerWave = 0;
     bool randomSpawnPositions = false;
+    int mostEnemiesOnceDecided = 0;  // 0: no bound
 
     static Ref<EnemySpawner> Instance;
 
@@ -36,6 +40,8 @@ public:
     float nextWaveAt = -1;  // game time the next wave starts; -1 while one is coming in
 
 private:
+    // The battle is decided and its field is full: the next unit waits.
+    bool field_full() const;
     bool reportedEmpty = false;  // the empty list was logged
 };
 

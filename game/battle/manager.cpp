@@ -28,13 +28,6 @@ constexpr double kPauseFadeSeconds = 1.0;
 constexpr double kAdsAfterSeconds = 1.0;
 constexpr double kResumeFadeSeconds = 2.0;
 
-// A strength as the battle screen shows it: truncated toward zero, plain decimal.
-std::string whole(float v) {
-    double t = std::trunc(static_cast<double>(v));
-    t = std::clamp(t, -1e15, 1e15);
-    return std::to_string(static_cast<long long>(t));
-}
-
 template <class T>
 T* on(const ObjectRef& r) {
     SceneObject* o = r.get();
@@ -73,12 +66,7 @@ ObjectRef Manager::lookup(const std::string& name) {
     return r;
 }
 
-float Manager::castle_strength(const std::string& tag) const {
-    float sum = 0;
-    for (const ObjectRef& piece : world().find_all_with_tag(tag))
-        if (auto* c = piece->get_component<Castle>(); c && c->lives > 0) sum += c->lives;
-    return sum;
-}
+float Manager::castle_strength(const std::string& tag) const { return cs::castle_strength(world(), tag); }
 
 std::string Manager::mission_text() const {
     if (killEnemies >= 1 && timeSeconds >= 1)
@@ -127,8 +115,8 @@ void Manager::start() {
 void Manager::update() {
     playerCastleStrength = castle_strength("Player Castle");
     enemyCastleStrength = castle_strength("Enemy Castle");
-    if (auto* t = on<UiLabel>(playerCastleStrengthText)) t->text = whole(playerCastleStrength);
-    if (auto* t = on<UiLabel>(enemyCastleStrengthText)) t->text = whole(enemyCastleStrength);
+    if (auto* t = on<UiLabel>(playerCastleStrengthText)) t->text = strength_text(playerCastleStrength);
+    if (auto* t = on<UiLabel>(enemyCastleStrengthText)) t->text = strength_text(enemyCastleStrength);
     // A side that had no castle at the start shows an empty bar.
     if (auto* b = on<UiImage>(enemyCastleStrengthBar))
         b->set_fill_amount(enemyCastleStrengthStart > 0 ? enemyCastleStrength / enemyCastleStrengthStart : 0);
@@ -324,9 +312,10 @@ void Manager::startGame() {
 
 void Manager::summarize(std::vector<std::string>& lines) const {
     const char* state = victory && gameOver ? "won, then lost" : victory ? "won" : gameOver ? "lost" : "undecided";
+    // The castles as they stand now, as the battle report's lines give them.
     lines.push_back(fmt::format("battle: {} after {:.1f} s, {} enemies killed, castles {} : {}", state,
-                                decidedAt >= 0 ? decidedAt : time, enemiesKilled, whole(playerCastleStrength),
-                                whole(enemyCastleStrength)));
+                                decidedAt >= 0 ? decidedAt : time, enemiesKilled,
+                                strength_text(castle_strength("Player Castle")), strength_text(castle_strength("Enemy Castle"))));
 }
 
 }  // namespace cs

@@ -36,6 +36,7 @@ void register_controls_types() {
         .option("bombButton", &DesktopControls::bombButton)
         .option("speedButton", &DesktopControls::speedButton)
         .option("pauseButton", &DesktopControls::pauseButton)
+        .option("resumeButton", &DesktopControls::resumeButton)
         .option("helpPanel", &DesktopControls::helpPanel)
         .state("zoom", &DesktopControls::zoom)
         .op("resetCamera", &DesktopControls::resetCamera)

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "game/controls/cam_controller.h"
 #include "game/controls/mobile.h"
+#include "game/shared/battle_state.h"
 
 namespace cs {
 
@@ -73,7 +74,12 @@ void DesktopControls::update() {
     if (!deployKey.empty() && in.key_pressed(deployKey)) act.toggleDeploy();
     if (in.key_pressed("b")) act.aimBomb();
     if (in.key_pressed("f")) act.toggleSpeed();
-    if (in.key_pressed("escape")) act.pause();
+    // Escape closes the topmost overlay first: the help panel (drawn over every other panel),
+    // then the battle's own (the pause panel), and opens the pause panel when none is up.
+    if (in.key_pressed("escape")) {
+        if (SceneObject* help = helpPanel.get(); help && help->shown()) help->set_active(false);
+        else act.pause();
+    }
     if (in.key_pressed("r")) resetCamera();
     if (in.key_pressed("h") || in.key_pressed("/")) toggleHelp();
 }
@@ -97,7 +103,12 @@ void DesktopControls::toggleDeploy() {
 void DesktopControls::chooseUnit(int index) { press_button(unitButtons + "/" + std::to_string(index)); }
 void DesktopControls::aimBomb() { press_button(bombButton); }
 void DesktopControls::toggleSpeed() { press_button(speedButton); }
-void DesktopControls::pause() { press_button(pauseButton); }
+void DesktopControls::pause() {
+    // A result panel is not closed by a key, and no pause panel opens behind it.
+    if (BattleFlags::victory || BattleFlags::gameOver) return;
+    if (ObjectRef resume = world().find(resumeButton); resume && resume->shown()) press_shown_button(world(), resume.get());
+    else press_button(pauseButton);
+}
 
 void DesktopControls::press_button(const std::string& path) {
     // Fewer unit types than the key's number, or no bomb in this battle: nothing.

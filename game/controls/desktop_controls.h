@@ -2,9 +2,9 @@
 // The battle's mouse and keyboard controls, beside the touch ones: right-drag turns the camera,
 // the wheel moves it along its view within bounds, the arrow keys and WASD pan through the
 // on-screen arrows' flags (so their bounds hold), 1-9 choose a unit type, the deploy key (Tab)
-// switches deploy mode, B aims the bomb, F switches x1 / x2 speed, Escape pauses, R (or the reset
-// button) puts the camera back where the scene had it, and H or "?" shows and hides the panel of
-// these bindings.
+// switches deploy mode, B aims the bomb, F switches x1 / x2 speed, Escape closes the topmost panel
+// (the help, then the pause panel) or else pauses, R (or the reset button) puts the camera back
+// where the scene had it, and H or "?" shows and hides the panel of these bindings.
 //
 // The camera is the one in use, each with its own framing and zoom (the two-player battle hands
 // the device over between two cameras). The battle's own operations go to a DesktopActions
@@ -33,6 +33,7 @@ public:
     std::string bombButton;   // path of the bomb button
     std::string speedButton;  // path of the x1 / x2 button (key F)
     std::string pauseButton;  // path of the pause button (key Escape)
+    std::string resumeButton; // path of the pause panel's resume button (key Escape while it is up)
     ObjectRef helpPanel;      // the panel of bindings, hidden at start
 
     void start() override;

@@ -62,10 +62,10 @@ void set_lives(const ObjectRef& piece, float lives) {
 Ref<LevelManager> LevelManager::Instance;
 
 std::string LevelManager::validate() const {
-    if (levelTable.empty()) return "\"levelTable\" must hold at least one level";
-    if (levelTable.size() > static_cast<size_t>(kLevelCount))
-        return fmt::format("the castle layout covers {} levels; \"levelTable\" holds {}", kLevelCount,
-                           levelTable.size());
+    if (specifications.empty()) return "\"specifications\" must hold at least one level";
+    if (specifications.size() > static_cast<size_t>(kLevelCount))
+        return fmt::format("the castle layout covers {} levels; \"specifications\" holds {}", kLevelCount,
+                           specifications.size());
     if (EnemyCastle.size() < kEnemyCastlePieces)
         return fmt::format("\"EnemyCastle\" needs {} pieces, in their order; it has {}", kEnemyCastlePieces,
                            EnemyCastle.size());

@@ -42,7 +42,7 @@ public:
     static constexpr size_t kEnemyCastlePieces = 17;
 
     // ---- settings ----
-    std::vector<Specification> levelTable;  // entry i is the level with index i
+    std::vector<Specification> specifications;  // entry i is the level with index i
     std::vector<ObjectRef> PlayerCastle;
     std::vector<ObjectRef> EnemyCastle;  // don't change the order of these objects
     Ref<UiLabel> Leveltext;
@@ -79,8 +79,8 @@ public:
     Routine showTut(ObjectRef hint);
 
     // The current level's numbers (CurLevel is always inside the table after start-up).
-    const Specification& current() const { return levelTable[static_cast<size_t>(CurLevel)]; }
-    int level_count() const { return static_cast<int>(levelTable.size()); }
+    const Specification& current() const { return specifications[static_cast<size_t>(CurLevel)]; }
+    int level_count() const { return static_cast<int>(specifications.size()); }
 
     void summarize(std::vector<std::string>& lines) const override;
 

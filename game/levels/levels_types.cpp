@@ -25,7 +25,7 @@ void register_levels_types() {
     // The level set-up starts before the army command and the battle manager.
     r.add<LevelManager>("LevelManager")
         .start_order(-10)
-        .setting("levelTable", &LevelManager::levelTable)
+        .setting("specifications", &LevelManager::specifications)
         .setting("PlayerCastle", &LevelManager::PlayerCastle)
         .setting("EnemyCastle", &LevelManager::EnemyCastle)
         .setting("Leveltext", &LevelManager::Leveltext)

@@ -49,19 +49,11 @@ void set_bar(const ObjectRef& r, float fill, Color color) {
     }
 }
 
-std::string whole(float strength) { return fmt::format("{}", static_cast<long long>(std::trunc(strength))); }
 float share(float strength, float start) { return start > 0 ? strength / start : 0; }
 }  // namespace
 
 ObjectRef GameManagerMultiplayer::connectionPanel;
 bool GameManagerMultiplayer::battleEnded = false;
-
-float castle_strength(const World& world, const std::string& castle_tag) {
-    float total = 0;
-    for (const ObjectRef& o : world.find_all_with_tag(castle_tag))
-        if (auto* c = o->get_component<Castle>(); c && c->lives > 0) total += c->lives;
-    return total;
-}
 
 CharacterManagerMultiplayer* GameManagerMultiplayer::command() const {
     return object().get_component<CharacterManagerMultiplayer>();
@@ -130,8 +122,8 @@ void GameManagerMultiplayer::GetCastleStrength() {
 }
 
 void GameManagerMultiplayer::show_strengths(float own, float other, float own_start, float other_start, bool own_red) {
-    set_label(leftCastleStrengthText, whole(own));
-    set_label(rightCastleStrengthText, whole(other));
+    set_label(leftCastleStrengthText, strength_text(own));
+    set_label(rightCastleStrengthText, strength_text(other));
     const World& w = world();
     set_bar(rightCastleStrengthBar, share(other, other_start), SideColours::shade(w, own_red ? kBlue : kRed));
     set_bar(leftCastleStrengthBar, share(own, own_start), SideColours::shade(w, own_red ? kRed : kBlue));
@@ -244,8 +236,8 @@ void GameManagerMultiplayer::mainMenu() { world().load_scene(menuScene); }
 
 void GameManagerMultiplayer::summarize(std::vector<std::string>& lines) const {
     if (!host()) return;  // one line for the battle, from the host side
-    lines.push_back(fmt::format("two-player battle: castles {} : {}, {:.1f} s{}", whole(player1CastleStrength),
-                                whole(player2CastleStrength), battleDuration, battleEnded ? ", ended" : ""));
+    lines.push_back(fmt::format("two-player battle: castles {} : {}, {:.1f} s{}", strength_text(player1CastleStrength),
+                                strength_text(player2CastleStrength), battleDuration, battleEnded ? ", ended" : ""));
 }
 
 }  // namespace cs

@@ -65,7 +65,4 @@ private:
     void show_strengths(float own, float other, float own_start, float other_start, bool own_red);
 };
 
-// The strength of a side's castle: the hit points of its shown pieces that still stand.
-float castle_strength(const World& world, const std::string& castle_tag);
-
 }  // namespace cs

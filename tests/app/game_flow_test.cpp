@@ -58,6 +58,9 @@ TEST(GameFlow, FromLaunchToTheSecondLevelAndBackHomeWithTheProgressKept) {
     EXPECT_EQ(won["statics"]["Manager.gameOver"], false);
     EXPECT_EQ(won["statics"]["Preferences.LevelUnlock"], 2);
     EXPECT_EQ(snapshot_behaviour(won, "Game manager", "Manager")["enemyCastleStrength"], 0.0);
+    // Not before the first wave came, which the tutorial holds back.
+    const std::string details = snapshot_behaviour(won, "Details", "UiLabel")["text"];
+    EXPECT_EQ(details.find("Enemies killed: 0\n"), std::string::npos) << details;
     // The next level: the loading screen, then the second battle without a tutorial.
     EXPECT_EQ(next["scene"], "LoadingScene");
     EXPECT_EQ(next["statics"]["Preferences.Level"], 1);

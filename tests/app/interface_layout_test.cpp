@@ -152,6 +152,50 @@ TEST_F(InterfaceLayout, BattleAtEveryShape) {
     report();
 }
 
+// The minimap's frame is a GUI box the battle manager draws over a fixed share of the screen's
+// lower right corner; the minimap must fill it, and no other widget may stand in it.
+TEST_F(InterfaceLayout, MinimapFillsItsFrameAtEveryShape) {
+    for (Vec2 shape : kShapes) {
+        make_world();
+        world().set_screen_size(shape);
+        battle(0, 1);
+        auto* manager = on<Manager>("Game manager");
+        ASSERT_TRUE(manager);
+        manager->showHideMinimap();
+        for (const char* notice : {"gold warning", "deploy hint", "added gold text", "frame rate"})
+            if (SceneObject* o = any(notice)) reveal(*o);
+        frames(2);
+        const std::string where = shape_name(shape) + ": ";
+        const auto& gui = world().service<Gui>().commands();
+        // The frame is the largest box of the GUI pass (the others are the minimap's marks).
+        auto largest = std::max_element(gui.begin(), gui.end(), [](const GuiCommand& a, const GuiCommand& b) {
+            return a.rect.width * a.rect.height < b.rect.width * b.rect.height;
+        });
+        ASSERT_NE(largest, gui.end()) << where << "no frame drawn";
+        const Rect frame = Gui::to_screen(largest->rect, shape.y);
+        SceneObject* map = any("Minimap");
+        ASSERT_TRUE(map && map->shown()) << where;
+        const Rect m = map->get_component<UiLayout>()->screen_rect();
+        constexpr float e = 0.5f;
+        if (m.x < frame.x - e || m.y < frame.y - e || m.x + m.width > frame.x + frame.width + e ||
+            m.y + m.height > frame.y + frame.height + e)
+            problems.push_back(where + fmt::format("the minimap ({:.0f}, {:.0f}, {:.0f} x {:.0f}) is not inside its frame "
+                                                   "({:.0f}, {:.0f}, {:.0f} x {:.0f})",
+                                                   m.x, m.y, m.width, m.height, frame.x, frame.y, frame.width, frame.height));
+        // Filling it: no more than a border's margin left free on any side.
+        if (m.width < frame.width * 0.8f || m.height < frame.height * 0.8f)
+            problems.push_back(where + fmt::format("the minimap ({:.0f} x {:.0f}) leaves most of its frame ({:.0f} x {:.0f}) empty",
+                                                   m.width, m.height, frame.width, frame.height));
+        const test::WidgetBox frame_box{"minimap frame", {-1}, frame};
+        for (const test::WidgetBox& b : test::widget_boxes(world())) {
+            const bool in_map = std::find(b.chain.begin(), b.chain.end(), static_cast<long>(map->serial())) != b.chain.end();
+            if (in_map) continue;
+            for (const std::string& p : test::overlaps({frame_box, b}, shape)) problems.push_back(where + p);
+        }
+    }
+    report();
+}
+
 TEST_F(InterfaceLayout, MenusAtEveryShape) {
     for (Vec2 shape : kShapes) {
         for (const char* scene : {"Splash", "MainMenu", "LevelSelection", "LoadingScene"}) {

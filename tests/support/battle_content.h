@@ -19,7 +19,7 @@ inline nlohmann::json battle_scene_component(const std::string& object) {
 
 // The level with this 0-based index as the level table gives it.
 inline nlohmann::json level_numbers(int level) {
-    return battle_scene_component("Level manager")["levelTable"][static_cast<size_t>(level)];
+    return battle_scene_component("Level manager")["specifications"][static_cast<size_t>(level)];
 }
 
 // The purse at the start of a level: the army command's start gold and the level's start coins.

@@ -7,6 +7,8 @@
 // With --seeds K the scripted player also plays each level with K seeds in all (the seed given
 // and the next ones), and the table says how many of them it won: a level it wins only
 // sometimes is a close one for it.
+// Each play runs in a program run of its own, so a row does not depend on the levels played
+// before it (`--levels 18` gives the row of level 18 in the whole table).
 // The scripted player buys the dearest unit it can afford whenever its gold allows and deploys
 // it in front of its castle (through the pointer, as a player would), and drops the bomb on the
 // enemy nearest its castle whenever the bomb is loaded.
@@ -14,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -156,6 +159,31 @@ Outcome play(const fs::path& content_dir, const fs::path& data_dir, int level, b
     return out;
 }
 
+// A play in a program run of its own (this program started again with --play-one), which starts
+// from a fresh process whatever was played before: each row of the table is then what a run of
+// that one level gives.
+Outcome play_apart(const fs::path& content_dir, const fs::path&, int level, bool scripted, uint64_t seed,
+                   double minutes) {
+    Outcome out;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);  // read here: the shell has its own
+    char command[4096];
+    std::snprintf(command, sizeof command, "'%s' --content '%s' --minutes %.17g --play-one %d,%d,%llu",
+                  self.string().c_str(), content_dir.string().c_str(), minutes, level, scripted ? 1 : 0, static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    FILE* p = ::popen(command, "r");
+    if (!p) {
+        out.result = "failed";
+        return out;
+    }
+    char result[32] = {};
+    const int got = std::fscanf(p, "%31s %f %d %d %f %f", result, &out.seconds, &out.kills, &out.bought, &out.player_left,
+                                &out.enemy_left);
+    const int status = ::pclose(p);
+    out.result = got == 6 && status == 0 ? result : "failed";
+    return out;
+}
+
 std::string clock(float s) {
     int t = static_cast<int>(s);
     return std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60);
@@ -179,12 +207,26 @@ int main(int argc, char** argv) {
     app.add_option("--seeds", seeds, "Seeds the scripted player plays each level with")->check(CLI::Range(1, 20));
     app.add_option("--minutes", minutes, "Longest battle, in minutes of game time");
     app.add_flag("--markdown", markdown, "Print the table as Markdown");
+    std::string play_one;  // LEVEL,SCRIPTED,SEED: one play, its outcome on one line (the table's own use)
+    app.add_option("--play-one", play_one)->group("");
     CLI11_PARSE(app, argc, argv);
 
     Log::set_echo(false, false);
     register_game_types();
     fs::path data = fs::temp_directory_path() / ("castle-balance-" + std::to_string(::getpid()));
     fs::create_directories(data);
+
+    if (!play_one.empty()) {
+        int level = 0, scripted = 0;
+        unsigned long long one_seed = 0;
+        if (std::sscanf(play_one.c_str(), "%d,%d,%llu", &level, &scripted, &one_seed) != 3) return 2;
+        const Outcome o = play(content, data, level, scripted != 0, one_seed, minutes);
+        std::printf("%s %.9g %d %d %.9g %.9g\n", o.result.c_str(), o.seconds, o.kills, o.bought, o.player_left, o.enemy_left);
+        reset_game_state();
+        KeyValueStore::set_device_directory({});
+        fs::remove_all(data);
+        return 0;
+    }
 
     int first = 1, last = LevelManager::kLevelCount;
     if (!levels.empty()) {
@@ -208,11 +250,11 @@ int main(int argc, char** argv) {
                     "bought", "castles left", seeds > 1 ? " scripted wins" : "");
     }
     for (int level = first; level <= last; ++level) {
-        Outcome passive = play(content, data, level - 1, false, seed, minutes);
-        Outcome scripted = play(content, data, level - 1, true, seed, minutes);
+        Outcome passive = play_apart(content, data, level - 1, false, seed, minutes);
+        Outcome scripted = play_apart(content, data, level - 1, true, seed, minutes);
         int wins = scripted.result == "won";
         for (int k = 1; k < seeds; ++k)
-            wins += play(content, data, level - 1, true, seed + static_cast<uint64_t>(k), minutes).result == "won";
+            wins += play_apart(content, data, level - 1, true, seed + static_cast<uint64_t>(k), minutes).result == "won";
         std::string p = passive.result + " at " + clock(passive.seconds);
         char left[64];
         std::snprintf(left, sizeof left, "%.0f%% / %.0f%%", 100 * scripted.player_left, 100 * scripted.enemy_left);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/engine_types.h"
@@ -116,6 +120,34 @@ INSTANTIATE_TEST_SUITE_P(
                       // Bounding boxes overlap here, the shapes never do.
                       TriggerCase{"past_a_corner", {0.9f, 0.9f, -5}, 0}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// Contacts that start in the same step are reported in the order the triggers were created,
+// whatever the objects' places in memory: a battle plays the same in every run.
+TEST(Physics, TriggerStartsOfOneStepComeInCreationOrder) {
+    struct Entered : Behaviour {
+        std::vector<int>* log = nullptr;
+        int index = 0;
+        void on_trigger_enter(SceneObject&) override { log->push_back(index); }
+    };
+    for (int spacing : {0, 1, 7}) {
+        World w;
+        std::vector<int> log, expected;
+        std::vector<std::unique_ptr<char[]>> padding;  // moves the objects' addresses about
+        for (int i = 0; i < 24; ++i) {
+            SceneObject* t = w.create("trigger " + std::to_string(i));
+            t->set_position({3.0f * static_cast<float>(i), 0, 0});  // apart: each touches only the box
+            t->add_component<CollisionSphere>()->trigger = true;
+            auto* e = t->add_component<Entered>();
+            e->log = &log;
+            e->index = i;
+            expected.push_back(i);
+            for (int k = 0; k < spacing * (i % 5); ++k) padding.emplace_back(new char[64 * static_cast<size_t>(k + 1)]);
+        }
+        box(w, {36, 0, 0}, {80, 1, 1});
+        w.step(kStep);
+        EXPECT_EQ(log, expected) << "spacing " << spacing;
+    }
+}
 
 TEST(Physics, TriggerFallingOnGroundReportsOnceAndBoxOnItDoesNot) {
     World w;

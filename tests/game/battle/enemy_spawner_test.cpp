@@ -67,6 +67,30 @@ TEST_F(EnemySpawnerTest, WavesGrowAndTakeTurnsAtTheSpawnPositions) {
     EXPECT_EQ(world().find("Enemies")->children().front()->tag(), "Enemy");
 }
 
+// A result does not stop the waves, but from then on the field holds no more living enemies than
+// the bound: a result panel left up gathers no crowd without end.
+TEST_F(EnemySpawnerTest, OnceTheBattleIsDecidedTheFieldHoldsAtMostItsBound) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        fresh();
+        EnemySpawner* s = spawner(4, 1, 0, 0.5f, 1, false);
+        s->mostEnemiesOnceDecided = 3;
+        s->set_enabled(true);
+        run(6);
+        EXPECT_GE(s->spawned, 8) << "no bound while the battle runs";
+        (won ? BattleFlags::victory : BattleFlags::gameOver) = true;
+        const int before = s->spawned;
+        run(10);
+        EXPECT_EQ(s->spawned, before) << "the field is over the bound";
+        const std::vector<SceneObject*> field = world().find("Enemies")->children();
+        for (SceneObject* e : field) world().destroy(e);
+        run(30);
+        EXPECT_EQ(s->spawned, before + 3) << "the waves still come, up to the bound";
+        EXPECT_EQ(world().find("Enemies")->children().size(), 3u);
+        BattleFlags::victory = BattleFlags::gameOver = false;
+    }
+}
+
 TEST_F(EnemySpawnerTest, RandomPositionsNeverDrawTheLast) {
     EnemySpawner* s = spawner(40, 0, 0, 0, 0, true);
     s->set_enabled(true);

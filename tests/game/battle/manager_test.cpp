@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/battle_fixture.h"
+#include "game/battle/battle_report.h"
 #include "engine/platform/application.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/ui/gui.h"
@@ -195,6 +198,30 @@ TEST_F(ManagerTest, StrengthsAreShownAsWholeNumbersAndBars) {
     EXPECT_EQ(world().find("Player castle strength text")->get_component<UiLabel>()->text, "12");
     EXPECT_EQ(world().find("Enemy castle strength text")->get_component<UiLabel>()->text, "0");
     EXPECT_FLOAT_EQ(world().find("Player castle strength bar")->get_component<UiImage>()->fill_amount, 0.129f);
+}
+
+// The run's closing summary names each castle's strength twice (the battle's line and the
+// report's): one value, rounded as the battle screen rounds it, even when a blow falls between the
+// manager's frame and the summary.
+TEST_F(ManagerTest, TheRunSummaryGivesEachCastleOneValue) {
+    auto* report = world().create("Battle report")->add_component<BattleReport>();
+    player->lives = 2084.6f;
+    enemy->lives = 0.4f;
+    frames(1, kDt);
+    player->lives = 2083.7f;
+    std::vector<std::string> lines;
+    m->summarize(lines);
+    report->summarize(lines);
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    std::smatch battle, own, other;
+    ASSERT_TRUE(std::regex_search(all, battle, std::regex("castles (\\S+) : (\\S+)\\n"))) << all;
+    ASSERT_TRUE(std::regex_search(all, own, std::regex("player castle: strength (\\S+),"))) << all;
+    ASSERT_TRUE(std::regex_search(all, other, std::regex("enemy castle: strength (\\S+),"))) << all;
+    EXPECT_EQ(battle[1], "2083") << all;
+    EXPECT_EQ(own[1], "2083") << all;
+    EXPECT_EQ(battle[2], "0") << all;
+    EXPECT_EQ(other[1], "0") << all;
 }
 
 TEST_F(ManagerTest, UnitButtonsAndMinimapToggleWithTheirLabels) {

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "engine/scene/snapshot.h"
 #include "game/battle/castle.h"
 #include "game/battle/character_manager.h"
 #include "game/battle/enemy_spawner.h"
@@ -73,6 +77,31 @@ TEST_F(LevelSetUp, TheEnemyCastleGrowsWithTheLevelAndEveryPieceGetsTheLevelsHitP
     }
 }
 
+TEST_F(LevelSetUp, TheLevelTableIsCalledSpecificationsInTheSceneAndTheDump) {
+    battle(0, 1);
+    const nlohmann::json manager = object_json(*named("Level manager"));
+    const nlohmann::json* fields = nullptr;
+    for (const auto& b : manager["behaviours"])
+        if (b["type"] == "LevelManager") fields = &b;
+    ASSERT_TRUE(fields);
+    EXPECT_EQ((*fields)["specifications"].size(), static_cast<size_t>(lm().level_count()));
+    EXPECT_FALSE(fields->contains("levelTable"));
+
+    // The scene with its table under another name is bad content: nothing is read from it.
+    std::ifstream in(std::filesystem::path(CS_CONTENT_DIR) / "scenes" / "GamePlay.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string scene = text.str();
+    const size_t at = scene.find("\"specifications\"");
+    ASSERT_NE(at, std::string::npos);
+    scene.replace(at, std::string("\"specifications\"").size(), "\"levelTable\"");
+    make_world();
+    Log::clear();
+    EXPECT_FALSE(content_.load_scene_text(world(), scene, "scenes/GamePlay.json"));
+    ASSERT_FALSE(Log::lines().empty());
+    EXPECT_NE(Log::lines().back().text.find("levelTable"), std::string::npos) << Log::lines().back().text;
+}
+
 TEST_F(LevelSetUp, TitlesStartCoinsAndTheLevelStartEvent) {
     battle(4);
     EXPECT_EQ(text_of("Level text"), "Level: 5");
@@ -132,6 +161,19 @@ TEST_F(LevelSetUp, TheTutorialShowsNineHintsAtATenthOfTheSpeedAndTheWavesFollowI
     battle(0, Preferences::Instance().Tutorial());
     EXPECT_TRUE(spawner_on());
     EXPECT_FALSE(lm().tutorialRunning);
+}
+
+// On a first play the tutorial holds the waves back for its 27 seconds: the first level's enemy
+// castle must stand until the first wave is met, even against the strongest opening the start
+// gold buys (five knights, deployed at once as far forward as the player may).
+TEST_F(LevelSetUp, TheFirstLevelMeetsItsFirstWaveBeforeItCanBeWon) {
+    battle(0, 0);
+    ASSERT_EQ(level_start_gold(0) / 50, 5) << "the start gold buys five knights";
+    for (float x : {-8.f, -4.f, 0.f, 4.f, 8.f})
+        ASSERT_TRUE(world().spawn(world().find_template("Knight"), {x, 0, 14}, Quat::identity()));
+    ASSERT_TRUE(run_until([] { return Manager::victory || Manager::gameOver; }, 300));
+    EXPECT_TRUE(Manager::victory) << "five knights win the first level";
+    EXPECT_GE(Manager::enemiesKilled, 1) << "won before an enemy was met";
 }
 
 TEST_F(LevelSetUp, TheSecondLevelWithTheTutorialNeverStartedSkipsIt) {

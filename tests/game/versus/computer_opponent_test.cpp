@@ -22,6 +22,7 @@
 #include "engine/engine_services.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/content_library.h"
+#include "game/battle/castle.h"
 #include "game/game_types.h"
 #include "game/versus/character_manager_multiplayer.h"
 #include "game/versus/character_multiplayer.h"
