@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,32 +43,59 @@ std::optional<Vec2> parse_window_size(const std::string& text) {
     return Vec2{static_cast<float>(w), static_cast<float>(h)};
 }
 
+namespace {
+
+constexpr double kMaxSeconds = 1e9;
+constexpr double kMaxFrameRate = 1000;
+
+// The whole text as a decimal number (no leading or trailing space, no hexadecimal).
+std::optional<double> parse_number(const std::string& v) {
+    double d = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// Digits only, within 64 bits.
+std::optional<uint64_t> parse_whole_number(const std::string& v) {
+    uint64_t n = 0;
+    if (v.empty() || !std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); })) return std::nullopt;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
 std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Castle Siege: a castle-siege battle game"};
-    const CLI::Validator positive(
+    // Seconds a run or a dump interval may last: finite and above 0, and at most about 30 years
+    // (infinity or 1e300 would be a run that never ends, not a count).
+    const CLI::Validator seconds(
         [](std::string& v) {
-            try {
-                return std::stod(v) > 0 ? std::string() : std::string("must be above 0");
-            } catch (...) {
-                return std::string("must be a number");
-            }
+            std::optional<double> d = parse_number(v);
+            if (!d) return std::string("must be a number");
+            return *d > 0 && *d <= kMaxSeconds ? std::string() : fmt::format("must be above 0 and at most {:g}", kMaxSeconds);
         },
         "> 0");
+    const CLI::Validator whole_number(
+        [](std::string& v) { return parse_whole_number(v) ? std::string() : std::string("must be a whole number from 0 to 18446744073709551615"); },
+        "0, 1, 2, ...");
+    const CLI::Validator count(
+        [](std::string& v) {
+            auto n = parse_whole_number(v);
+            return n && *n > 0 ? std::string() : std::string("must be a whole number from 1 to 18446744073709551615");
+        },
+        "1, 2, 3, ...");
     app.add_flag("--headless", o.headless, "Run without a window (the default where there is no display)");
     app.add_option("--scene", o.scene, "Scene to start with (default: the first of the build list)");
     auto* sec = app.add_option("--seconds", o.seconds, "Stop after this many seconds (game time when headless or scripted, real time in a window)")
-                    ->check(positive);
-    app.add_option("--frames", o.frames, "Stop after this many frames")->check(positive)->excludes(sec);
+                    ->check(seconds);
+    app.add_option("--frames", o.frames, "Stop after this many frames")->check(count)->excludes(sec);
     app.add_option("--script", o.script, "Scenario script (JSON) to play")->check(CLI::ExistingFile);
     app.add_option("--dump", o.dump, "Write state snapshots to this file, one JSON line each");
     app.add_option("--dump-every", o.dump_every, "Also write a snapshot every this many seconds")
-        ->check(positive);
-    const CLI::Validator whole_number(
-        [](std::string& v) {
-            bool digits = !v.empty() && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
-            return digits ? std::string() : std::string("must be a whole number from 0");
-        },
-        "0, 1, 2, ...");
+        ->check(seconds);
     app.add_option("--seed", o.seed, "Seed of the random source")->check(whole_number);
     const CLI::Validator not_empty([](std::string& v) { return v.empty() ? std::string("must not be empty") : std::string(); },
                                    "not empty");
@@ -75,7 +104,14 @@ std::optional<int> parse_command_line(int argc, char** argv, RunOptions& o) {
     app.add_flag("--verbose", o.verbose, "Echo every log line to standard error");
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a window)");
     app.add_option("--max-fps", o.max_fps, "Frame cap of a window without vsync (0: none)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                std::optional<double> d = parse_number(v);
+                return d && (*d == 0 || (*d >= 1 && *d <= kMaxFrameRate))
+                           ? std::string()
+                           : fmt::format("must be 0 (no cap) or a number from 1 to {:g}", kMaxFrameRate);
+            },
+            "0 or 1 to 1000"));
     app.add_flag("--no-vsync", o.no_vsync, "Do not wait for the display's vertical sync");
     std::vector<std::string> host_args;
     auto* host = app.add_option("--host", host_args, "Host the two-player battle on this port (default: the scene's)")

@@ -1,4 +1,9 @@
 # Every library the project builds on, as Debian packages it (scripts/setup.sh installs them).
+# The browser build (scripts/web.sh) finds the same libraries built from Debian's sources.
+if(EMSCRIPTEN)
+  include(cmake/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)

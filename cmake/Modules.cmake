@@ -38,10 +38,21 @@ endfunction()
 # cs_module(<target> <folder> [DEPENDS modules...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library of every .cpp in the folder (new files are picked up on the next build), its
 # headers visible to itself and to whatever links it, linked to the modules it depends on.
+# A file named *_browser.cpp is the browser's form of the file of the same name without the
+# suffix: the browser build (CS_WEB) compiles it instead, the desktop build leaves it out.
 function(cs_module target folder)
   cmake_parse_arguments(M "" "" "DEPENDS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   cs_include_root(root ${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB browser_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*_browser.cpp)
+  foreach(b ${browser_sources})
+    if(CS_WEB)
+      string(REGEX REPLACE "_browser\\.cpp$" ".cpp" desktop ${b})
+      list(REMOVE_ITEM sources ${desktop})
+    else()
+      list(REMOVE_ITEM sources ${b})
+    endif()
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${root})

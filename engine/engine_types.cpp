@@ -5,6 +5,7 @@
 #include "engine/effects/particle_effect.h"
 #include "engine/navigation/navigation_types.h"
 #include "engine/physics/physics_types.h"
+#include "engine/sdk/sdk_types.h"
 #include "engine/view/view_types.h"
 #include "engine/ui/ui_types.h"
 
@@ -21,6 +22,7 @@ void register_engine_types() {
     register_effects_types();
     register_ui_types();
     register_audio_types();
+    register_sdk_types();
 }
 
 }  // namespace cs

@@ -9,6 +9,9 @@ packages=(
   libstb-dev nlohmann-json3-dev libfmt-dev libcli11-dev libgtest-dev
   libgmock-dev libbenchmark-dev libenet-dev xvfb xauth fonts-dejavu-core xdg-utils
   libcpp-httplib-dev clang-14 libfuzzer-14-dev
+  # The browser build (scripts/web.sh) and its test: the compiler, the source packages' tools
+  # (SQLite's one-file source is made with tclsh) and the browser.
+  emscripten dpkg-dev tcl nodejs chromium
 )
 
 missing=()
@@ -17,6 +20,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# npm comes with some builds of nodejs; Debian's own nodejs has it as a package of its own.
+if ! command -v npm >/dev/null; then missing+=(npm); fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: every package is installed"

@@ -316,7 +316,9 @@ def versus_choice():
         'name': 'Versus choice',
         'components': [fill_layout(), {'type': 'UiImage', 'color': [0, 0, 0, 0.6]},
                        {'type': 'VersusChoice', 'versusScene': 'Versus', 'joinAddress': '127.0.0.1',
-                        'strengthRow': 'Computer strength'}],
+                        'strengthRow': 'Computer strength',
+                        # Hidden where the build has no network game (a browser).
+                        'hostChoice': 'Host a network game', 'joinChoice': 'Join a network game'}],
         'children': [
             {'name': 'Versus choice title', 'components': [
                 layout([0.5, 0.5], [0.5, 0.5], [500, 60], [0, 165]), label('Versus', 40, [1, 1, 1, 1])]},

@@ -906,9 +906,12 @@ bool World::load_scene_now(const std::string& name) {
         return false;
     }
     unload_scene();
+    scene_announced_ = false;
     scene_name_ = name;
     if (!source_->load_scene(*this, name)) return false;
+    // Services made by another's notice are in the list by then and get theirs in turn.
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->scene_loaded();
+    scene_announced_ = true;
     return true;
 }
 

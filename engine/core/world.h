@@ -37,7 +37,8 @@ public:
     virtual void render() {}
     // After the GUI pass.
     virtual void after_gui() {}
-    // Once all of a scene's objects are loaded and created.
+    // Once all of a scene's objects are loaded and created; a service made later in the scene
+    // gets it on creation, so it reads the scene's settings as those made before.
     virtual void scene_loaded() {}
     // An object is about to be removed.
     virtual void object_removed(SceneObject& /*object*/) {}
@@ -226,6 +227,7 @@ public:
         T* raw = s.get();
         services_by_type_[typeid(T)] = raw;
         services_.push_back(std::move(s));
+        if (scene_announced_) raw->scene_loaded();
         return *raw;
     }
     template <class T>
@@ -241,6 +243,7 @@ public:
         I* raw = s.get();
         services_by_type_[typeid(I)] = raw;
         services_.push_back(std::move(s));
+        if (scene_announced_) raw->scene_loaded();
     }
 
     // ---- called by scene objects ----
@@ -406,6 +409,7 @@ private:
     std::string pending_scene_;
     bool has_pending_scene_ = false;
     bool stepping_ = false;
+    bool scene_announced_ = false;  // the services have been told the scene is loaded
 
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> services_by_type_;

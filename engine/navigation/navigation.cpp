@@ -74,6 +74,9 @@ dtCrowdAgentParams agent_params(const NavAgent& a, const CrowdTuning& t, bool la
     return params;
 }
 
+// The thinnest agent the crowd steers.
+constexpr float kMinAgentRadius = 0.05f;
+
 struct Settings {
     float cell_size = 0.3f;
     float cell_height = 0.2f;
@@ -94,7 +97,8 @@ struct Settings {
     }
 };
 
-// What the mesh builder can work with; outside it Recast fails or runs out of memory.
+// What the mesh builder can work with; outside it Recast fails or runs out of memory. The agent
+// radius also sizes the crowd's neighbour grid, whose cells must have a width: none at 0.
 std::string out_of_range(const Settings& s) {
     struct Bound {
         const char* name;
@@ -102,7 +106,7 @@ std::string out_of_range(const Settings& s) {
     };
     const Bound bounds[] = {
         {"cell_size", s.cell_size, 0.05f, 10},       {"cell_height", s.cell_height, 0.05f, 10},
-        {"agent_radius", s.agent_radius, 0, 50},     {"agent_height", s.agent_height, 0.1f, 100},
+        {"agent_radius", s.agent_radius, kMinAgentRadius, 50}, {"agent_height", s.agent_height, 0.1f, 100},
         {"agent_climb", s.agent_climb, 0, 100},      {"max_slope", s.max_slope, 0, 90},
     };
     for (const Bound& b : bounds)
@@ -304,7 +308,10 @@ void NavAgent::on_disable() {
 }
 
 std::string NavAgent::validate() const {
-    if (radius < 0) return fmt::format("navigation agent radius {} is negative", radius);
+    // The crowd slows an agent down over two of its radii and sizes its neighbour search by them:
+    // an agent without a width is never steered.
+    if (!(radius >= kMinAgentRadius))
+        return fmt::format("navigation agent radius {} is below {}", radius, kMinAgentRadius);
     if (height < 0) return fmt::format("navigation agent height {} is negative", height);
     if (speed < 0) return fmt::format("navigation agent speed {} is negative", speed);
     if (acceleration < 0) return fmt::format("navigation agent acceleration {} is negative", acceleration);

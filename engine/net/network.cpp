@@ -81,6 +81,8 @@ struct Network::Impl {
 
 Network::Network(World&) : impl_(std::make_unique<Impl>()) {}
 
+bool Network::available() { return true; }
+
 Network::~Network() {
     // A goodbye under way gets the rest of its time: the other game hears it.
     while (impl_->closing && impl_->host) {

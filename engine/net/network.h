@@ -34,6 +34,9 @@ public:
     explicit Network(World& world);
     ~Network() override;
 
+    // Whether this build can play over a network at all (a browser has no UDP).
+    static bool available();
+
     // Listens on every address of this device at `port` (0: any free port). False with a reason.
     bool listen(uint16_t port, const NetLimits& limits, std::string& error);
     // The transport reaches IPv4 addresses only: listening takes every IPv4 address of the

@@ -1,6 +1,9 @@
 #include "engine/platform/application.h"
 
 #include <spawn.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
@@ -42,6 +45,13 @@ bool is_web_address(const std::string& address) {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// A page opens an address in a new tab, with no way back to the game's page.
+bool open_in_new_tab(const std::string& address) {
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, address.c_str());
+    return true;
+}
+#else
 bool spawn_program(const std::string& program, const std::vector<std::string>& args, std::vector<int>& children) {
     std::vector<std::string> storage;
     storage.push_back(program);
@@ -55,6 +65,7 @@ bool spawn_program(const std::string& program, const std::vector<std::string>& a
     children.push_back(pid);
     return true;
 }
+#endif
 
 std::string platform_name() {
 #if defined(__ANDROID__)
@@ -75,13 +86,21 @@ std::string platform_name() {
 }  // namespace
 
 Application::Application(World& world) : world_(world), platform_(platform_name()) {
+#if defined(__EMSCRIPTEN__)
+    launcher_ = [](const std::string&, const std::vector<std::string>& args) {
+        return !args.empty() && open_in_new_tab(args.front());
+    };
+#else
     launcher_ = [this](const std::string& program, const std::vector<std::string>& args) {
         return spawn_program(program, args, children_);
     };
+#endif
 }
 
 Application::~Application() {
     for (int pid : children_) waitpid(pid, nullptr, WNOHANG);
+    // Progress still waiting for a held store gets its last try before the run ends.
+    KeyValueStore::finish_device();
 }
 
 void Application::configure(const ApplicationSettings& settings) {
@@ -89,6 +108,7 @@ void Application::configure(const ApplicationSettings& settings) {
     headless_ = settings.headless;
     if (!settings.identifier.empty()) identifier_ = settings.identifier;
     platform_ = settings.platform.empty() ? platform_name() : settings.platform;
+    home_scene_ = settings.home_scene;
     KeyValueStore::set_device_directory(data_dir_);
 }
 
@@ -113,11 +133,18 @@ void Application::quit_with_status(int status) {
 }
 
 void Application::quit() {
+    if (!home_scene_.empty()) {
+        Log::infof("quit requested: back to {}", home_scene_);
+        world_.load_scene(home_scene_);
+        return;
+    }
     Log::info("quit requested");
     quit_ = true;
 }
 
 void Application::begin_frame() {
+    // Saved data another program held: read or written as soon as it is free.
+    KeyValueStore::retry_device();
     // Reap openers that have finished.
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),

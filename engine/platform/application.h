@@ -21,6 +21,9 @@ struct ApplicationSettings {
     bool headless = true;    // no window: addresses are logged instead of opened
     std::string identifier;  // may also come from a scene's settings ("applicationIdentifier")
     std::string platform;    // empty: the platform the game was built for (tests name another)
+    // Where quitting leads where a program cannot end itself (a page in a browser); empty:
+    // quitting ends the run.
+    std::string home_scene;
 };
 
 class Application : public Service {
@@ -48,6 +51,7 @@ public:
     // Replaces how the opener is started (the default spawns it and reaps it later).
     void set_launcher(Launcher launcher) { launcher_ = std::move(launcher); }
 
+    // Ends the run, or with a home scene set, loads it instead.
     void quit();
     // Quits with this exit status (a run that could not do what it was started for).
     void quit_with_status(int status);
@@ -63,6 +67,7 @@ private:
     bool headless_ = true;
     std::string platform_;
     std::string identifier_;
+    std::string home_scene_;
     std::vector<std::string> opened_;
     Launcher launcher_;
     std::vector<int> children_;  // opener processes not yet reaped

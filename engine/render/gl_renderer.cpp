@@ -8,7 +8,13 @@
 // turned away from the camera are skipped.
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+// OpenGL ES 3.0 names no single draw buffer; the list of one is the same.
+inline void glDrawBuffer(GLenum buffer) { glDrawBuffers(1, &buffer); }
+#else
 #include <GL/glcorearb.h>
+#endif
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -68,7 +74,7 @@ void quit_video() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-// ---- GL functions, loaded through SDL ----
+// ---- GL functions, loaded through SDL (in a browser, WebGL 2's functions are linked in) ----
 #define CS_GL_FUNCTIONS(X)                                                                           \
     X(PFNGLCLEARPROC, glClear) X(PFNGLCLEARCOLORPROC, glClearColor) X(PFNGLVIEWPORTPROC, glViewport) \
     X(PFNGLENABLEPROC, glEnable) X(PFNGLDISABLEPROC, glDisable) X(PFNGLBLENDFUNCPROC, glBlendFunc)   \
@@ -105,14 +111,22 @@ void quit_video() {
     X(PFNGLREADBUFFERPROC, glReadBuffer) X(PFNGLFLUSHPROC, glFlush)
 
 struct Gl {
+#if defined(__EMSCRIPTEN__)
+#define CS_GL_MEMBER(type, name) decltype(&::name) name = nullptr;
+#else
 #define CS_GL_MEMBER(type, name) type name = nullptr;
+#endif
     CS_GL_FUNCTIONS(CS_GL_MEMBER)
 #undef CS_GL_MEMBER
     // The name of the first function that could not be found, or empty.
     std::string load() {
+#if defined(__EMSCRIPTEN__)
+#define CS_GL_LOAD(type, name) name = &::name;
+#else
 #define CS_GL_LOAD(type, name)                                                   \
     name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                 \
     if (!name) return #name;
+#endif
         CS_GL_FUNCTIONS(CS_GL_LOAD)
 #undef CS_GL_LOAD
         return {};
@@ -126,6 +140,15 @@ struct Gl {
 // shades many small triangles, a 4x4 block of pixels at least each); PIXEL_LIGHT passes the
 // normal on for cone lights and see-through faces, lit once a pixel. FACE is the qualifier of
 // what is taken by face: flat for FACETED meshes, none for the others.
+// Every shader's first lines, per target: GLSL 3.30 core on the desktop, GLSL ES 3.00 with its
+// precisions in a browser (WebGL 2).
+#if defined(__EMSCRIPTEN__)
+constexpr const char* kShaderPrefix =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+#else
+constexpr const char* kShaderPrefix = "#version 330 core\n";
+#endif
+
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -241,8 +264,7 @@ void main() {
 }
 )";
 
-constexpr const char* kDepthVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+constexpr const char* kDepthVs = R"(layout(location = 0) in vec3 a_pos;
 layout(location = 2) in vec4 a_m0;
 layout(location = 3) in vec4 a_m1;
 layout(location = 4) in vec4 a_m2;
@@ -251,12 +273,10 @@ uniform mat4 u_shadow;
 void main() { gl_Position = u_shadow * mat4(a_m0, a_m1, a_m2, a_m3) * vec4(a_pos, 1.0); }
 )";
 
-constexpr const char* kDepthFs = R"(#version 330 core
-void main() {}
+constexpr const char* kDepthFs = R"(void main() {}
 )";
 
-constexpr const char* kBillboardVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+constexpr const char* kBillboardVs = R"(layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_view_proj;
@@ -265,8 +285,7 @@ out vec4 v_color;
 void main() { v_uv = a_uv; v_color = a_color; gl_Position = u_view_proj * vec4(a_pos, 1.0); }
 )";
 
-constexpr const char* kBillboardFs = R"(#version 330 core
-in vec3 v_uv;
+constexpr const char* kBillboardFs = R"(in vec3 v_uv;
 in vec4 v_color;
 out vec4 frag;
 void main() {
@@ -280,8 +299,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
+constexpr const char* kUiVs = R"(layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform vec2 u_screen;
@@ -294,8 +312,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFs = R"(#version 330 core
-in vec2 v_uv;
+constexpr const char* kUiFs = R"(in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_atlas;
 uniform int u_rgba;  // 1: a full-colour image; 0: the font atlas' coverage
@@ -519,7 +536,8 @@ private:
 GLuint GlRenderer::program(const char* vs, const char* fs, std::string& error) {
     auto compile = [&](GLenum kind, const char* src) -> GLuint {
         GLuint s = gl_.glCreateShader(kind);
-        gl_.glShaderSource(s, 1, &src, nullptr);
+        const char* parts[2] = {kShaderPrefix, src};
+        gl_.glShaderSource(s, 2, parts, nullptr);
         gl_.glCompileShader(s);
         GLint ok = 0;
         gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -678,7 +696,7 @@ GLuint GlRenderer::mesh_program(int cones, bool faceted, bool per_pixel) {
     if (!tried[i]) {
         tried[i] = true;
         std::string head =
-            fmt::format("#version 330 core\n#define CONES {}\n#define SHADOWS {}\n#define FACETED {}\n#define PIXEL_LIGHT {}\n"
+            fmt::format("#define CONES {}\n#define SHADOWS {}\n#define FACETED {}\n#define PIXEL_LIGHT {}\n"
                         "#define FACE {}\n",
                         i, shadow_fbos_[0] ? 1 : 0, faceted ? 1 : 0, per_pixel ? 1 : 0, faceted ? "flat" : "");
         std::string vs = head + kMeshVs, fs = head + kMeshFs, error;
@@ -745,15 +763,24 @@ bool GlRenderer::init(std::string& error) {
     for (size_t k = 0; k < 2; ++k) {
         gl_.glGenTextures(1, &shadow_texs_[k]);
         gl_.glBindTexture(GL_TEXTURE_2D, shadow_texs_[k]);
-        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         // Sampled with the depth comparison done by the texture unit, filtered over 2x2 texels;
         // past the map's edge the border is as far as can be, so nothing there is in shadow.
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#if defined(__EMSCRIPTEN__)
+        // OpenGL ES has no border colour: the map's edge texels, which nothing is drawn into
+        // (the map reaches past the field), read as far instead.
+        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
+        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         const float far_border[4] = {1, 1, 1, 1};
         gl_.glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_border);
+#endif
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         gl_.glGenFramebuffers(1, &shadow_fbos_[k]);
@@ -1158,7 +1185,7 @@ std::unique_ptr<Renderer> make_window_renderer(World& world, const WindowOptions
     // dummy): a window there is invisible, so it counts as no display.
     if (std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         driver != "x11" && driver != "wayland" && driver != "windows" && driver != "cocoa" &&
-        driver != "android" && driver != "uikit" && driver != "kmsdrm") {
+        driver != "android" && driver != "uikit" && driver != "kmsdrm" && driver != "emscripten") {
         error = fmt::format("cannot open a window: no display (video driver \"{}\")", driver.empty() ? "none" : driver);
         quit_video();
         return nullptr;
@@ -1167,9 +1194,16 @@ std::unique_ptr<Renderer> make_window_renderer(World& world, const WindowOptions
     // driver leaves at exit (it crashes on them), so a window run is checked for leaks here, once,
     // before the driver loads; headless runs are checked at exit as usual.
     if (__lsan_do_leak_check) __lsan_do_leak_check();
+#if defined(__EMSCRIPTEN__)
+    // WebGL 2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);

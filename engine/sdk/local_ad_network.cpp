@@ -10,6 +10,32 @@
 
 namespace cs {
 
+namespace {
+
+// Throws FieldError for a section the network cannot run with.
+LocalAdSettings read_settings(const Data& section, LocalAdSettings s) {
+    LoadContext ctx;
+    FieldTraits<LocalAdSettings>::read(section, s, ctx);
+    const std::pair<const char*, float> amounts[] = {
+        {"loadDelay", s.load_delay}, {"displayTime", s.display_time}, {"revenue", s.revenue}};
+    for (auto [name, value] : amounts)
+        if (!(value >= 0)) throw FieldError(fmt::format("field \"{}\": {} is below 0", name, value));
+    return s;
+}
+
+}  // namespace
+
+std::string check_local_ad_settings(const Data& scene_settings) {
+    const Data* it = scene_settings.find("localAdNetwork");
+    if (!it) return {};
+    try {
+        read_settings(*it, LocalAdSettings{});
+    } catch (const FieldError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 LocalAdNetwork::LocalAdNetwork(World& world) : world_(world) {}
 
 double LocalAdNetwork::now() const { return world_.time().real; }
@@ -191,11 +217,9 @@ void LocalAdNetwork::scene_loaded() {
     const auto& s = world_.scene_settings();
     const Data* it = s.find("localAdNetwork");
     if (!it) return;
-    LoadContext ctx;
-    LocalAdSettings read = settings_;
+    // Scenes from content files were checked on loading; one made in code may still be wrong.
     try {
-        FieldTraits<LocalAdSettings>::read(*it, read, ctx);
-        settings_ = read;
+        settings_ = read_settings(*it, settings_);
     } catch (const FieldError& e) {
         Log::errorf("scene \"{}\": settings.localAdNetwork: {}", world_.scene_name(), e.what());
     }

@@ -38,6 +38,10 @@ struct LocalAdSettings {
     }
 };
 
+// Checks the "localAdNetwork" section of a scene's settings: known keys of the right types, the
+// times and the revenue finite and not negative. A message for one line, or empty.
+std::string check_local_ad_settings(const Data& scene_settings);
+
 class LocalAdNetwork : public AdMediation, public ScreenOverlay {
 public:
     // The full-screen card on show.

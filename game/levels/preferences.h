@@ -36,6 +36,12 @@ public:
 
     static Preferences* _instance;
 
+    // While the store's file was held by another program at start-up, progress is played from
+    // the defaults and kept here; once the file is read, the two meet: what this run set stands
+    // (a level unlocked or the tutorial started in either stays so), the rest comes from the file,
+    // and the result is saved. Called by every look-up of the shared object.
+    void catch_up();
+
     // Drops the shared object (tests; the store itself stays as saved).
     static void drop_instance();
     // The dump's and the scenarios' view: "Preferences.Level", ".LevelUnlock", ".Tutorial".
@@ -44,6 +50,10 @@ public:
 private:
     Preferences() = default;
     KeyValueStore& store() const;
+    bool waiting_ = false;  // the store has not read its file yet
+    // The fields this run has set (bits: level, levelunlock, tutorial), and a save held back.
+    unsigned set_ = 0;
+    bool unsaved_ = false;
 };
 
 // Registers the class-level members of saved progress for dumps.

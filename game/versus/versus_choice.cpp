@@ -22,6 +22,9 @@ void VersusChoice::play(const char* opponent) {
 
 void VersusChoice::openChoice() {
     if (SceneObject* p = choicePanel.get()) p->set_active(true);
+    if (!Network::available())
+        for (ObjectRef* choice : {&hostChoice, &joinChoice})
+            if (SceneObject* c = choice->get()) c->set_active(false);
     mark_strength();
 }
 
@@ -48,6 +51,10 @@ void VersusChoice::playComputer() { play("computer"); }
 void VersusChoice::playFriend() { play("friend"); }
 
 void VersusChoice::playHost() {
+    if (!Network::available()) {
+        Log::info("Versus: this build has no network game");
+        return;
+    }
     VersusSession::role = "host";
     play("network");
 }
@@ -86,7 +93,9 @@ void VersusChoice::playJoin() {
         if (auto* field = f->get_component<UiTextField>()) text = field->text;
     std::string why;
     NetAddress parsed;
-    if (text.empty()) {
+    if (!Network::available()) {
+        why = "This version has no network game";
+    } else if (text.empty()) {
         why = "Type the host's address first, e.g. 192.168.1.20";
     } else if (!parse_net_address(text, 1, parsed, why)) {
         why = fmt::format("\"{}\" is not an address: {}", text, why);

@@ -23,6 +23,9 @@ public:
     ObjectRef joinPanel;      // the panel that asks for the address; may be left out
     ObjectRef addressField;   // its UiTextField
     ObjectRef joinMessage;    // its UiLabel saying why an address is refused
+    // The network game's two choices, hidden where this build has no network (a browser).
+    ObjectRef hostChoice;
+    ObjectRef joinChoice;
     ObjectRef strengthRow;    // the computer's strengths, one button a strength named after it
     std::string defaultStrength = "Normal";  // the strength marked while none was chosen
 

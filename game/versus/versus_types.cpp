@@ -225,6 +225,8 @@ void register_versus_types() {
         .option("joinPanel", &VersusChoice::joinPanel)
         .option("addressField", &VersusChoice::addressField)
         .option("joinMessage", &VersusChoice::joinMessage)
+        .option("hostChoice", &VersusChoice::hostChoice)
+        .option("joinChoice", &VersusChoice::joinChoice)
         .option("strengthRow", &VersusChoice::strengthRow)
         .option("defaultStrength", &VersusChoice::defaultStrength)
         .op("openChoice", &VersusChoice::openChoice)

@@ -72,6 +72,20 @@ TEST(GameFlow, FromLaunchToTheSecondLevelAndBackHomeWithTheProgressKept) {
     // Paused, then home.
     EXPECT_EQ(home["scene"], "MainMenu");
     for (const auto& s : snaps) EXPECT_EQ(errors(s), 0) << s["log"].dump();
+    // Every paid impression of the run, from the splash screen's banner on, is reported as the
+    // mediation platform's, in dollars.
+    {
+        std::ifstream analytics(fs::path(run.options.data_dir) / "analytics.jsonl");
+        int impressions = 0;
+        for (std::string line; std::getline(analytics, line);) {
+            json event = json::parse(line);
+            if (event["event"] != "ad_impression") continue;
+            ++impressions;
+            EXPECT_EQ(event["parameters"][0], json::array({"ad_platform", "AppLovin"})) << line;
+            EXPECT_EQ(event["parameters"][5], json::array({"currency", "USD"})) << line;
+        }
+        EXPECT_GE(impressions, 2);
+    }
 
     // A restart on the same data folder: the progress is read back.
     reset_game_state();

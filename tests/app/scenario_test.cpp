@@ -441,6 +441,46 @@ TEST_F(ProgramTest, ADisplayThatCannotBeOpenedRunsHeadless) {
     EXPECT_FALSE(std::filesystem::exists(scenario.dir() / "x.png"));
 }
 
+// Numbers the run cannot use as counts or durations are bad arguments: exit 2 and one line that
+// names the option; the edges of what is taken pass.
+TEST(CommandLine, NumbersBeyondWhatARunCanUseAreRefused) {
+    const std::pair<std::vector<const char*>, bool> cases[] = {
+        {{"--frames", "18446744073709551615"}, true},
+        {{"--frames", "18446744073709551616"}, false},
+        {{"--frames", "0"}, false},
+        {{"--seed", "18446744073709551615"}, true},
+        {{"--seed", "99999999999999999999999"}, false},
+        {{"--seconds", "1e9"}, true},
+        {{"--seconds", "inf"}, false},
+        {{"--seconds", "1e300"}, false},
+        {{"--seconds", "nan"}, false},
+        {{"--dump-every", "inf"}, false},
+        {{"--max-fps", "0"}, true},
+        {{"--max-fps", "1"}, true},
+        {{"--max-fps", "1000"}, true},
+        {{"--max-fps", "nan"}, false},
+        {{"--max-fps", "1e-300"}, false},
+        {{"--max-fps", "1e300"}, false},
+        {{"--max-fps", "-inf"}, false},
+    };
+    for (const auto& [args, taken] : cases) {
+        SCOPED_TRACE(std::string(args[0]) + " " + args[1]);
+        std::vector<const char*> argv = {"castle-siege", "--headless"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunOptions o;
+        testing::internal::CaptureStderr();
+        auto status = parse_command_line(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), o);
+        std::string said = testing::internal::GetCapturedStderr();
+        if (taken) {
+            EXPECT_EQ(status, std::nullopt) << said;
+            continue;
+        }
+        EXPECT_EQ(status, std::optional<int>(2));
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(args[0]), std::string::npos) << said;
+    }
+}
+
 TEST(CommandLine, WindowSizeAndHelp) {
     EXPECT_EQ(parse_window_size("1024x768"), std::optional<Vec2>(Vec2{1024, 768}));
     EXPECT_EQ(parse_window_size("720X1280"), std::optional<Vec2>(Vec2{720, 1280}));

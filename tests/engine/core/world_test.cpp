@@ -307,5 +307,44 @@ TEST_F(WorldTest, KeptObjectSurvivesASceneLoad) {
     EXPECT_EQ(world.scene_index(), 1);
 }
 
+// Every service hears once that a scene is loaded: those made before or while it loads with the
+// others, one made later in the scene on creation; and each again at the next load.
+TEST_F(WorldTest, AServiceMadeAfterTheSceneLoadedNoticeStillGetsIt) {
+    struct Counting : Service {
+        explicit Counting(World&) {}
+        int notices = 0;
+        void scene_loaded() override { ++notices; }
+    };
+    struct Late : Counting {
+        using Counting::Counting;
+    };
+    struct DuringLoad : Counting {
+        using Counting::Counting;
+    };
+    struct OneScene : SceneSource {
+        bool load_scene(World& w, const std::string&) override {
+            w.service<DuringLoad>();
+            return true;
+        }
+        int scene_count() const override { return 1; }
+        std::string scene_name(int i) const override { return i == 0 ? "A" : ""; }
+        int scene_index(const std::string& n) const override { return n == "A" ? 0 : -1; }
+        ObjectRef find_template(World&, const std::string&) override { return {}; }
+    } source;
+    world.set_scene_source(&source);
+    Counting& early = world.service<Counting>();
+    EXPECT_EQ(early.notices, 0) << "no scene yet";
+    ASSERT_TRUE(world.load_scene_now("A"));
+    world.step(0.1f);
+    Late& late = world.service<Late>();
+    EXPECT_EQ(early.notices, 1);
+    EXPECT_EQ(world.service<DuringLoad>().notices, 1);
+    EXPECT_EQ(late.notices, 1);
+    ASSERT_TRUE(world.load_scene_now("A"));
+    EXPECT_EQ(early.notices, 2);
+    EXPECT_EQ(late.notices, 2);
+    EXPECT_EQ(world.service<DuringLoad>().notices, 2);
+}
+
 }  // namespace
 }  // namespace cs

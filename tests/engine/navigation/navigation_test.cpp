@@ -256,6 +256,23 @@ TEST_F(Field, ACrowdSentToOnePointSettlesAroundIt) {
         EXPECT_LT(distance(agents[i]->object().position(), at[i]), 0.3f) << "the crowd has come to rest";
 }
 
+// The thinnest agents the settings take, in a large crowd of agents as thin (whose neighbour
+// grid is sized by them), still walk to where they are sent.
+TEST_F(Field, TheThinnestAgentsTheSettingsTakeWalkInALargeCrowd) {
+    Data settings = Data::object();
+    settings["navigation"] = Data{{"agent_radius", 0.05}, {"large_crowd", Data{{"from_agents", 1}, {"query_range", 0.1}}}};
+    ASSERT_EQ(check_navigation_settings(settings), "");
+    w.set_scene_settings(settings);
+    NavAgent* a = agent({-8, 0, 0});
+    a->radius = 0.05f;
+    a->set_destination({8, 0, 0});
+    for (int i = 0; i < 200; ++i) w.step(kFrame);
+    EXPECT_LT(flat_distance(a->object().position(), {8, 0, 0}), 0.5f);
+    // Thinner agents are not taken: the crowd could not steer them.
+    a->radius = 0;
+    EXPECT_NE(a->validate(), "");
+}
+
 TEST_F(Field, ObstacleShownLaterIsCarvedIntoTheMesh) {
     SceneObject* piece = wall({5, 1.5f, 5}, {4, 3, 4});
     piece->set_active(false);

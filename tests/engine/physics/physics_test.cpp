@@ -365,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadData{R"({"type": "CollisionCapsule", "radius": -0.5})", "radius -0.5 is negative"},
                       BadData{R"({"type": "PhysicsBody", "mass": 0})", "mass 0 is not above 0"},
                       BadData{R"({"type": "PhysicsBody", "mass": -3, "kinematic": true})", "mass -3 is negative"},
-                      BadData{R"({"type": "NavAgent", "radius": -1})", "radius -1 is negative"},
+                      BadData{R"({"type": "NavAgent", "radius": -1})", "radius -1 is below 0.05"},
+                      BadData{R"({"type": "NavAgent", "radius": 0})", "radius 0 is below 0.05"},
                       BadData{R"({"type": "CameraView", "nearPlane": 0})", "near plane 0"}));
 
 TEST(Physics, GoodDataLoadsAndKinematicBodyNeedsNoMass) {

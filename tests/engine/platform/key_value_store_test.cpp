@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -66,6 +68,14 @@ TEST(KeyValueStore, CommittedValuesSurviveReopeningAndUnflushedOnesAreDropped) {
     for (auto [k, v] : values) EXPECT_EQ(again.get(k), v) << k;
     EXPECT_FALSE(again.has("late"));
     EXPECT_EQ(again.keys(), (std::vector<std::string>{"max", "min", "neg", "zero"}));
+}
+
+// What a raw statement on the file itself leaves; false when it fails.
+bool raw_exec(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
 }
 
 // Writes a database whose first page is overwritten past the header, so its schema is unreadable.
@@ -140,6 +150,10 @@ TEST(KeyValueStore, AFileThatIsNotAReadableStoreIsMovedAsideNeverOverwritten) {
         {"table without a unique key", write_table_without_a_unique_key},
         {"index key changed", [](const std::string& p) { write_store_with_a_changed_index_key(p); }},
         {"texts table of another shape", write_foreign_texts_table},
+        {"one byte", [](const std::string& p) { write_file(p, "x"); }},
+        {"database of other tables only", [](const std::string& p) {
+             raw_exec(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('x', 3)");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,33 +275,112 @@ TEST(KeyValueStore, AReadOnlyStoreIsLoadedAndLeftInPlace) {
     EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
 }
 
-// Another program holds the store locked while writing it: a short hold is waited out and the
-// values load; a long one leaves the run on the defaults with one line; the file never moves.
-TEST(KeyValueStore, AStoreLockedByAnotherProgramIsWaitedForAndNeverMoved) {
-    const std::pair<int, int> cases[] = {{300, 3}, {2500, 0}};  // hold in ms, level loaded
-    for (auto [hold_ms, level] : cases) {
-        SCOPED_TRACE(hold_ms);
+// Another program's hold on the file: an exclusive one (mid-commit: nothing can be read) or a
+// write lock (its own save under way: reads go on, writes wait).
+struct Hold {
+    sqlite3* other = nullptr;
+    explicit Hold(const std::string& path, bool exclusive) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        const char* sql = exclusive ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET value = value"
+                                    : "BEGIN IMMEDIATE";
+        EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void release() {
+        if (!other) return;
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    }
+    ~Hold() { release(); }
+};
+
+// Calls retry() until `done` holds (a few seconds at most).
+bool retry_until(KeyValueStore& store, const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        store.retry();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Held at opening: the run goes on from the defaults at once with one line, keeps what it saves
+// meanwhile, and reads the file once it is free, its own saves over the file's values; the file
+// never moves and is never written with the defaults.
+TEST(KeyValueStore, AStoreHeldAtOpeningIsReadOnceItIsFree) {
+    TempDir dir;
+    std::string path = saved_store(dir);
+    {
+        KeyValueStore s(path);
+        s.set_int("levelunlock", 5);
+        ASSERT_TRUE(s.flush());
+    }
+    Hold hold(path, true);
+    Log::clear();
+    auto t0 = std::chrono::steady_clock::now();
+    KeyValueStore store(path);
+    EXPECT_FALSE(store.loaded());
+    EXPECT_EQ(store.get_int("level", 0), 0);
+    store.set_int("tutorial", 1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.get_int("tutorial", 0), 1);
+    store.retry();
+    EXPECT_LT(seconds_since(t0), 0.5) << "opening, a save and a retry never wait for the other program";
+    EXPECT_EQ(error_lines(), 1);
+    hold.release();
+    ASSERT_TRUE(retry_until(store, [&] { return store.loaded() && !store.writes_waiting(); }));
+    EXPECT_EQ(store.get("level"), 3);
+    EXPECT_EQ(store.get("levelunlock"), 5);
+    EXPECT_EQ(store.get("tutorial"), 1);
+    EXPECT_EQ(error_lines(), 1);
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    KeyValueStore again(path);
+    EXPECT_EQ(again.keys(), (std::vector<std::string>{"level", "levelunlock", "tutorial"}));
+    EXPECT_EQ(again.get("tutorial"), 1);
+}
+
+// Held while saving: the save returns at once, its values read back and wait, with one line
+// however many saves and retries follow, and go into the file when it is free: at a retry, or at
+// the latest when the store closes at the end of the run.
+TEST(KeyValueStore, ASaveWhileTheFileIsHeldWaitsAndIsWrittenOnceItIsFree) {
+    for (bool at_the_end : {false, true}) {
+        SCOPED_TRACE(at_the_end ? "freed while closing" : "freed during the run");
         TempDir dir;
         std::string path = saved_store(dir);
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET value = value",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        std::thread writer([other, hold = hold_ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
-            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
-        });
+        auto store = std::make_unique<KeyValueStore>(path);
+        Hold hold(path, false);
         Log::clear();
-        {
-            KeyValueStore store(path);
-            EXPECT_EQ(store.get_int("level", 0), level);
-            EXPECT_EQ(error_lines(), level == 3 ? 0 : 1);
+        auto t0 = std::chrono::steady_clock::now();
+        for (int level = 4; level <= 6; ++level) {
+            store->set_int("level", level);
+            store->set_int("levelunlock", level);
+            EXPECT_FALSE(store->flush());
+            store->retry();
         }
-        writer.join();
-        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
-        EXPECT_EQ(KeyValueStore(path).get("level"), 3);
+        EXPECT_LT(seconds_since(t0), 0.5) << "three saves and retries never wait for the other program";
+        EXPECT_EQ(store->get("level"), 6);
+        EXPECT_TRUE(store->writes_waiting());
+        EXPECT_EQ(error_lines(), 1);
+        EXPECT_EQ(raw_level(path), 3);
+        if (at_the_end) {
+            std::thread later([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                hold.release();
+            });
+            store.reset();
+            later.join();
+        } else {
+            hold.release();
+            ASSERT_TRUE(retry_until(*store, [&] { return !store->writes_waiting(); }));
+            EXPECT_EQ(error_lines(), 1);
+            store.reset();
+        }
+        EXPECT_EQ(raw_level(path), 6);
+        EXPECT_EQ(KeyValueStore(path).get("levelunlock"), 6);
     }
 }
 
@@ -357,14 +450,6 @@ TEST(KeyValueStore, ASaveCutShortIsUndoneAndADamagedJournalOrLogIsKeptAndReporte
         EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
         EXPECT_FALSE(store.has("filler 1"));
     }
-}
-
-// What a raw statement on the file itself leaves; false when it fails.
-bool raw_exec(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
 }
 
 // The columns of a table as "name type notnull pk; ...", or empty when there is no such table.
@@ -476,6 +561,94 @@ TEST(KeyValueStore, RowsWithoutAKeyArePassedOver) {
     chmod(dir.path().c_str(), 0700);
     if (!out) GTEST_SKIP() << "no unprivileged process here";
     EXPECT_EQ(*out, "1 2 b") << "a read-only store loads its texts too";
+}
+
+// Runs `body` in a child process and returns what it returned; nothing when it did not end
+// within `seconds` (it is then killed).
+std::optional<std::string> in_child(double seconds, const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string out = body();
+        if (write(fds[1], out.data(), out.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            close(fds[0]);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string out;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    return out;
+}
+
+// Only a regular file is opened: anything else in the store's place (a pipe would hold the run
+// in its open for ever) is one line, and the run keeps its progress in memory.
+TEST(KeyValueStore, AStoreThatIsNotARegularFileIsLeftAloneAndTheRunGoesOnInMemory) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"pipe as journal", [](const std::string& p) {
+             write_file(p, "");
+             ASSERT_EQ(mkfifo((p + "-journal").c_str(), 0600), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir.file("preferences.db");
+        c.make(path);
+        auto out = in_child(10, [&] {
+            Log::clear();
+            KeyValueStore store(path);
+            int before = store.get_int("level", -1);
+            store.set_int("level", 4);
+            bool flushed = store.flush();
+            return fmt::format("{} {} {} {} {}", before, store.get_int("level", 0), flushed, error_lines(),
+                               Log::contains("not a regular file"));
+        });
+        ASSERT_TRUE(out) << "opening the store never returned";
+        EXPECT_EQ(*out, "-1 4 true 1 true") << "defaults, usable for the run, one line";
+        EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
+    }
+}
+
+// Values of another kind than the store keeps (a text or real number among the integers, one
+// beyond 32 bits, a number among the texts) are left out with one line naming them; the rest loads.
+TEST(KeyValueStore, ValuesOfTheWrongKindAreLeftOutWithOneLine) {
+    TempDir dir;
+    const std::string path = dir.file("store.db");
+    ASSERT_TRUE(raw_exec(path,
+                         "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                         "INSERT INTO entries VALUES('level', '5'), ('half', 2.5), ('wide', 1099511627776),"
+                         " ('bytes', x'01'), ('levelunlock', 4);"
+                         "CREATE TABLE texts(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                         "INSERT INTO texts VALUES('lastjoinaddress', 12), ('name', 'b');"));
+    Log::clear();
+    KeyValueStore store(path);
+    EXPECT_EQ(error_lines(), 1);
+    EXPECT_TRUE(Log::contains("\"level\"")) << "the line names what it leaves out";
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"levelunlock"}));
+    EXPECT_EQ(store.get_int("level", 0), 0);
+    EXPECT_EQ(store.get_text("lastjoinaddress"), std::nullopt);
+    EXPECT_EQ(store.get_text("name"), "b");
+    EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
 }
 
 }  // namespace

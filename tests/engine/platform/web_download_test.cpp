@@ -132,5 +132,45 @@ TEST_F(WebDownloadTest, LimitsComeFromTheSceneSettings) {
     EXPECT_EQ(Log::count("settings.web.timeout"), 1);
 }
 
+// The client is made when something first downloads, after the scene was loaded: the scene's
+// limits hold for that first download too.
+TEST(WebClientMadeLate, TakesTheLimitsOfTheSceneItIsMadeIn) {
+    struct LimitedScene : SceneSource {
+        bool load_scene(World& w, const std::string&) override {
+            w.set_scene_settings({{"web", {{"maxRedirects", 1}, {"maxBytes", 100}, {"timeout", 4}}}});
+            return true;
+        }
+        int scene_count() const override { return 1; }
+        std::string scene_name(int i) const override { return i == 0 ? "Limited" : ""; }
+        int scene_index(const std::string& n) const override { return n == "Limited" ? 0 : -1; }
+        ObjectRef find_template(World&, const std::string&) override { return {}; }
+    } source;
+    testing::LoopbackServer server;
+    server.serve("/list.xml", std::string(50, 'x'));
+    server.serve("/big.xml", std::string(200, 'x'));
+    server.redirect("/one", server.url("/list.xml"));
+    server.redirect("/two", server.url("/one"));
+    World world;
+    world.set_scene_source(&source);
+    ASSERT_TRUE(world.load_scene_now("Limited"));
+    world.step(kFrame);
+    ASSERT_EQ(world.find_service<WebClient>(), nullptr) << "made by the first download, not before";
+    WebClient& web = world.service<WebClient>();
+    EXPECT_EQ(web.limits().max_redirects, 1);
+    EXPECT_EQ(web.limits().max_bytes, 100);
+    EXPECT_EQ(web.limits().timeout, 4);
+    const std::pair<const char*, const char*> cases[] = {{"/one", ""}, {"/two", "redirect"}, {"/big.xml", "larger than 100 bytes"}};
+    for (auto [path, error] : cases) {
+        auto d = web.get(server.url(path));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!d->done() && std::chrono::steady_clock::now() < until) world.step(kFrame);
+        ASSERT_TRUE(d->done()) << path;
+        if (*error == 0)
+            EXPECT_EQ(d->error(), "") << path;
+        else
+            EXPECT_NE(d->error().find(error), std::string::npos) << path << ": " << d->error();
+    }
+}
+
 }  // namespace
 }  // namespace cs

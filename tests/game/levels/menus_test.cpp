@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator.h"
+#include "game/battle/manager.h"
 #include "game/levels/fader.h"
 #include "game/levels/level_selection.h"
 #include "game/levels/main_menu.h"
@@ -133,6 +134,26 @@ TEST_F(Menus, TheFaderComesInAndGoesAwayByItsFlags) {
     EXPECT_TRUE(animator->get_flag("FadeOut"));
     for (int i = 0; i < 20; ++i) world().step(0.05f);
     EXPECT_FLOAT_EQ(fader->alpha, 0);
+}
+
+// "Quit game" in the battle ends the run; where the program cannot end itself (a page in a
+// browser: a home scene is set) it leads back to the main menu instead and the run goes on.
+TEST_F(Menus, QuitEndsTheRunOrLeadsToTheHomeSceneWhereOneIsSet) {
+    struct Case {
+        const char* home;
+        bool ends;
+        const char* scene_after;
+    };
+    for (const Case& c : {Case{"", true, "GamePlay"}, Case{"MainMenu", false, "MainMenu"}}) {
+        make_world();
+        world().service<Application>().configure({dir_.path(), true, {}, {}, c.home});
+        battle(0);
+        ASSERT_NE(world().find_first<Manager>(), nullptr);
+        world().find_first<Manager>()->endGame();
+        frames(2);
+        EXPECT_EQ(world().service<Application>().quit_requested(), c.ends) << c.home;
+        EXPECT_EQ(world().scene_name(), c.scene_after) << c.home;
+    }
 }
 
 // The main menu's column of buttons stands in the middle of the screen at every shape.

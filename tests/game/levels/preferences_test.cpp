@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/platform/key_value_store.h"
@@ -101,6 +105,34 @@ TEST_F(PreferencesTest, ValuesSurviveARestartUnchecked) {
     p.Save();
     restart();
     expect_values(-7, 1000, 1);
+}
+
+// The store held by another program at start-up: the run plays from the defaults, and what the
+// level selection writes meanwhile (the chosen level, over the defaults of the rest) never
+// replaces the progress in the file; once the file is free, the file's progress and this run's
+// meet and are saved.
+TEST_F(PreferencesTest, ProgressHeldAtStartUpIsLoadedOnceFreeAndNeverLost) {
+    Preferences::Instance().LevelUnlock(5);
+    Preferences::Instance().Level(3);
+    restart();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET value = value",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    expect_values(0, 1, 0);
+    Preferences::Instance().Level(1);
+    Preferences::Instance().Tutorial(1);
+    expect_values(1, 1, 1);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!KeyValueStore::device().loaded() && std::chrono::steady_clock::now() < until) {
+        KeyValueStore::retry_device();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    expect_values(1, 5, 1);
+    EXPECT_EQ(on_disk(), (std::map<std::string, int>{{"level", 1}, {"levelunlock", 5}, {"tutorial", 1}}));
 }
 
 TEST_F(PreferencesTest, ACorruptFileIsMovedAsideAndTheDefaultsLoad) {
