@@ -31,10 +31,7 @@
 #include "engine/scene/snapshot.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui_events.h"
-#include "game/game_types.h"
-#include "game/versus/versus_match.h"
-#include "game/versus/versus_session.h"
-#include "game/levels/settings.h"
+#include "game/game.h"
 
 namespace cs {
 
@@ -284,8 +281,7 @@ int run_game(const RunOptions& o) {
         if (audio) install_audio(world, std::move(audio));
         else Log::info(error);
     }
-    Settings::load().apply(world.service<Audio>());
-    Settings::keep_mute_saved(world.service<Audio>());
+    apply_player_settings(world.service<Audio>());
     if (!o.screenshot.empty() && !windowed) {
         std::fprintf(stderr, "castle-siege: --screenshot needs a window (a display and no --headless)\n");
         return 2;
@@ -293,13 +289,7 @@ int run_game(const RunOptions& o) {
 
     // Hosting or joining plays the two-player battle, each game its own side.
     const bool networked = o.host || !o.join.empty();
-    if (networked) {
-        VersusMatch::opponent = "network";
-        VersusSession::role = o.host ? "host" : "join";
-        VersusSession::port = o.host_port;
-        VersusSession::address = o.join;
-        VersusSession::quitAfterEnd = !windowed;
-    }
+    if (networked) choose_network_battle({o.host, o.host_port, o.join, !windowed});
     std::string scene = !o.scene.empty()             ? o.scene
                         : networked                  ? std::string("Versus")
                         : !scenario.scene.empty()    ? scenario.scene

@@ -1,7 +1,6 @@
 #include "app/scenario.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -13,67 +12,94 @@ namespace cs {
 
 namespace {
 
-const std::set<std::string> kActions = {
-    "pointer_down", "pointer_up", "pointer_move", "secondary_down", "secondary_up", "tap", "drag",
-    "touches", "key_down", "key_up", "key", "type", "wheel", "click", "call", "set", "spawn", "move", "time_scale",
-    "load_scene", "dump", "quit"};
+using nlohmann::json;
 
-bool point(const nlohmann::json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
-    return true;
+// An action's answer when the one it asked (the click handler) has written the line already.
+const char kWrittenAlready[] = "(its line is written)";
+
+// A number as the content reader takes a float: within the float range. `why` says what is wrong.
+bool float_of(const json& j, float& out, std::string& why) {
+    try {
+        out = data_float(j.is_number() ? Data(j.get<double>()) : to_data(j));
+        return true;
+    } catch (const FieldError& e) {
+        why = e.what();
+        return false;
+    }
 }
 
-bool vec3(const nlohmann::json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
+// Whether `j` is a list of `n` numbers within the float range; `why` names a number beyond it.
+bool numbers(const json& j, size_t n, std::string& why) {
+    if (!j.is_array() || j.size() != n) return false;
+    float f = 0;
     for (const auto& e : j)
-        if (!e.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+        if (!e.is_number() || !float_of(e, f, why)) return false;
     return true;
 }
 
-std::string str(const nlohmann::json& j, const char* key) {
+Vec2 point_of(const json& j) { return {j[0].get<float>(), j[1].get<float>()}; }
+Vec3 vec3_of(const json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+
+std::string str(const json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-bool numbers(const nlohmann::json& j, size_t n) {
-    if (!j.is_array() || j.size() != n) return false;
-    for (const auto& e : j)
-        if (!e.is_number()) return false;
+const json& member(const json& j, const char* key) {
+    static const json none;
+    auto it = j.find(key);
+    return it == j.end() ? none : *it;
+}
+
+// ---- argument checks: false when the argument cannot be taken; `why` left empty when it does
+// not have the action's form, else naming what is wrong with it ----
+
+bool a_point(const json& a, std::string& why) { return numbers(a, 2, why); }
+bool a_string(const json& a, std::string&) { return a.is_string(); }
+bool a_any(const json&, std::string&) { return true; }
+bool a_number(const json& a, std::string& why) {
+    float f = 0;
+    return a.is_number() && float_of(a, f, why);
+}
+
+// Game time runs at this many times real time at most: beyond, a frame's game time outruns
+// every timer and the clock soon leaves the float range.
+constexpr float kMaxTimeScale = 1000;
+
+bool a_time_scale(const json& a, std::string& why) {
+    if (!a_number(a, why)) return false;
+    float f = a.get<float>();
+    if (f >= 0 && f <= kMaxTimeScale) return true;
+    why = "the time scale must be from 0 to 1000";
+    return false;
+}
+
+bool a_drag(const json& a, std::string& why) {
+    if (!a.is_object() || !numbers(member(a, "from"), 2, why) || !numbers(member(a, "to"), 2, why) ||
+        !a_number(member(a, "seconds"), why))
+        return false;
+    if (a["seconds"].get<float>() >= 0) return true;
+    why = "\"seconds\" must not be below 0";
+    return false;
+}
+
+bool a_touches(const json& a, std::string& why) {
+    if (!a.is_array()) return false;
+    for (const auto& t : a)
+        if (!numbers(t, 4, why)) return false;
     return true;
 }
 
-// The form an action's argument must have, or empty when `arg` has it.
-std::string argument_form_error(const std::string& k, const nlohmann::json& a) {
-    Vec2 p;
-    Vec3 v;
-    if (k == "pointer_down" || k == "pointer_up" || k == "pointer_move" || k == "secondary_down" ||
-        k == "secondary_up" || k == "tap")
-        return point(a, p) ? "" : "[x, y]";
-    if (k == "drag")
-        return a.is_object() && point(a.value("from", nlohmann::json()), p) && point(a.value("to", nlohmann::json()), p) &&
-                       a.contains("seconds") && a["seconds"].is_number()
-                   ? ""
-                   : "{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}";
-    if (k == "touches") {
-        if (!a.is_array()) return "[[x, y, dx, dy], ...]";
-        for (const auto& t : a)
-            if (!numbers(t, 4)) return "[[x, y, dx, dy], ...]";
-        return "";
-    }
-    if (k == "key_down" || k == "key_up" || k == "key") return a.is_string() ? "" : "a key name";
-    if (k == "type") return a.is_string() ? "" : "the text to type";
-    if (k == "click") return a.is_string() ? "" : "an object name";
-    if (k == "call") return a.is_object() && a.contains("object") ? "" : "{\"object\", \"behaviour\", \"operation\", \"arg\"}";
-    if (k == "set") return a.is_object() && a.contains("value") ? "" : "{\"object\", \"behaviour\", \"field\", \"value\"}";
-    if (k == "spawn")
-        return a.is_object() && vec3(a.value("position", nlohmann::json()), v) ? "" : "{\"template\", \"name\", \"position\": [x, y, z]}";
-    if (k == "move")
-        return a.is_object() && vec3(a.value("position", nlohmann::json()), v) ? "" : "{\"object\", \"position\": [x, y, z]}";
-    if (k == "time_scale" || k == "wheel") return a.is_number() ? "" : "a number";
-    if (k == "load_scene") return a.is_string() ? "" : "a scene name";
-    return "";
+bool a_call(const json& a, std::string&) { return a.is_object() && a.contains("object"); }
+bool a_set(const json& a, std::string&) { return a.is_object() && a.contains("value"); }
+bool a_placed(const json& a, std::string& why) { return a.is_object() && numbers(member(a, "position"), 3, why); }
+
+// Why the argument of `action` cannot be taken ("\"tap\" expects [x, y]"), or empty.
+std::string argument_fault(const ScenarioPlayer::Action& action, const json& arg) {
+    std::string why;
+    if (action.check(arg, why)) return "";
+    const std::string name = std::string("\"") + action.name + "\"";
+    return why.empty() ? name + " expects " + action.form : name + ": " + why;
 }
 
 bool read_script(const std::string& text, Scenario& out, std::string& error) {
@@ -101,9 +127,10 @@ bool read_script(const std::string& text, Scenario& out, std::string& error) {
                 return error = "\"frame_time\" must be a number of seconds from 0.0001 to 1", false;
             out.frame_time = f;
         } else if (k == "screen") {
-            Vec2 s;
-            if (!point(v, s) || s.x < 1 || s.y < 1) return error = "\"screen\" must be [width, height]", false;
-            out.screen = s;
+            std::string why;
+            if (!a_point(v, why) || point_of(v).x < 1 || point_of(v).y < 1)
+                return error = "\"screen\" must be [width, height]", false;
+            out.screen = point_of(v);
         } else if (k == "steps") {
             if (!v.is_array()) return error = "\"steps\" must be a list", false;
             for (size_t i = 0; i < v.size(); ++i) {
@@ -117,12 +144,18 @@ bool read_script(const std::string& text, Scenario& out, std::string& error) {
                 step.at = at->get<double>();
                 for (auto a = s.begin(); a != s.end(); ++a) {
                     if (a.key() == "at") continue;
-                    if (!kActions.count(a.key())) return error = where + ": unknown action \"" + a.key() + "\"", false;
+                    if (a.key() == "expect_error") {
+                        if (!a.value().is_boolean()) return error = where + ": \"expect_error\" must be true or false", false;
+                        step.expect_error = a.value().get<bool>();
+                        continue;
+                    }
+                    const ScenarioPlayer::Action* action = ScenarioPlayer::action(a.key());
+                    if (!action) return error = where + ": unknown action \"" + a.key() + "\"", false;
                     if (!step.action.empty()) return error = where + ": one action a step", false;
                     step.action = a.key();
                     step.arg = a.value();
-                    if (std::string form = argument_form_error(step.action, step.arg); !form.empty())
-                        return error = where + ": \"" + step.action + "\" expects " + form, false;
+                    if (std::string why = argument_fault(*action, step.arg); !why.empty())
+                        return error = where + ": " + why, false;
                 }
                 if (step.action.empty()) return error = where + ": no action", false;
                 out.steps.push_back(std::move(step));
@@ -178,181 +211,229 @@ void ScenarioPlayer::before_frame(double real_time, float frame_time) {
     while (next_ < scenario_.steps.size() && scenario_.steps[next_].at <= real_time + eps) {
         run(scenario_.steps[next_]);
         ++next_;
-        if (quit_) return;
+        if (quit_ || failed_) return;
     }
 }
 
-SceneObject* ScenarioPlayer::object_named(const std::string& name) {
+SceneObject* ScenarioPlayer::object_named(const std::string& name, std::string& why) {
     if (ObjectRef r = world_.find(name)) return r.get();
     // Hidden objects too: a scenario may act on a panel that is not shown.
     for (SceneObject* o : world_.objects())
         if (o->name() == name || o->path() == name) return o;
-    Log::errorf("scenario: no object \"{}\"", name);
+    why = "no object \"" + name + "\"";
     return nullptr;
 }
 
-Component* ScenarioPlayer::component_of(SceneObject& o, const std::string& type, const std::string& what) {
+Component* ScenarioPlayer::component_of(SceneObject& o, const std::string& type, std::string& why) {
     for (const auto& c : o.components())
         if (c->type() && c->type()->name == type) return c.get();
-    Log::errorf("scenario: {}: object \"{}\" has no \"{}\"", what, o.name(), type);
+    why = "object \"" + o.name() + "\" has no \"" + type + "\"";
+    return nullptr;
+}
+
+ObjectRef ScenarioPlayer::template_named(const std::string& name) {
+    SceneSource* source = world_.scene_source();
+    return source && source->has_template(world_, name) ? world_.find_template(name) : ObjectRef();
+}
+
+std::string ScenarioPlayer::set_field(const json& a) {
+    std::string why;
+    LoadContext ctx;
+    ctx.world = &world_;
+    ctx.resolve_object = [this](const std::string& path) -> SceneObject* {
+        std::string unused;
+        return object_named(path, unused);
+    };
+    ctx.resolve_template = [this](const std::string& name) { return template_named(name); };
+    if (a.contains("static")) {
+        std::string name = str(a, "static");
+        for (const auto& s : TypeRegistry::global().statics())
+            if (s.name == name) {
+                try {
+                    s.write(to_data(a["value"]), ctx);
+                } catch (const FieldError& e) {
+                    return "set " + name + ": " + e.what();
+                }
+                return "";
+            }
+        return "no class-level member \"" + name + "\"";
+    }
+    SceneObject* o = object_named(str(a, "object"), why);
+    if (!o) return "set: " + why;
+    Component* c = component_of(*o, str(a, "behaviour"), why);
+    if (!c) return "set: " + why;
+    const FieldInfo* f = c->type()->field(str(a, "field"));
+    if (!f) return "\"" + c->type()->name + "\" has no field \"" + str(a, "field") + "\"";
+    // Read into a spare component of the same type, so that a value failing part-way (a list
+    // entry, a record field, a reference) leaves the live one untouched.
+    std::unique_ptr<Component> spare = c->type()->make();
+    f->copy(*spare, *c);
+    try {
+        f->read(*spare, to_data(a["value"]), ctx);
+        for (auto& fix : ctx.fixups) fix.run();
+    } catch (const FieldError& e) {
+        return "set " + c->type()->name + "." + f->name + ": " + e.what();
+    }
+    // The same checks as loading: a value the behaviour cannot work with is put back.
+    std::unique_ptr<Component> old = c->type()->make();
+    f->copy(*old, *c);
+    f->copy(*c, *spare);
+    if (std::string refused = c->validate(); !refused.empty()) {
+        f->copy(*c, *old);
+        return "set " + c->type()->name + "." + f->name + ": " + refused + "; not set";
+    }
+    return "";
+}
+
+const std::vector<ScenarioPlayer::Action>& ScenarioPlayer::actions() {
+    using P = ScenarioPlayer;
+    using S = ScenarioStep;
+    static const std::vector<Action> table = {
+        {"pointer_down", "[x, y]", a_point,
+         [](P& p, const S& s) { return p.world_.service<Input>().press(PointerButton::primary, point_of(s.arg)), std::string(); }},
+        {"pointer_up", "[x, y]", a_point,
+         [](P& p, const S& s) { return p.world_.service<Input>().release(PointerButton::primary, point_of(s.arg)), std::string(); }},
+        {"pointer_move", "[x, y]", a_point,
+         [](P& p, const S& s) { return p.world_.service<Input>().move_pointer(point_of(s.arg)), std::string(); }},
+        {"secondary_down", "[x, y]", a_point,
+         [](P& p, const S& s) { return p.world_.service<Input>().press(PointerButton::secondary, point_of(s.arg)), std::string(); }},
+        {"secondary_up", "[x, y]", a_point,
+         [](P& p, const S& s) { return p.world_.service<Input>().release(PointerButton::secondary, point_of(s.arg)), std::string(); }},
+        {"tap", "[x, y]", a_point,
+         [](P& p, const S& s) {
+             Input& input = p.world_.service<Input>();
+             Vec2 at = point_of(s.arg);
+             input.set_touches({{0, at, {}, TouchPhase::began}});
+             input.press(PointerButton::primary, at);
+             p.pending_.push_back({Pending::Kind::tap_release, at, at, s.at, 0, {}});
+             return std::string();
+         }},
+        {"drag", "{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}", a_drag,
+         [](P& p, const S& s) {
+             Vec2 from = point_of(s.arg["from"]), to = point_of(s.arg["to"]);
+             p.world_.service<Input>().press(PointerButton::primary, from);
+             p.pending_.push_back({Pending::Kind::drag, from, to, s.at, s.arg["seconds"].get<double>(), {}});
+             return std::string();
+         }},
+        {"touches", "[[x, y, dx, dy], ...]", a_touches,
+         [](P& p, const S& s) {
+             std::vector<Touch> ts;
+             for (size_t i = 0; i < s.arg.size(); ++i) {
+                 const auto& t = s.arg[i];
+                 Touch touch;
+                 touch.id = static_cast<int>(i);
+                 touch.position = {t[0].get<float>(), t[1].get<float>()};
+                 touch.delta = {t[2].get<float>(), t[3].get<float>()};
+                 touch.phase = touch.delta == Vec2{} ? TouchPhase::stationary : TouchPhase::moved;
+                 ts.push_back(touch);
+             }
+             Input& input = p.world_.service<Input>();
+             if (!ts.empty()) input.move_pointer(ts.front().position);
+             input.set_touches(std::move(ts));
+             return std::string();
+         }},
+        {"key_down", "a key name", a_string,
+         [](P& p, const S& s) { return p.world_.service<Input>().key_down(s.arg.get<std::string>()), std::string(); }},
+        {"key_up", "a key name", a_string,
+         [](P& p, const S& s) { return p.world_.service<Input>().key_up(s.arg.get<std::string>()), std::string(); }},
+        {"key", "a key name", a_string,
+         [](P& p, const S& s) {
+             p.world_.service<Input>().key_down(s.arg.get<std::string>());
+             p.pending_.push_back({Pending::Kind::key_release, {}, {}, s.at, 0, s.arg.get<std::string>()});
+             return std::string();
+         }},
+        {"type", "the text to type", a_string,
+         [](P& p, const S& s) { return p.world_.service<Input>().type_text(s.arg.get<std::string>()), std::string(); }},
+        {"wheel", "a number", a_number,
+         [](P& p, const S& s) { return p.world_.service<Input>().scroll(s.arg.get<float>()), std::string(); }},
+        {"click", "an object name", a_string,
+         [](P& p, const S& s) {
+             const std::string name = s.arg.get<std::string>();
+             if (!p.click_) return "cannot click \"" + name + "\": no user interface in this run";
+             // The handler writes its own line when there is no such button.
+             return p.click_(p.world_, name) ? std::string() : std::string(kWrittenAlready);
+         }},
+        {"call", "{\"object\", \"behaviour\", \"operation\", \"arg\"}", a_call,
+         [](P& p, const S& s) {
+             std::string why;
+             SceneObject* o = p.object_named(str(s.arg, "object"), why);
+             if (!o) return "call: " + why;
+             Component* c = p.component_of(*o, str(s.arg, "behaviour"), why);
+             if (!c) return "call: " + why;
+             const OperationInfo* op = c->type()->operation(str(s.arg, "operation"));
+             if (!op) return "\"" + c->type()->name + "\" has no operation \"" + str(s.arg, "operation") + "\"";
+             Value v, arg = data_to_value(to_data(member(s.arg, "arg")));
+             if (!value_to_arg(arg, op->arg, v)) return "operation \"" + op->name + "\" takes " + arg_kind_name(op->arg);
+             op->call(*c, v);
+             return std::string();
+         }},
+        {"set", "{\"object\", \"behaviour\", \"field\", \"value\"}", a_set,
+         [](P& p, const S& s) { return p.set_field(s.arg); }},
+        {"spawn", "{\"template\", \"name\", \"position\": [x, y, z]}", a_placed,
+         [](P& p, const S& s) {
+             ObjectRef t = p.template_named(str(s.arg, "template"));
+             if (!t) return "spawn: no template \"" + str(s.arg, "template") + "\"";
+             SceneObject* o = p.world_.spawn(t, vec3_of(s.arg["position"]), Quat::identity());
+             if (!o) return "cannot spawn \"" + str(s.arg, "template") + "\"";
+             if (!str(s.arg, "name").empty()) o->set_name(str(s.arg, "name"));
+             return std::string();
+         }},
+        {"move", "{\"object\", \"position\": [x, y, z]}", a_placed,
+         [](P& p, const S& s) {
+             std::string why;
+             SceneObject* o = p.object_named(str(s.arg, "object"), why);
+             if (!o) return "move: " + why;
+             o->set_position(vec3_of(s.arg["position"]));
+             return std::string();
+         }},
+        {"time_scale", "a number from 0 to 1000", a_time_scale,
+         [](P& p, const S& s) { return p.world_.set_time_scale(s.arg.get<float>()), std::string(); }},
+        {"load_scene", "a scene name", a_string,
+         [](P& p, const S& s) {
+             const std::string name = s.arg.get<std::string>();
+             const SceneSource* source = p.world_.scene_source();
+             if (!source || source->scene_index(name) < 0) return "no scene \"" + name + "\" in the build list";
+             p.world_.load_scene(name);
+             return std::string();
+         }},
+        {"dump", "anything", a_any,
+         [](P& p, const S&) {
+             if (p.dump_) p.dump_();
+             return std::string();
+         }},
+        {"quit", "anything", a_any,
+         [](P& p, const S&) {
+             p.quit_ = true;
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+const ScenarioPlayer::Action* ScenarioPlayer::action(const std::string& name) {
+    for (const Action& a : actions())
+        if (name == a.name) return &a;
     return nullptr;
 }
 
 void ScenarioPlayer::run(const ScenarioStep& step) {
-    Input& input = world_.service<Input>();
-    const auto& a = step.arg;
-    const std::string& k = step.action;
-    Vec2 p;
-    auto bad = [&](const char* form) { Log::errorf("scenario: step at {}: \"{}\" expects {}", step.at, k, form); };
-
-    if (k == "pointer_down" || k == "pointer_up" || k == "pointer_move" || k == "secondary_down" ||
-        k == "secondary_up" || k == "tap") {
-        if (!point(a, p)) return bad("[x, y]");
-        if (k == "pointer_down") input.press(PointerButton::primary, p);
-        if (k == "pointer_up") input.release(PointerButton::primary, p);
-        if (k == "pointer_move") input.move_pointer(p);
-        if (k == "secondary_down") input.press(PointerButton::secondary, p);
-        if (k == "secondary_up") input.release(PointerButton::secondary, p);
-        if (k == "tap") {
-            input.set_touches({{0, p, {}, TouchPhase::began}});
-            input.press(PointerButton::primary, p);
-            pending_.push_back({Pending::Kind::tap_release, p, p, step.at, 0});
+    const Action* action = ScenarioPlayer::action(step.action);
+    std::string why = !action ? "unknown action \"" + step.action + "\"" : argument_fault(*action, step.arg);
+    if (why.empty()) why = action->run(*this, step);
+    if (why.empty()) {
+        if (step.expect_error) {
+            Log::errorf("scenario: step at {}: \"{}\" was to fail and did not", step.at, step.action);
+            failed_ = true;
         }
-    } else if (k == "drag") {
-        Vec2 from, to;
-        if (!a.is_object() || !point(a.value("from", nlohmann::json()), from) ||
-            !point(a.value("to", nlohmann::json()), to) || !a.contains("seconds") || !a["seconds"].is_number())
-            return bad("{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}");
-        input.press(PointerButton::primary, from);
-        pending_.push_back({Pending::Kind::drag, from, to, step.at, a["seconds"].get<double>()});
-    } else if (k == "touches") {
-        if (!a.is_array()) return bad("[[x, y, dx, dy], ...]");
-        std::vector<Touch> ts;
-        for (size_t i = 0; i < a.size(); ++i) {
-            const auto& t = a[i];
-            if (!t.is_array() || t.size() != 4) return bad("[[x, y, dx, dy], ...]");
-            for (const auto& n : t)
-                if (!n.is_number()) return bad("[[x, y, dx, dy], ...]");
-            Touch touch;
-            touch.id = static_cast<int>(i);
-            touch.position = {t[0].get<float>(), t[1].get<float>()};
-            touch.delta = {t[2].get<float>(), t[3].get<float>()};
-            touch.phase = touch.delta == Vec2{} ? TouchPhase::stationary : TouchPhase::moved;
-            ts.push_back(touch);
-        }
-        if (!ts.empty()) input.move_pointer(ts.front().position);
-        input.set_touches(std::move(ts));
-    } else if (k == "key_down" || k == "key_up" || k == "key") {
-        if (!a.is_string()) return bad("a key name");
-        if (k == "key_up") input.key_up(a.get<std::string>());
-        else input.key_down(a.get<std::string>());
-        if (k == "key") {
-            Pending release{Pending::Kind::key_release, {}, {}, step.at, 0};
-            release.key = a.get<std::string>();
-            pending_.push_back(std::move(release));
-        }
-    } else if (k == "type") {
-        if (!a.is_string()) return bad("the text to type");
-        input.type_text(a.get<std::string>());
-    } else if (k == "wheel") {
-        if (!a.is_number()) return bad("a number");
-        input.scroll(a.get<float>());
-    } else if (k == "click") {
-        if (!a.is_string()) return bad("an object name");
-        if (!click_) {
-            Log::errorf("scenario: cannot click \"{}\": no user interface in this run", a.get<std::string>());
-            return;
-        }
-        if (!click_(world_, a.get<std::string>())) failed_ = true;  // the line is written
-    } else if (k == "call") {
-        if (!a.is_object()) return bad("{\"object\", \"behaviour\", \"operation\", \"arg\"}");
-        SceneObject* o = object_named(str(a, "object"));
-        if (!o) return;
-        Component* c = component_of(*o, str(a, "behaviour"), "call");
-        if (!c) return;
-        const OperationInfo* op = c->type()->operation(str(a, "operation"));
-        if (!op) {
-            Log::errorf("scenario: \"{}\" has no operation \"{}\"", c->type()->name, str(a, "operation"));
-            return;
-        }
-        Value v, arg = data_to_value(to_data(a.value("arg", nlohmann::json())));
-        if (!value_to_arg(arg, op->arg, v)) {
-            Log::errorf("scenario: operation \"{}\" takes {}", op->name, arg_kind_name(op->arg));
-            return;
-        }
-        op->call(*c, v);
-    } else if (k == "set") {
-        if (!a.is_object() || !a.contains("value")) return bad("{\"object\", \"behaviour\", \"field\", \"value\"}");
-        LoadContext ctx;
-        ctx.world = &world_;
-        ctx.resolve_object = [this](const std::string& path) -> SceneObject* { return object_named(path); };
-        ctx.resolve_template = [this](const std::string& name) { return world_.find_template(name); };
-        if (a.contains("static")) {
-            std::string name = str(a, "static");
-            for (const auto& s : TypeRegistry::global().statics())
-                if (s.name == name) {
-                    try {
-                        s.write(to_data(a["value"]), ctx);
-                    } catch (const FieldError& e) {
-                        Log::errorf("scenario: set {}: {}", name, e.what());
-                    }
-                    return;
-                }
-            Log::errorf("scenario: no class-level member \"{}\"", name);
-            return;
-        }
-        SceneObject* o = object_named(str(a, "object"));
-        if (!o) return;
-        Component* c = component_of(*o, str(a, "behaviour"), "set");
-        if (!c) return;
-        const FieldInfo* f = c->type()->field(str(a, "field"));
-        if (!f) {
-            Log::errorf("scenario: \"{}\" has no field \"{}\"", c->type()->name, str(a, "field"));
-            return;
-        }
-        // Read into a spare component of the same type, so that a value failing part-way (a list
-        // entry, a record field, a reference) leaves the live one untouched.
-        std::unique_ptr<Component> spare = c->type()->make();
-        f->copy(*spare, *c);
-        try {
-            f->read(*spare, to_data(a["value"]), ctx);
-            for (auto& fix : ctx.fixups) fix.run();
-        } catch (const FieldError& e) {
-            Log::errorf("scenario: set {}.{}: {}", c->type()->name, f->name, e.what());
-            return;
-        }
-        // The same checks as loading: a value the behaviour cannot work with is put back.
-        std::unique_ptr<Component> old = c->type()->make();
-        f->copy(*old, *c);
-        f->copy(*c, *spare);
-        if (std::string why = c->validate(); !why.empty()) {
-            f->copy(*c, *old);
-            Log::errorf("scenario: set {}.{}: {}; not set", c->type()->name, f->name, why);
-        }
-    } else if (k == "spawn") {
-        Vec3 pos;
-        if (!a.is_object() || !vec3(a.value("position", nlohmann::json()), pos))
-            return bad("{\"template\", \"name\", \"position\": [x, y, z]}");
-        ObjectRef t = world_.find_template(str(a, "template"));
-        if (!t) return;
-        SceneObject* o = world_.spawn(t, pos, Quat::identity());
-        if (o && !str(a, "name").empty()) o->set_name(str(a, "name"));
-    } else if (k == "move") {
-        Vec3 pos;
-        if (!a.is_object() || !vec3(a.value("position", nlohmann::json()), pos))
-            return bad("{\"object\", \"position\": [x, y, z]}");
-        if (SceneObject* o = object_named(str(a, "object"))) o->set_position(pos);
-    } else if (k == "time_scale") {
-        if (!a.is_number()) return bad("a number");
-        world_.set_time_scale(a.get<float>());
-    } else if (k == "load_scene") {
-        if (!a.is_string()) return bad("a scene name");
-        world_.load_scene(a.get<std::string>());
-    } else if (k == "dump") {
-        if (dump_) dump_();
-    } else if (k == "quit") {
-        quit_ = true;
+        return;
     }
+    if (step.expect_error) {
+        // Not a fault of the run: the step says it fails.
+        if (why != kWrittenAlready) Log::infof("scenario step failed as expected: {}", why);
+        return;
+    }
+    if (why != kWrittenAlready) Log::errorf("scenario: step at {}: {}", step.at, why);
+    failed_ = true;
 }
 
 }  // namespace cs

@@ -11,6 +11,8 @@
 // gestures are written frame by frame with "touches". A "key" is a key pressed in one frame and
 // released in the next; "type" types text (into the focused text field), e.g.
 //   {"at": 1, "click": "Join address"}, {"at": 1.1, "key": "end"}, {"at": 1.2, "type": ":27650"}
+// Every action is one entry of ScenarioPlayer::actions(). A step that cannot be carried out ends
+// the run, unless it says "expect_error": true (then it must fail, and the run goes on).
 
 #include <functional>
 #include <optional>
@@ -28,6 +30,7 @@ struct ScenarioStep {
     double at = 0;
     std::string action;  // the step's one action key
     nlohmann::json arg;  // its value
+    bool expect_error = false;  // the step is meant to fail: its line is written and the run goes on
 };
 
 struct Scenario {
@@ -46,6 +49,20 @@ struct Scenario {
 // Plays a scenario's steps into a world, frame by frame.
 class ScenarioPlayer {
 public:
+    // One action a step may take: its name, the form of its argument, the check of an argument
+    // (false when it cannot be taken; `why` then says why, or stays empty when the argument does
+    // not have the form), and what it does: empty when done, else why the step could not be
+    // carried out.
+    struct Action {
+        const char* name;
+        const char* form;
+        bool (*check)(const nlohmann::json& arg, std::string& why);
+        std::string (*run)(ScenarioPlayer& player, const ScenarioStep& step);
+    };
+    // Every action, in the order the README lists them.
+    static const std::vector<Action>& actions();
+    static const Action* action(const std::string& name);
+
     // The interface module answers "click" steps: a click on the named button through the
     // event system. Returns false (after logging) when there is no such button.
     using ClickHandler = std::function<bool(World&, const std::string&)>;
@@ -59,15 +76,19 @@ public:
     // the follow-ups of taps and drags begun in earlier frames.
     void before_frame(double real_time, float frame_time);
     bool quit_requested() const { return quit_; }
-    // A step could not be carried out in a way that makes the rest meaningless (a click on a
-    // button that is not there); the line saying why is written.
+    // A step could not be carried out (a missing object, field or button, a value the field
+    // refuses), or one meant to fail did not; the line saying why is written.
     bool failed() const { return failed_; }
     bool finished() const { return next_ >= scenario_.steps.size() && pending_.empty(); }
 
 private:
     void run(const ScenarioStep& step);
-    SceneObject* object_named(const std::string& name);
-    Component* component_of(SceneObject& o, const std::string& type, const std::string& what);
+    // The object of that name or path, shown or not; nullptr with `why` set when there is none.
+    SceneObject* object_named(const std::string& name, std::string& why);
+    Component* component_of(SceneObject& o, const std::string& type, std::string& why);
+    // The template of that name, empty without a line when the content has none.
+    ObjectRef template_named(const std::string& name);
+    std::string set_field(const nlohmann::json& a);
 
     struct Pending {
         enum class Kind { tap_release, drag, key_release } kind;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config librecast-dev libbullet-dev libpugixml-dev
   libcurl4-openssl-dev libsqlite3-dev libsdl2-dev libsdl2-mixer-dev libgl-dev libopengl-dev libgl1-mesa-dri
-  libimgui-dev libstb-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev libgtest-dev
+  libstb-dev nlohmann-json3-dev libfmt-dev libcli11-dev libgtest-dev
   libgmock-dev libbenchmark-dev libenet-dev xvfb xauth fonts-dejavu-core xdg-utils
   libcpp-httplib-dev clang-14 libfuzzer-14-dev
   # The browser build (scripts/web.sh) and its test: the compiler, the source packages' tools

@@ -14,6 +14,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/template.h"
 
 namespace cs {
 
@@ -127,13 +128,6 @@ struct FieldTraits<ObjectRef> {
 };
 
 // An object template: its name in the data and in a dump.
-struct Template {
-    ObjectRef object;
-    SceneObject* get() const { return object.get(); }
-    explicit operator bool() const { return object.exists(); }
-    bool operator==(const Template& o) const { return object == o.object; }
-};
-
 template <>
 struct FieldTraits<Template> {
     static void read(const Data& j, Template& v, LoadContext& ctx);

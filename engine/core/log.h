@@ -2,7 +2,7 @@
 // The engine log and error log: single lines, kept in memory so tests and dumps can read them,
 // and echoed to standard error when a sink asks for it.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <map>
 #include <cstdint>

@@ -110,6 +110,19 @@ void TypeRegistry::put_static(StaticInfo s) {
     statics_.push_back(std::move(s));
 }
 
+void TypeRegistry::add_static_reset(const std::string& name, std::function<void()> reset) {
+    for (auto& [n, r] : resets_)
+        if (n == name) {
+            r = std::move(reset);
+            return;
+        }
+    resets_.emplace_back(name, std::move(reset));
+}
+
+void TypeRegistry::reset_statics() const {
+    for (const auto& [name, reset] : resets_) reset();
+}
+
 const TypeInfo* TypeRegistry::find(const std::string& name) const {
     auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : it->second;

@@ -166,9 +166,12 @@ public:
         return TypeBuilder<T>(info);
     }
 
-    // Registers a class-level member for the dump and for scenario "set".
-    template <class F>
-    void add_static(const std::string& name, F* member) {
+    // ---- class-level members: each registered once, with the value reset_statics() puts back ----
+
+    // A member for the dump and for scenario "set"; `reset` is its value, or (for a view of other
+    // members) a function that puts them back.
+    template <class F, class V>
+    void add_static(const std::string& name, F* member, V reset) {
         StaticInfo s;
         s.name = name;
         s.read = [member] { return FieldTraits<F>::write(*member); };
@@ -180,23 +183,40 @@ public:
             *member = value;
         };
         put_static(std::move(s));
+        if constexpr (std::is_invocable_v<V&>)
+            add_static_reset(name, std::function<void()>(std::move(reset)));
+        else
+            add_static_reset(name, member, std::move(reset));
     }
 
-    // Registers a class-level value read through a function (e.g. whether a singleton is set).
-    void add_static_reader(const std::string& name, std::function<Data()> read) {
+    // A value read through a function (e.g. whether a singleton is set), and its reset.
+    void add_static_reader(const std::string& name, std::function<Data()> read, std::function<void()> reset) {
         StaticInfo s;
         s.name = name;
         s.read = std::move(read);
         s.write = [name](const Data&, LoadContext&) { throw FieldError(name + " cannot be set"); };
         put_static(std::move(s));
+        add_static_reset(name, std::move(reset));
     }
 
-    // Registers a class-level property: read and written through functions (a write may throw
-    // FieldError), so a scenario "set" goes through the property's own setter.
+    // A property read and written through functions (a write may throw FieldError), so a
+    // scenario "set" goes through the property's own setter; and its reset.
     void add_static_property(const std::string& name, std::function<Data()> read,
-                             std::function<void(const Data&)> write) {
+                             std::function<void(const Data&)> write, std::function<void()> reset) {
         put_static({name, std::move(read), [write = std::move(write)](const Data& d, LoadContext&) { write(d); }});
+        add_static_reset(name, std::move(reset));
     }
+
+    // A member that is not dumped (a live pointer, a notice's listeners): only reset.
+    template <class F, class V>
+    void add_static_reset(const std::string& name, F* member, V value) {
+        add_static_reset(name, [member, value = F(std::move(value))] { *member = value; });
+    }
+    void add_static_reset(const std::string& name, std::function<void()> reset);
+
+    // Puts every class-level member back to its registered value (a new run in the same
+    // process, as tests and fuzz targets make).
+    void reset_statics() const;
 
     // A section of a scene's "settings" and its check (a message for one line, or empty), run by
     // the loader.
@@ -220,6 +240,7 @@ private:
     std::unordered_map<std::string, TypeInfo*> by_name_;
     std::unordered_map<std::type_index, TypeInfo*> by_type_;
     std::vector<StaticInfo> statics_;
+    std::vector<std::pair<std::string, std::function<void()>>> resets_;  // by member name, in registration order
     std::unordered_map<std::string, SettingsCheck> settings_;
 };
 

@@ -57,6 +57,9 @@ public:
     virtual int scene_index(const std::string& name) const = 0;  // -1 when unknown
     // A template by name, loaded on first use; empty with an error line when there is none.
     virtual ObjectRef find_template(World& world, const std::string& name) = 0;
+    // Whether find_template would give one, without its line when not (a name a script gives
+    // is the script's fault, not the content's).
+    virtual bool has_template(World& world, const std::string& name) { return find_template(world, name).exists(); }
 };
 
 class World {

@@ -559,11 +559,12 @@ bool Navigation::build() {
     impl_->tuning = s.crowd;
     impl_->capacity = kFirstCapacity;
     while (impl_->capacity < static_cast<int>(agents_.size())) impl_->capacity *= 2;
-    bool mesh_ok = dtStatusSucceed(impl_->mesh->init(nav_data, nav_size, DT_TILE_FREE_DATA)) &&
-                   dtStatusSucceed(impl_->query->init(impl_->mesh, 2048));
+    // The mesh owns the tile data only once it has taken the tile; a failed init leaves it ours.
+    const bool data_taken = impl_->mesh && dtStatusSucceed(impl_->mesh->init(nav_data, nav_size, DT_TILE_FREE_DATA));
+    if (!data_taken) dtFree(nav_data);
+    const bool mesh_ok = data_taken && impl_->query && dtStatusSucceed(impl_->query->init(impl_->mesh, 2048));
     if (mesh_ok) impl_->crowd = impl_->make_crowd(impl_->capacity);
     if (!mesh_ok || !impl_->crowd) {
-        if (!impl_->mesh) dtFree(nav_data);
         impl_->clear();
         Log::error("the navigation mesh could not be set up");
         return false;

@@ -5,7 +5,6 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/sdk/local_ad_network.h"
 #include "engine/ui/interface_items.h"
 #include "engine/view/camera.h"
 #include "engine/view/lights.h"
@@ -70,42 +69,14 @@ void collect_scene(const World& world, DrawList& out) {
     out.billboards = std::move(items.billboards);
 }
 
-namespace {
-
-// The local ad network's banner and rectangle views and its full-screen card, over the interface.
-void describe_ads(const World& world, float d, ScreenItems& out) {
-    const auto* net = dynamic_cast<const LocalAdNetwork*>(world.find_service<AdMediation>());
-    if (!net) return;
-    const Vec2 screen = world.screen_size();
-    const Color back{0.97f, 0.97f, 0.92f, 0.95f}, ink{0.2f, 0.2f, 0.25f, 1}, edge{0.45f, 0.45f, 0.5f, 1};
-    for (const auto& v : net->shown_views()) {
-        const bool banner = v.format == AdFormat::banner;
-        const Rect r = ad_view_rect(v.format, v.anchor, screen);
-        const float k = r.height / (banner ? 50.0f : 250.0f);
-        out.quad(r, back);
-        out.frame(r, std::max(1.0f, 2 * k), edge);
-        out.text(r, ink, banner ? "Ad: banner" : "Ad: rectangle", std::max(11.0f, 16 * k), TextAlign::center);
-    }
-    if (const auto& card = net->card()) {
-        out.quad({0, 0, screen.x, screen.y}, {0.05f, 0.06f, 0.08f, 0.92f});
-        Rect r{screen.x * 0.2f, screen.y * 0.2f, screen.x * 0.6f, screen.y * 0.6f};
-        out.quad(r, back);
-        out.frame(r, 3 * d, edge);
-        const char* what = card->format == AdFormat::rewarded   ? "Rewarded ad"
-                           : card->format == AdFormat::app_open ? "App-open ad"
-                                                                : "Ad";
-        const int left = static_cast<int>(std::ceil(net->card_seconds_left()));
-        out.text(r, ink, std::string(what) + "\ncloses in " + std::to_string(left) + " s", 28 * d, TextAlign::center);
-    }
-}
-
-}  // namespace
-
 void collect_interface(const World& world, const FrameOptions& options, DrawList& out) {
     float d = options.pixel_density > 0 ? options.pixel_density : 1;
     ScreenItems items;
     describe_interface(world, d, items);
-    describe_ads(world, d, items);
+    // Services that show over the interface (the ad network) describe their own items.
+    for (const auto& service : world.services())
+        if (const auto* overlay = dynamic_cast<const ScreenOverlay*>(service.get()))
+            overlay->describe_overlay(world.screen_size(), d, items);
     out.ui = std::move(items.items);
 }
 

@@ -379,6 +379,14 @@ ObjectRef ContentLibrary::find_template(World& world, const std::string& name) {
     }
 }
 
+bool ContentLibrary::has_template(World& world, const std::string& name) {
+    use_world(world);
+    if (auto it = templates_.find(name); it != templates_.end() && it->second.exists()) return true;
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(root_ / "templates" / (name + ".json"), ec);
+}
+
 bool ContentLibrary::add_template_text(World& world, const std::string& name, const std::string& text) {
     use_world(world);
     try {

@@ -42,6 +42,7 @@ public:
     std::string scene_name(int build_index) const override;
     int scene_index(const std::string& name) const override;
     ObjectRef find_template(World& world, const std::string& name) override;
+    bool has_template(World& world, const std::string& name) override;
 
     // Loads a scene from a JSON text (tests); `file` names it in messages.
     bool load_scene_text(World& world, const std::string& text, const std::string& file);

@@ -1,6 +1,7 @@
 #include "engine/sdk/local_ad_network.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -239,6 +240,29 @@ void LocalAdNetwork::snapshot(Data& out) const {
         if (s.state == SlotState::loaded) ready.push_back({{"format", ad_format_name(s.format)}, {"unit", s.unit}});
     j["ready"] = ready;
     out["adNetwork"] = j;
+}
+
+void LocalAdNetwork::describe_overlay(Vec2 screen, float d, ScreenItems& out) const {
+    const Color back{0.97f, 0.97f, 0.92f, 0.95f}, ink{0.2f, 0.2f, 0.25f, 1}, edge{0.45f, 0.45f, 0.5f, 1};
+    for (const auto& v : shown_views()) {
+        const bool banner = v.format == AdFormat::banner;
+        const Rect r = ad_view_rect(v.format, v.anchor, screen);
+        const float k = r.height / (banner ? 50.0f : 250.0f);
+        out.quad(r, back);
+        out.frame(r, std::max(1.0f, 2 * k), edge);
+        out.text(r, ink, banner ? "Ad: banner" : "Ad: rectangle", std::max(11.0f, 16 * k), TextAlign::center);
+    }
+    if (const auto& shown = card()) {
+        out.quad({0, 0, screen.x, screen.y}, {0.05f, 0.06f, 0.08f, 0.92f});
+        Rect r{screen.x * 0.2f, screen.y * 0.2f, screen.x * 0.6f, screen.y * 0.6f};
+        out.quad(r, back);
+        out.frame(r, 3 * d, edge);
+        const char* what = shown->format == AdFormat::rewarded   ? "Rewarded ad"
+                           : shown->format == AdFormat::app_open ? "App-open ad"
+                                                                 : "Ad";
+        const int left = static_cast<int>(std::ceil(card_seconds_left()));
+        out.text(r, ink, std::string(what) + "\ncloses in " + std::to_string(left) + " s", 28 * d, TextAlign::center);
+    }
 }
 
 }  // namespace cs

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/sdk/ad_mediation.h"
+#include "engine/view/draw_items.h"
 
 namespace cs {
 
@@ -41,7 +42,7 @@ struct LocalAdSettings {
 // times and the revenue finite and not negative. A message for one line, or empty.
 std::string check_local_ad_settings(const Data& scene_settings);
 
-class LocalAdNetwork : public AdMediation {
+class LocalAdNetwork : public AdMediation, public ScreenOverlay {
 public:
     // The full-screen card on show.
     struct Card {
@@ -100,6 +101,8 @@ public:
     void begin_frame() override;
     void scene_loaded() override;
     void snapshot(Data& out) const override;
+    // The banner and rectangle views, and the full-screen card over everything.
+    void describe_overlay(Vec2 screen, float density, ScreenItems& out) const override;
 
 private:
     enum class SlotState { empty, loading, loaded };

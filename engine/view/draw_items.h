@@ -68,6 +68,15 @@ struct ScreenItems {
     void text(Rect r, Color c, const std::string& text, float size, TextAlign align);
 };
 
+// A service that shows over the interface (an ad network's views and cards): it describes its
+// own screen items, drawn after the widgets'.
+class ScreenOverlay {
+public:
+    virtual ~ScreenOverlay() = default;
+    // Adds its items for a screen of `screen` pixels; borders and text scaled by `density`.
+    virtual void describe_overlay(Vec2 screen, float density, ScreenItems& out) const = 0;
+};
+
 Color multiply(Color a, Color b);
 Color with_alpha(Color c, float alpha);
 

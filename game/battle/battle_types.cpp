@@ -227,17 +227,21 @@ void register_battle_types() {
     r.add<DeleteParticles>("DeleteParticles").option("lifetime", &DeleteParticles::lifetime);
     r.add<SimpleRotation>("SimpleRotation").setting("speed", &SimpleRotation::speed);
 
-    r.add_static("Manager.enemiesKilled", &Manager::enemiesKilled);
-    r.add_static("Manager.gameOver", &Manager::gameOver);
-    r.add_static("Manager.victory", &Manager::victory);
-    r.add_static_reader("CharacterManager.Instance", [] { return CharacterManager::Instance.exists(); });
-    r.add_static("CharacterManager.selectionMode", &CharacterManager::selectionMode);
-    r.add_static("CharacterManager.target", &CharacterManager::target);
-    r.add_static("CharacterManager.clickedPos", &CharacterManager::clickedPos);
-    r.add_static_reader("EnemySpawner.Instance", [] { return EnemySpawner::Instance.exists(); });
-    r.add_static("Mobile.camEnabled", &ControlsFlags::camEnabled);
-    r.add_static("Mobile.deployMode", &ControlsFlags::deployMode);
-    r.add_static("Mobile.selectionModeMove", &ControlsFlags::selectionModeMove);
+    r.add_static("Manager.enemiesKilled", &Manager::enemiesKilled, 0);
+    r.add_static("Manager.gameOver", &Manager::gameOver, false);
+    r.add_static("Manager.victory", &Manager::victory, false);
+    r.add_static_reader("CharacterManager.Instance", [] { return CharacterManager::Instance.exists(); },
+                        [] { CharacterManager::Instance.reset(); });
+    r.add_static_reset("CharacterManager.OnInstance", [] { CharacterManager::OnInstance.clear(); });
+    r.add_static("CharacterManager.selectionMode", &CharacterManager::selectionMode, false);
+    r.add_static("CharacterManager.target", &CharacterManager::target, ObjectRef());
+    r.add_static("CharacterManager.clickedPos", &CharacterManager::clickedPos, Vec3());
+    r.add_static_reader("EnemySpawner.Instance", [] { return EnemySpawner::Instance.exists(); },
+                        [] { EnemySpawner::Instance.reset(); });
+    r.add_static_reset("EnemyNotice.met", &EnemyNotice::met, std::set<std::string>());
+    r.add_static("Mobile.camEnabled", &ControlsFlags::camEnabled, true);
+    r.add_static("Mobile.deployMode", &ControlsFlags::deployMode, false);
+    r.add_static("Mobile.selectionModeMove", &ControlsFlags::selectionModeMove, false);
     // Class-level handles into the battle's world go with it.
     World::clear_with_its_world(CharacterManager::Instance);
     World::clear_with_its_world(CharacterManager::target);

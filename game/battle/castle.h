@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/template.h"
 
 namespace cs {
 

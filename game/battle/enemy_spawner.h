@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/template.h"
 
 namespace cs {
 

@@ -107,7 +107,8 @@ void register_levels_types() {
     r.add<Loading>("Loading").state("elapsed", &Loading::elapsed);
     r.add<Fader>("Fader").state("alpha", &Fader::alpha).op("FadeIn", &Fader::FadeIn).op("FadeOut", &Fader::FadeOut);
 
-    r.add_static_reader("LevelManager.Instance", [] { return LevelManager::Instance.exists(); });
+    r.add_static_reader("LevelManager.Instance", [] { return LevelManager::Instance.exists(); },
+                        [] { LevelManager::Instance.reset(); });
     World::clear_with_its_world(LevelManager::Instance);  // goes with its world
 }
 

@@ -116,7 +116,9 @@ void add_property(const char* name, int (Preferences::*get)() const, void (Prefe
             LoadContext ctx;
             FieldTraits<int>::read(j, v, ctx);
             (Preferences::Instance().*set)(v);
-        });
+        },
+        // The shared object goes; the next use reads the store again.
+        [] { Preferences::drop_instance(); });
 }
 }  // namespace
 

@@ -14,8 +14,6 @@ namespace cs {
 
 double CrossPromo::pickGame = 0;
 
-void CrossPromo::reset_statics() { pickGame = 0; }
-
 namespace {
 
 // Downloaded text as it may go into a log line: one line, of a sane length.
@@ -178,7 +176,7 @@ void register_cross_promo_types() {
         .state("link", &CrossPromo::link)
         .state("countAds", &CrossPromo::countAds)
         .op("PromoGameLink", &CrossPromo::PromoGameLink);
-    r.add_static("CrossPromo.pickGame", &pick_game_view);
+    r.add_static("CrossPromo.pickGame", &pick_game_view, [] { CrossPromo::pickGame = 0; });
 }
 
 }  // namespace cs

@@ -32,7 +32,6 @@ public:
     // Number (from 1) of the game shown last; kept across scene loads so each new panel shows
     // the next game.
     static double pickGame;
-    static void reset_statics();
 
     // Reads the "count" elements: the last valid one sets countAds. False when one has no
     // 16-bit "id": the rest of the list is then not used.

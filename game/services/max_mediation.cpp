@@ -22,11 +22,6 @@ MaxMediation* MaxMediation::Instance(World& world) {
     return _instance;
 }
 
-void MaxMediation::reset_statics() {
-    _instance = nullptr;
-    OnRewardedVideoCompletedEvent.clear();
-}
-
 AdMediation& MaxMediation::sdk() { return ad_mediation(world()); }
 
 template <class N, class F>
@@ -278,8 +273,9 @@ void register_ad_service_types() {
         .op("RequestInterstitial", &MaxMediation::RequestInterstitial)
         .op("RequestRewarded", &MaxMediation::RequestRewarded)
         .op("InitializeRequests", &MaxMediation::InitializeRequests);
-    r.add_static("MaxMediation.Instance", &instance_view);
-    r.add_static("MaxMediation.OnRewardedVideoCompletedEvent", &reward_view);
+    r.add_static("MaxMediation.Instance", &instance_view, [] { MaxMediation::_instance = nullptr; });
+    r.add_static("MaxMediation.OnRewardedVideoCompletedEvent", &reward_view,
+                 [] { MaxMediation::OnRewardedVideoCompletedEvent.clear(); });
 }
 
 }  // namespace cs

@@ -40,8 +40,6 @@ public:
     static MaxMediation* Instance(World& world);
     static MaxMediation* _instance;
     static CompleteRewarded OnRewardedVideoCompletedEvent;
-    // Forgets the registered instance and every reward subscriber (tests).
-    static void reset_statics();
 
     // ---- operations for the rest of the game ----
     void ShowBanner();

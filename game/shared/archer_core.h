@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/math.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/template.h"
 
 namespace cs {
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/math.h"
+#include "engine/core/template.h"
 #include "game/shared/sword_blows.h"
 #include "game/shared/target_hold.h"
 

@@ -11,6 +11,7 @@
 #include "game/versus/versus_choice.h"
 #include "game/versus/versus_desktop_actions.h"
 #include "game/versus/versus_match.h"
+#include "game/versus/versus_link.h"
 #include "game/versus/versus_pause.h"
 #include "game/versus/versus_session.h"
 
@@ -238,22 +239,24 @@ void register_versus_types() {
         .op("playHost", &VersusChoice::playHost)
         .op("playJoin", &VersusChoice::playJoin);
 
-    r.add_static("CharacterManagerMultiplayer.selectionMode", &CharacterManagerMultiplayer::selectionMode);
-    r.add_static("CharacterManagerMultiplayer.target", &CharacterManagerMultiplayer::target);
-    r.add_static("MobileMultiplayer.camEnabled", &MobileMultiplayer::camEnabled);
-    r.add_static("MobileMultiplayer.deployMode", &MobileMultiplayer::deployMode);
-    r.add_static("MobileMultiplayer.selectionModeMove", &MobileMultiplayer::selectionModeMove);
-    r.add_static("GameManagerMultiplayer.battleEnded", &GameManagerMultiplayer::battleEnded);
-    r.add_static("GameManagerMultiplayer.connectionPanel", &GameManagerMultiplayer::connectionPanel);
+    r.add_static("CharacterManagerMultiplayer.selectionMode", &CharacterManagerMultiplayer::selectionMode, false);
+    r.add_static("CharacterManagerMultiplayer.target", &CharacterManagerMultiplayer::target, ObjectRef());
+    r.add_static("MobileMultiplayer.camEnabled", &MobileMultiplayer::camEnabled, true);
+    r.add_static("MobileMultiplayer.deployMode", &MobileMultiplayer::deployMode, false);
+    r.add_static("MobileMultiplayer.selectionModeMove", &MobileMultiplayer::selectionModeMove, false);
+    r.add_static("GameManagerMultiplayer.battleEnded", &GameManagerMultiplayer::battleEnded, false);
+    r.add_static("GameManagerMultiplayer.connectionPanel", &GameManagerMultiplayer::connectionPanel, ObjectRef());
     // Class-level handles into the battle's world go with it.
     World::clear_with_its_world(CharacterManagerMultiplayer::target);
     World::clear_with_its_world(GameManagerMultiplayer::connectionPanel);
-    r.add_static("VersusMatch.opponent", &VersusMatch::opponent);
-    r.add_static("VersusMatch.strength", &VersusMatch::strength);
-    r.add_static("VersusSession.role", &VersusSession::role);
-    r.add_static("VersusSession.address", &VersusSession::address);
-    r.add_static("VersusSession.port", &VersusSession::port);
-    r.add_static("VersusSession.localComputer", &VersusSession::localComputer);
+    r.add_static("VersusMatch.opponent", &VersusMatch::opponent, std::string());
+    r.add_static("VersusMatch.strength", &VersusMatch::strength, std::string());
+    r.add_static("VersusSession.role", &VersusSession::role, std::string());
+    r.add_static("VersusSession.address", &VersusSession::address, std::string());
+    r.add_static("VersusSession.port", &VersusSession::port, 0);
+    r.add_static("VersusSession.localComputer", &VersusSession::localComputer, false);
+    r.add_static_reset("VersusSession.quitAfterEnd", &VersusSession::quitAfterEnd, false);
+    r.add_static_reset("VersusLink.active", &VersusLink::active, nullptr);
 }
 
 }  // namespace cs

@@ -19,6 +19,7 @@
 #include "engine/sdk/ad_mediation.h"
 #include "game/battle/castle.h"
 #include "game/battle/manager.h"
+#include "game/game_types.h"
 #include "game/services/max_mediation.h"
 #include "game/versus/versus_match.h"
 #include "support/game_world.h"
@@ -218,7 +219,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         make_world();
         world().set_screen_size(shape);
         // Two players on one device: the mode with the most on the screen (the hand-over button).
-        test::reset_versus_statics();
+        reset_game_state();
         VersusMatch::opponent = "friend";
         ASSERT_TRUE(world().load_scene_now("Versus"));
         frames(3);
@@ -241,7 +242,7 @@ TEST_F(InterfaceLayout, VersusFromEitherSideAtEveryShape) {
         for (const char* panel : {"Battle result", "Connection", "Help panel"}) check_panel(panel);
     }
     // The two-player battle's class-level members point into this world: let them go with it.
-    test::reset_versus_statics();
+    reset_game_state();
     report();
 }
 
@@ -344,7 +345,7 @@ TEST_F(AdsKeepTheirPlaces, FromTheSplashThroughEveryScreen) {
 
         // Home from the result hides the rectangle; the banner stays.
         MaxMediation::Instance(world())->HideRectBanner();
-        test::reset_versus_statics();
+        reset_game_state();
         ASSERT_TRUE(world().load_scene_now("Versus"));
         frames(3);
         check_ads("versus");
@@ -352,7 +353,7 @@ TEST_F(AdsKeepTheirPlaces, FromTheSplashThroughEveryScreen) {
             reveal(*result);
             check_ads("versus, result");
         }
-        test::reset_versus_statics();
+        reset_game_state();
     }
     EXPECT_GT(ads_seen, 40);
     report();

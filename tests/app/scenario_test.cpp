@@ -31,7 +31,7 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
         {"at": 0.5, "dump": true},
         {"at": 1.0, "call": {"object": "Spawner", "behaviour": "DemoSpawner", "operation": "Spawn"}},
         {"at": 1.2, "set": {"object": "Spawner", "behaviour": "DemoSpawner", "field": "interval", "value": 0.25}},
-        {"at": 1.5, "move": {"object": "nobody", "position": [0, 0, 0]}},
+        {"at": 1.5, "move": {"object": "nobody", "position": [0, 0, 0]}, "expect_error": true},
         {"at": 2.0, "dump": true},
         {"at": 3.0, "quit": true}]})");
     ASSERT_EQ(scenario.run(script), 0);
@@ -52,7 +52,7 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
     EXPECT_TRUE(found);
     EXPECT_EQ(snaps[0]["scene"], "Demo");
     EXPECT_NEAR(snaps[0]["real"].get<double>(), 0.5, 1e-6);
-    // The missing object gave one error line, and the run went on to the end.
+    // The missing object, a step meant to fail, gave its line, and the run went on to the end.
     std::string log = snaps[1]["log"].dump();
     EXPECT_NE(log.find("no object \\\"nobody\\\""), std::string::npos) << log;
     EXPECT_NEAR(snaps[2]["real"].get<double>(), 3.0, 1e-6);
@@ -63,7 +63,7 @@ TEST_F(ScenarioRunTest, SameSeedGivesTheSameDumpTwice) {
 }
 
 // A "set" whose value fails part-way (a bad list entry, a record missing a field), or that the
-// behaviour's checks refuse, changes nothing.
+// behaviour's checks refuse, changes nothing: a step meant to fail goes on to the next.
 TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
     const struct {
         const char* object;
@@ -81,10 +81,11 @@ TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        auto script = scenario.write("s.json", std::string(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+        const std::string set = std::string(R"({"object": ")") + c.object + R"(", "behaviour": ")" + c.behaviour +
+                                R"(", "field": ")" + c.field + R"(", "value": )" + c.value + "}";
+        auto script = scenario.write("s.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
             {"at": 0.1, "dump": true},
-            {"at": 0.2, "set": {"object": ")") + c.object + R"(", "behaviour": ")" + c.behaviour +
-                                          R"(", "field": ")" + c.field + R"(", "value": )" + c.value + R"(}},
+            {"at": 0.2, "set": )" + set + R"(, "expect_error": true},
             {"at": 0.3, "dump": true},
             {"at": 0.4, "quit": true}]})");
         std::vector<nlohmann::json> snaps = scenario.play_file(script);
@@ -98,9 +99,65 @@ TEST_F(ScenarioRunTest, AFailedSetLeavesTheFieldAsItWas) {
         };
         EXPECT_FALSE(field(snaps[0]).is_null());
         EXPECT_EQ(field(snaps[1]), field(snaps[0]));
-        EXPECT_NE(snaps[1]["log"].dump().find(std::string("scenario: set ") + c.behaviour + "." + c.field),
-                  std::string::npos);
+        EXPECT_NE(snaps[1]["log"].dump().find(std::string("set ") + c.behaviour + "." + c.field), std::string::npos);
+        // Not meant to fail, the same step ends the run.
+        auto strict = scenario.write("strict.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+            {"at": 0.2, "set": )" + set + R"(}, {"at": 0.4, "quit": true}]})");
+        EXPECT_EQ(scenario.run(strict), 2);
     }
+}
+
+// Every step that cannot be carried out ends the run with status 2 and one line naming the
+// step and what is missing: a script with a mistyped name tests nothing.
+TEST_F(ScenarioRunTest, AStepOnAMistypedNameEndsTheRunWithTwo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("move": {"object": "Manger", "position": [0, 0, 0]})", "no object \"Manger\""},
+        {R"("call": {"object": "Manager", "behaviour": "CharacterManagr", "operation": "AddGold", "arg": 5})",
+         "has no \"CharacterManagr\""},
+        {R"("call": {"object": "Manager", "behaviour": "CharacterManager", "operation": "AddGod", "arg": 5})",
+         "no operation \"AddGod\""},
+        {R"("call": {"object": "Manager", "behaviour": "CharacterManager", "operation": "AddGold", "arg": "five"})",
+         "takes"},
+        {R"("set": {"object": "Manager", "behaviour": "CharacterManager", "field": "gld", "value": 5})",
+         "no field \"gld\""},
+        {R"("set": {"static": "Manager.gameOverr", "value": true})", "no class-level member \"Manager.gameOverr\""},
+        {R"("set": {"static": "CharacterManager.Instance", "value": true})", "cannot be set"},
+        {R"("spawn": {"template": "Orcc", "position": [0, 0, 0]})", "no template \"Orcc\""},
+        {R"("load_scene": "GamePlai")", "no scene \"GamePlai\""},
+        {R"("click": "Deploy units buton")", "cannot click \"Deploy units buton\""},
+        // A step meant to fail that does not.
+        {R"("move": {"object": "Manager", "position": [0, 0, 0]}, "expect_error": true)", "was to fail and did not"},
+    };
+    for (const auto& [step, line] : cases) {
+        SCOPED_TRACE(step);
+        auto script = scenario.write("s.json", std::string(R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
+            {"at": 0.1, )") + step + R"(}, {"at": 0.2, "dump": true}, {"at": 0.5, "quit": true}]})");
+        Log::clear();
+        EXPECT_EQ(scenario.run(script), 2);
+        EXPECT_EQ(Log::count(line), 1) << ::testing::PrintToString(Log::lines().empty() ? "" : Log::lines().back().text);
+        EXPECT_TRUE(scenario.snapshots().empty()) << "the run ends at the step, before the dump";
+    }
+}
+
+// Thousands of steps meant to fail, beyond what the in-memory log holds between two snapshots:
+// the run goes on to its end, and the dump counts the lines it could not keep.
+TEST_F(ScenarioRunTest, AFloodOfStepsMeantToFailIsCountedInTheDump) {
+    constexpr int kSteps = 20500;  // just over the lines the log keeps
+    std::string steps;
+    for (int i = 0; i < kSteps; ++i)
+        steps += R"({"at": 0.1, "move": {"object": "nobody", "position": [0, 0, 0]}, "expect_error": true}, )";
+    std::vector<nlohmann::json> snaps = scenario.play(R"({"scene": "Demo", "frame_time": 0.05, "steps": [)" + steps +
+                                                      R"({"at": 0.2, "dump": true}, {"at": 0.3, "quit": true}]})");
+    ASSERT_EQ(snaps.size(), 2u);
+    ASSERT_TRUE(snaps[0].contains("log_dropped"));
+    int failed = 0;
+    for (const auto& l : snaps[0]["log"]) failed += l.get<std::string>().find("no object \"nobody\"") != std::string::npos;
+    // Every failed step is either kept or counted; the dropped lines also hold the few the
+    // scene's load wrote before them.
+    const int seen = failed + snaps[0]["log_dropped"].get<int>();
+    EXPECT_GE(seen, kSteps);
+    EXPECT_LE(seen, kSteps + 50);
+    EXPECT_NEAR(snaps[1]["real"].get<double>(), 0.3, 1e-6);
 }
 
 // A log line that is not UTF-8 (here the path of a data folder named in another encoding) ends
@@ -135,7 +192,7 @@ TEST_F(ScenarioRunTest, SettingAClassLevelReferenceSetsItOrSaysWhyNot) {
     auto script = scenario.write("s.json", R"({"scene": "GamePlay", "frame_time": 0.05, "steps": [
         {"at": 0.1, "set": {"static": "CharacterManager.target", "value": "Manager"}},
         {"at": 0.2, "dump": true},
-        {"at": 0.3, "set": {"static": "CharacterManager.target", "value": "Nobody here"}},
+        {"at": 0.3, "set": {"static": "CharacterManager.target", "value": "Nobody here"}, "expect_error": true},
         {"at": 0.4, "dump": true},
         {"at": 0.5, "quit": true}]})");
     std::vector<nlohmann::json> snaps = scenario.play_file(script);
@@ -145,7 +202,7 @@ TEST_F(ScenarioRunTest, SettingAClassLevelReferenceSetsItOrSaysWhyNot) {
         if (o["name"] == "Manager") manager = o["id"].get<int>();
     EXPECT_EQ(snaps[0]["statics"]["CharacterManager.target"], manager);
     EXPECT_EQ(snaps[1]["statics"]["CharacterManager.target"], manager) << "the bad path changed nothing";
-    EXPECT_NE(snaps[1]["log"].dump().find("scenario: set CharacterManager.target"), std::string::npos);
+    EXPECT_NE(snaps[1]["log"].dump().find("set CharacterManager.target"), std::string::npos);
 }
 
 // Battles and two-player battles one after another in one process (as a test program or a fuzz
@@ -212,6 +269,27 @@ TEST_F(ScenarioRunTest, BadArgumentsAndContentExitWithTwo) {
     EXPECT_EQ(p.frames, std::optional<uint64_t>(3));
 }
 
+// The README's table of actions is the runner's: the same names, in the same order, with the same
+// argument forms.
+TEST(ScenarioParse, TheReadmeListsEveryActionOfTheTable) {
+    std::string readme;
+    ASSERT_TRUE(read_file(std::filesystem::path(CS_CONTENT_DIR) / ".." / "README.md", readme));
+    std::vector<std::string> listed, table;
+    const std::string head = "| action | argument | what it does |";
+    size_t at = readme.find(head);
+    ASSERT_NE(at, std::string::npos);
+    for (size_t line = readme.find('\n', at) + 1; readme.compare(line, 3, "| `") == 0 || readme.compare(line, 4, "|---") == 0;
+         line = readme.find('\n', line) + 1) {
+        if (readme.compare(line, 4, "|---") == 0) continue;
+        size_t name_end = readme.find('`', line + 3);
+        size_t form = readme.find("| `", name_end) + 3;
+        listed.push_back(readme.substr(line + 3, name_end - line - 3) + " " +
+                         readme.substr(form, readme.find("` |", form) - form));
+    }
+    for (const auto& a : ScenarioPlayer::actions()) table.push_back(std::string(a.name) + " " + a.form);
+    EXPECT_EQ(listed, table);
+}
+
 TEST(ScenarioParse, RejectsMalformedScripts) {
     const std::pair<const char*, const char*> cases[] = {
         {"[1, 2]", "must be a JSON object"},
@@ -230,6 +308,19 @@ TEST(ScenarioParse, RejectsMalformedScripts) {
         {R"({"steps": [{"at": 0, "quit": true}, {"at": 1, "touches": [[1, 2, 3]]}]})", "step 2: \"touches\""},
         {R"({"steps": [{"at": 1, "spawn": {"template": "Orc", "position": [0, 0]}}]})", "\"spawn\" expects"},
         {R"({"steps": [{"at": 1, "time_scale": "fast"}]})", "\"time_scale\" expects a number"},
+        // Numbers as the content reader takes them: within the float range, and the time scale
+        // from 0 (a negative one is not taken as 0) to 1000.
+        {R"({"steps": [{"at": 1, "time_scale": 1e300}]})", "step 1: \"time_scale\": the number 1e+300 is beyond the float range"},
+        {R"({"steps": [{"at": 1, "time_scale": -1}]})", "the time scale must be from 0 to 1000"},
+        {R"({"steps": [{"at": 1, "time_scale": 5000}]})", "the time scale must be from 0 to 1000"},
+        {R"({"steps": [{"at": 1, "move": {"object": "a", "position": [0, 1e300, 0]}}]})", "\"move\": the number 1e+300"},
+        {R"({"steps": [{"at": 1, "spawn": {"template": "Orc", "position": [3.5e38, 0, 0]}}]})", "3.5e+38 is beyond"},
+        {R"({"steps": [{"at": 1, "touches": [[10, 10, 0, 0], [20, 20, 1e300, -1e300]]}]})", "\"touches\": the number 1e+300"},
+        {R"({"steps": [{"at": 1, "tap": [1e39, 0]}]})", "\"tap\": the number 1e+39"},
+        {R"({"steps": [{"at": 1, "wheel": -1e300}]})", "\"wheel\": the number -1e+300"},
+        {R"({"steps": [{"at": 1, "drag": {"from": [0, 0], "to": [1, 1], "seconds": 1e300}}]})", "the number 1e+300"},
+        {R"({"steps": [{"at": 1, "drag": {"from": [0, 0], "to": [1, 1], "seconds": -1}}]})", "\"seconds\" must not be below 0"},
+        {R"({"steps": [{"at": 1, "quit": true, "expect_error": 1}]})", "\"expect_error\" must be true or false"},
         // A name quoted from the script stays on the one line.
         {R"({"col\nour": 1})", "unknown scenario field \"col our\""},
         {R"({"steps": [{"at": 1, "fl\r\ny": true}]})", "unknown action \"fl  y\""},
@@ -322,6 +413,20 @@ TEST_F(ProgramTest, MalformedStepsAndClicksOnMissingButtonsExitWithTwo) {
     EXPECT_EQ(run("--headless --script '" + click.string() + "'"), 2);
     EXPECT_NE(out.find("cannot click \"No such button\""), std::string::npos) << out;
     EXPECT_EQ(out.find("Castle Siege: GamePlay"), std::string::npos) << "no summary of a failed run: " << out;
+}
+
+// Numbers a step cannot take (beyond the float range, a negative time scale) are refused before
+// the run, with one line.
+TEST_F(ProgramTest, StepNumbersBeyondTheirRangeExitWithTwoAndOneLine) {
+    for (const char* step : {R"("time_scale": 1e300)", R"("time_scale": -1)",
+                             R"("move": {"object": "Manager", "position": [1e300, 0, 0]})",
+                             R"("touches": [[600, 300, 1e300, 0], [700, 300, -1e300, 0]])"}) {
+        SCOPED_TRACE(step);
+        auto script = scenario.write("s.json", std::string(R"({"scene": "GamePlay", "steps": [{"at": 0.1, )") + step + "}]}");
+        EXPECT_EQ(run("--headless --script '" + script.string() + "'"), 2) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_NE(out.find("step 1: "), std::string::npos) << out;
+    }
 }
 
 // A display that cannot be opened leaves a headless run with one line; a screenshot then needs

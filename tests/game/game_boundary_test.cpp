@@ -40,5 +40,24 @@ TEST(GameBoundary, GameSourcesIncludeNoThirdPartyHeader) {
     EXPECT_GT(files, 10);
 }
 
+// The battle and the level set-up use each other, but only from their source files: no header of
+// one includes a header of the other, so the cycle stays out of every declaration.
+TEST(GameBoundary, TheBattleAndTheLevelsMeetOnlyInSourceFiles) {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::path(CS_CONTENT_DIR).parent_path() / "game";
+    const std::pair<const char*, const char*> pairs[] = {{"battle", "game/levels/"}, {"levels", "game/battle/"}};
+    for (const auto& [folder, other] : pairs) {
+        int headers = 0;
+        for (const auto& entry : fs::directory_iterator(game / folder)) {
+            if (entry.path().extension() != ".h") continue;
+            ++headers;
+            std::string text;
+            ASSERT_TRUE(read_file(entry.path(), text)) << entry.path();
+            EXPECT_EQ(text.find(std::string("#include \"") + other), std::string::npos) << entry.path().lexically_relative(game);
+        }
+        EXPECT_GT(headers, 3) << folder;
+    }
+}
+
 }  // namespace
 }  // namespace cs

@@ -35,24 +35,22 @@ struct UnitSpec {
     bool animator = true;
 };
 
-inline void reset_battle_statics() { reset_game_state(); }
-
 class BattleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         register_game_types();
-        reset_battle_statics();
+        reset_game_state();
         Log::clear();
     }
     void TearDown() override {
         w_.reset();
-        reset_battle_statics();
+        reset_game_state();
     }
     World& world() { return *w_; }
     // A new, empty world and cleared battle state, for the next case of a table.
     void fresh() {
         w_.reset();
-        reset_battle_statics();
+        reset_game_state();
         w_ = std::make_unique<World>();
     }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/core/field_traits.h"
+#include "engine/core/template.h"
 #include "engine/core/world.h"
 
 namespace cs::test {

@@ -48,7 +48,17 @@ int ScenarioRun::run(const fs::path& script) {
     // anything outside what a dump can be.
     std::error_code ec;
     if (!o.dump.empty() && fs::is_regular_file(fs::symlink_status(o.dump, ec))) fs::remove(o.dump, ec);
-    return run_game(o);
+    int status = run_game(o);
+    // A run that ended normally wrote no line of a step it could not carry out, nor of bad
+    // content: a scenario with a mistyped name tests nothing.
+    if (status == 0)
+        for (const json& snap : snapshots())
+            for (const auto& l : snap["log"]) {
+                const std::string line = l.get<std::string>();
+                if (line.rfind("error: scenario:", 0) == 0 || line.rfind("error: content error:", 0) == 0)
+                    ADD_FAILURE() << script << ": " << line;
+            }
+    return status;
 }
 
 std::vector<json> ScenarioRun::play(const std::string& script_text) {

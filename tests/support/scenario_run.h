@@ -29,7 +29,8 @@ public:
     // folder inside the test's folder, the dump into "dump.jsonl".
     RunOptions options;
 
-    // Runs `script` (a file) with `options`; returns the exit code.
+    // Runs `script` (a file) with `options`; returns the exit code. A run that ends with 0 but
+    // logged a scenario or content error (a step on a missing object, say) fails the test.
     int run(const std::filesystem::path& script);
     // Writes the script text, runs it, expects exit status 0 and returns the snapshots.
     std::vector<nlohmann::json> play(const std::string& script_text);

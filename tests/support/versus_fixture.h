@@ -2,7 +2,7 @@
 // A small two-player battle built in code: side objects at exact places with their castle pieces,
 // each with its own interface parts below a HUD object, the shared panels, a flat battle ground
 // (no walkable mesh, so agents hold still and distances stay exact), a unit template, and the
-// class-level two-player state reset.
+// game's class-level state reset.
 
 #include <gtest/gtest.h>
 
@@ -30,21 +30,6 @@
 #include "game/versus/versus_session.h"
 
 namespace cs::test {
-
-inline void reset_versus_statics() {
-    CharacterManagerMultiplayer::selectionMode = false;
-    CharacterManagerMultiplayer::target.reset();
-    MobileMultiplayer::camEnabled = true;
-    MobileMultiplayer::deployMode = MobileMultiplayer::selectionModeMove = false;
-    GameManagerMultiplayer::battleEnded = false;
-    GameManagerMultiplayer::connectionPanel.reset();
-    VersusMatch::opponent.clear();
-    VersusMatch::strength.clear();
-    VersusSession::role.clear();
-    VersusSession::address.clear();
-    VersusSession::port = 0;
-    VersusSession::localComputer = VersusSession::quitAfterEnd = false;
-}
 
 struct SideSetup {
     float x = -30;
@@ -79,7 +64,7 @@ protected:
 
     void SetUp() override {
         register_game_types();
-        reset_versus_statics();
+        reset_game_state();
         Log::clear();
         w.set_screen_size({800, 800});
         ground = w.create("Ground");
@@ -107,7 +92,7 @@ protected:
         kill = Template{k->ref()};
         unit = unit_template("Unit", 100, 10, "archer");
     }
-    void TearDown() override { reset_versus_statics(); }
+    void TearDown() override { reset_game_state(); }
 
     // A unit template: lives, damage, engagement radius 10, stopping distance 2.
     Template unit_template(const std::string& name, float lives, float damage, const std::string& kind) {

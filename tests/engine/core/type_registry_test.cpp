@@ -149,8 +149,8 @@ TEST(TypeRegistry, OperationArgumentsConvertOnlyWhereNothingIsLost) {
 
 TEST(TypeRegistry, ClassLevelMembersAreReadAndSetThroughData) {
     auto& r = TypeRegistry::global();
-    r.add_static("Test.level", &g_level);
-    r.add_static_reader("Test.ready", [] { return Data(g_level > 2); });
+    r.add_static("Test.level", &g_level, 0);
+    r.add_static_reader("Test.ready", [] { return Data(g_level > 2); }, [] {});
     auto find = [&](const std::string& name) -> const StaticInfo* {
         for (const auto& s : r.statics())
             if (s.name == name) return &s;
@@ -167,9 +167,44 @@ TEST(TypeRegistry, ClassLevelMembersAreReadAndSetThroughData) {
     EXPECT_EQ(g_level, 4);
     // Registering a member of the same name replaces it.
     size_t n = r.statics().size();
-    r.add_static("Test.level", &g_level);
+    r.add_static("Test.level", &g_level, 0);
     EXPECT_EQ(r.statics().size(), n);
     g_level = 0;
+}
+
+// One call puts every class-level member back to the value it was registered with: plain
+// members, members only reset (not dumped), and members behind a reader or a view.
+TEST(TypeRegistry, ResetStaticsPutsEveryMemberBackToItsRegisteredValue) {
+    auto& r = TypeRegistry::global();
+    static int level = 0;
+    static std::string name;
+    static const void* live = nullptr;
+    static bool view = false;  // stands for the members a dumped view shows
+    static int reader_resets = 0;
+    r.add_static("Reset.level", &level, 3);
+    r.add_static("Reset.name", &name, std::string("first"));
+    r.add_static("Reset.view", &view, [] { view = false; });
+    r.add_static_reset("Reset.live", &live, nullptr);
+    r.add_static_reader("Reset.ready", [] { return Data(level > 2); }, [] { ++reader_resets; });
+    level = 9;
+    name = "changed";
+    live = &level;
+    view = true;
+    r.reset_statics();
+    EXPECT_EQ(level, 3);
+    EXPECT_EQ(name, "first");
+    EXPECT_EQ(live, nullptr);
+    EXPECT_FALSE(view);
+    EXPECT_EQ(reader_resets, 1);
+    // Registered again with another value: that one holds, and the reset runs once.
+    r.add_static("Reset.level", &level, 5);
+    r.add_static_reader("Reset.ready", [] { return Data(level > 2); }, [] { ++reader_resets; });
+    r.reset_statics();
+    EXPECT_EQ(level, 5);
+    EXPECT_EQ(reader_resets, 2);
+    bool dumped_live = false;
+    for (const auto& s : r.statics()) dumped_live |= s.name == "Reset.live";
+    EXPECT_FALSE(dumped_live) << "a member only reset is not dumped";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/view/camera.h"
 #include "engine/render/draw_list.h"
 #include "engine/scene/content_library.h"
+#include "engine/sdk/local_ad_network.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
@@ -268,6 +269,38 @@ TEST_F(RenderScene, CursorImageIsDrawnWithItsHotSpotOnThePointerOnlyWhenSet) {
         EXPECT_NEAR(c.rect.y + c.rect.height, top, 1e-4);
         EXPECT_LE(c.rect.width, 32) << "small enough not to hide the spot";
     }
+}
+
+// The ad network describes its own views: drawn over every widget, at their anchors, sized for
+// the screen (800x600: five sixths of their size); the renderer names no ad type.
+TEST_F(RenderScene, TheAdNetworksViewsAreDrawnOverTheInterfaceAtTheirAnchors) {
+    auto& ads = static_cast<LocalAdNetwork&>(ad_mediation(world));
+    ads.initialise();
+    const size_t plain = ui().ui.size();
+    ads.create_banner("banner", ScreenAnchor::bottom_center);
+    ads.create_rectangle("rect", ScreenAnchor::top_left);
+    EXPECT_EQ(ui().ui.size(), plain) << "made, not shown";
+    ads.show_banner("banner");
+    ads.show_rectangle("rect");
+    DrawList l = ui();
+    ASSERT_GT(l.ui.size(), plain);
+    const ScreenItem *banner = nullptr, *rect = nullptr;
+    for (size_t i = plain; i < l.ui.size(); ++i) {
+        if (l.ui[i].text == "Ad: banner") banner = &l.ui[i];
+        if (l.ui[i].text == "Ad: rectangle") rect = &l.ui[i];
+    }
+    ASSERT_NE(banner, nullptr);
+    ASSERT_NE(rect, nullptr);
+    const float k = 600.0f / 720;
+    EXPECT_NEAR(banner->rect.x, (800 - 320 * k) / 2, 1e-3);
+    EXPECT_NEAR(banner->rect.y, 0, 1e-3);
+    EXPECT_NEAR(banner->rect.width, 320 * k, 1e-3);
+    EXPECT_NEAR(rect->rect.x, 0, 1e-3);
+    EXPECT_NEAR(rect->rect.y, 600 - 250 * k, 1e-3);
+    EXPECT_NEAR(rect->rect.height, 250 * k, 1e-3);
+    ads.hide_banner("banner");
+    ads.hide_rectangle("rect");
+    EXPECT_EQ(ui().ui.size(), plain);
 }
 
 }  // namespace

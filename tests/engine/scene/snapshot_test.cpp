@@ -31,7 +31,7 @@ TEST(Snapshot, ShowsObjectsFieldsClassLevelMembersServicesAndTheLog) {
         .option("brightness", &Lantern::brightness)
         .option("keeper", &Lantern::keeper)
         .state("lit", &Lantern::lit);
-    TypeRegistry::global().add_static("Lantern.lit", &g_lanterns_lit);
+    TypeRegistry::global().add_static("Lantern.lit", &g_lanterns_lit, 0);
     World world;
     Snapshotter snap;
     SceneObject* keeper = world.create("Keeper");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/battle_content.h"
+#include "game/game_types.h"
 #include "support/battle_fixture.h"
 #include "support/scenario_run.h"
 
@@ -12,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 TEST(ContentBattle, RunsItsCourseForFourMinutes) {
-    reset_battle_statics();
+    reset_game_state();
     ScenarioRun run;
     run.options.seed = 3;
     run.options.dump_every = 20;
@@ -66,7 +67,7 @@ TEST(ContentBattle, RunsItsCourseForFourMinutes) {
     EXPECT_LT(report["playerStrength"].get<float>(), first_player) << "the enemy reached the player's castle";
     EXPECT_LT(report["enemyStrength"].get<float>(), first_enemy) << "the player's units reached the enemy's castle";
     EXPECT_GT(report["playerPiecesFallen"].get<int>() + report["enemyPiecesFallen"].get<int>(), 0);
-    reset_battle_statics();
+    reset_game_state();
 }
 
 }  // namespace

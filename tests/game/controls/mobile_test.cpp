@@ -22,7 +22,7 @@ class Controls : public ::testing::Test {
 protected:
     void SetUp() override {
         register_game_types();
-        test::reset_battle_statics();
+        reset_game_state();
         Mobile::deployMode = true;  // left over from an earlier battle: start-up clears it
         Mobile::camEnabled = false;
         cam = w.create("Main Camera");
@@ -42,7 +42,7 @@ protected:
         mobile->selectUnits = "select";
         w.step(kFrame);
     }
-    void TearDown() override { test::reset_battle_statics(); }
+    void TearDown() override { reset_game_state(); }
     World w;
     SceneObject* cam = nullptr;
     SceneObject* buttons = nullptr;
@@ -168,7 +168,7 @@ protected:
     static constexpr float kDt = 0.05f;
     void SetUp() override {
         register_game_types();
-        test::reset_battle_statics();
+        reset_game_state();
         w.set_screen_size({1280, 720});
         w.set_scene_source(&content);
         ASSERT_TRUE(content.open());
@@ -179,7 +179,7 @@ protected:
         ASSERT_TRUE(mobile && cam);
         step = mobile->MoveSpeed * kDt;
     }
-    void TearDown() override { test::reset_battle_statics(); }
+    void TearDown() override { reset_game_state(); }
     void hold(const char* direction, double seconds) {
         mobile->moveCameraButtonDown(direction);
         for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) w.step(kDt);

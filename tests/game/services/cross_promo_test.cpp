@@ -30,7 +30,7 @@ class CrossPromoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         register_game_types();
-        CrossPromo::reset_statics();
+        reset_game_state();
         Log::clear();
         world.service<Application>().configure({data.path(), true, kSelf});
         WebLimits l;
@@ -43,7 +43,7 @@ protected:
         for (int n = 1; n <= 4; ++n)
             server.serve("/g" + std::to_string(n) + ".png", testing::png_bytes(n * 10, 10, 200, 50, 50), "image/png");
     }
-    void TearDown() override { CrossPromo::reset_statics(); }
+    void TearDown() override { reset_game_state(); }
 
     std::string list(std::optional<std::string> count, const std::vector<Game>& games) {
         std::string x = "<?xml version=\"1.0\"?>\n<games>\n";
@@ -237,7 +237,7 @@ TEST_F(CrossPromoTest, HostileListsAreLoggedOnceAndNeverShown) {
     };
     for (const auto& c : cases) {
         Log::clear();
-        CrossPromo::reset_statics();
+        reset_game_state();
         CrossPromo* p = make_panel(server.url(c.path));
         EXPECT_TRUE(run_until([&] { return Log::contains(c.line); })) << c.path;
         settle();
@@ -269,7 +269,7 @@ TEST_F(CrossPromoTest, AListOfOnlyThisApplicationStopsAfterOneRotation) {
     } cases[] = {{"/one.xml", 1}, {"/three.xml", 3}};
     for (const auto& c : cases) {
         Log::clear();
-        CrossPromo::reset_statics();
+        reset_game_state();
         CrossPromo* p = make_panel(server.url(c.path));
         ASSERT_TRUE(run_until([] { return Log::contains("the panel stays hidden"); })) << c.path;
         settle(0.5);

@@ -37,7 +37,7 @@ class AdServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         register_game_types();
-        MaxMediation::reset_statics();
+        reset_game_state();
         Log::clear();
         world.service<Application>().configure({data.path(), true, "com.example.castle"});
         net = static_cast<LocalAdNetwork*>(&ad_mediation(world));
@@ -47,7 +47,7 @@ protected:
         net->settings().revenue = 0.25f;
         net->settings().network = "Test network";
     }
-    void TearDown() override { MaxMediation::reset_statics(); }
+    void TearDown() override { reset_game_state(); }
 
     // An ad-service object built as the loader builds one: settings first, then creation.
     MaxMediation* make(const std::string& name = "Ads") {
@@ -193,7 +193,7 @@ TEST_F(AdServiceTest, ARewardedAdIsRequestedAgainAtOnceAfterEachEnding) {
         TearDown();
         World fresh;
         // Each case in a world of its own.
-        MaxMediation::reset_statics();
+        reset_game_state();
         fresh.service<Application>().configure({data.path(), true, "com.example.castle"});
         auto* network = static_cast<LocalAdNetwork*>(&ad_mediation(fresh));
         network->settings().load_delay = 0.5f;
@@ -232,7 +232,7 @@ TEST_F(AdServiceTest, ARewardedAdIsRequestedAgainAtOnceAfterEachEnding) {
             EXPECT_EQ(rewards, 2);
             EXPECT_EQ(network->request_count(AdFormat::rewarded, "rewarded-unit"), 3);
         }
-        MaxMediation::reset_statics();
+        reset_game_state();
     }
 }
 
@@ -329,7 +329,7 @@ TEST_F(AdServiceTest, EventLogNeedsTheDependencyCheckToHavePassed) {
     for (auto [status, collects] : cases) {
         SCOPED_TRACE(dependency_status_name(status));
         World w;
-        MaxMediation::reset_statics();
+        reset_game_state();
         Log::clear();
         auto* an = static_cast<LocalAnalytics*>(&analytics(w));
         an->set_dependency_status(status);
@@ -349,7 +349,7 @@ TEST_F(AdServiceTest, EventLogNeedsTheDependencyCheckToHavePassed) {
             EXPECT_EQ(an->events()[0].name, "level_3_start");
             EXPECT_TRUE(an->events()[0].parameters.empty());
         }
-        MaxMediation::reset_statics();
+        reset_game_state();
     }
 }
 
@@ -374,7 +374,7 @@ TEST_F(AdServiceTest, OneServiceForTheRunKeptAcrossLoadsAndLaterOnesDestroyed) {
     EXPECT_EQ(net->initialised.size(), 1u);
 
     // With nothing registered, the accessor finds the service in the scene and keeps it.
-    MaxMediation::reset_statics();
+    reset_game_state();
     EXPECT_EQ(MaxMediation::Instance(world), first);
     ASSERT_TRUE(world.load_scene_now("First"));
     EXPECT_EQ(MaxMediation::Instance(world), first);

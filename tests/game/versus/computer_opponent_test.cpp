@@ -119,7 +119,7 @@ struct SensiblePlayer {
 };
 
 Outcome play(uint64_t seed, Opponent opponent, const std::string& strength) {
-    reset_versus_statics();
+    reset_game_state();
     VersusMatch::opponent = "computer";
     VersusMatch::strength = strength;
     ContentLibrary content(CS_CONTENT_DIR);
@@ -149,7 +149,7 @@ Outcome play(uint64_t seed, Opponent opponent, const std::string& strength) {
     out.computer_deployed = computer->deployed;
     out.player_deployed = player->deployed;
     if (auto* ai = computer->object().get_component<ComputerOpponent>()) out.computer_bombs = ai->bombsDropped;
-    reset_versus_statics();
+    reset_game_state();
     return out;
 }
 
@@ -233,7 +233,7 @@ TEST(ComputerOpponent, PlaysAtTheStrengthTheMenuChoseElseTheScenes) {
     };
     for (const Case& c : {Case{"", "Normal", 0}, Case{"easy", "Easy", 0}, Case{"Hard", "Hard", 0.5f},
                           Case{"Brutal", "Normal", 0}}) {
-        reset_versus_statics();
+        reset_game_state();
         VersusMatch::opponent = "computer";
         VersusMatch::strength = c.chosen;
         ContentLibrary content(CS_CONTENT_DIR);
@@ -252,7 +252,7 @@ TEST(ComputerOpponent, PlaysAtTheStrengthTheMenuChoseElseTheScenes) {
         if (c.think > 0) {
             EXPECT_FLOAT_EQ(ai->thinkInterval, c.think) << "Hard is the computer as it always played";
         }
-        reset_versus_statics();
+        reset_game_state();
     }
 }
 

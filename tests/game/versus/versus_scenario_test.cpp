@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
+#include "game/game_types.h"
 #include "engine/platform/key_value_store.h"
 #include "support/game_process.h"
 #include "support/versus_fixture.h"
@@ -27,14 +28,14 @@ using nlohmann::json;
 class VersusScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_versus_statics();
+        reset_game_state();
         dir = fs::temp_directory_path() / ("cs-versus-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override {
         fs::remove_all(dir);
-        reset_versus_statics();
+        reset_game_state();
     }
     std::vector<json> play(const std::string& steps) { return play_in("Versus", steps); }
     std::vector<json> play_in(const std::string& scene, const std::string& steps) {
@@ -214,11 +215,11 @@ TEST_F(VersusScenario, TheMenusNetworkChoicesHostOrJoinTheBattle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        reset_versus_statics();
-        VersusSession::port = port;
-        VersusSession::address = c.address;
+        // A run starts with the class-level members reset: the port and the address are set in it.
         std::string then = c.then ? R"({"at": 0.6, "click": ")" + std::string(c.then) + R"("},)" : "";
         auto snaps = play_in("MainMenu", R"(
+            {"at": 0, "set": {"static": "VersusSession.port", "value": )" + std::to_string(port) + R"(}},
+            {"at": 0, "set": {"static": "VersusSession.address", "value": ")" + c.address + R"("}},
             {"at": 0.2, "click": "Versus button"},
             {"at": 0.4, "click": ")" + std::string(c.button) + R"("},)" + then + R"(
             {"at": 1.0, "dump": true},
