@@ -53,14 +53,21 @@ struct Battle {
 constexpr int kLeadFrames = 300;
 constexpr int kTimedFrames = 300;
 
+// The battle with `count` units deployed and played to the start of the timed stretch; false (the
+// benchmark skipped) when the scene does not load.
+bool ready_battle(benchmark::State& state, Battle& b, int count) {
+    if (!b.deploy(count)) {
+        state.SkipWithError("the battle scene did not load");
+        return false;
+    }
+    b.play(kLeadFrames);
+    return true;
+}
+
 void battle_frame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Battle b;
-    if (!b.deploy(count)) {
-        state.SkipWithError("the battle scene did not load");
-        return;
-    }
-    b.play(kLeadFrames);
+    if (!ready_battle(state, b, count)) return;
     for (auto _ : state) b.world.step(1.0f / 60);
     state.SetLabel(std::to_string(count) + " units, one whole frame");
     cs::Log::clear();
@@ -71,11 +78,7 @@ void battle_frame(benchmark::State& state) {
 void linear_floor(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Battle b;
-    if (!b.deploy(count)) {
-        state.SkipWithError("the battle scene did not load");
-        return;
-    }
-    b.play(kLeadFrames);
+    if (!ready_battle(state, b, count)) return;
     std::vector<cs::SceneObject*> objects;
     for (const cs::ObjectRef& u : b.units)
         if (cs::SceneObject* o = u.get()) objects.push_back(o);
