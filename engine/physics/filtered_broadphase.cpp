@@ -90,6 +90,29 @@ void FilteredBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& a
             }
         return;
     }
+    if (proxy->stage == STAGECOUNT) {
+        // A passive proxy that settled into the fixed tree stays there as it moves: the plain
+        // broadphase would take it back into the dynamic tree and settle it again as soon as it
+        // stands for a step, which costs more than moving its leaf. The leaf moves as there.
+        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        bool moved = true;
+        if (Intersect(proxy->leaf->volume, volume)) {
+            const btVector3 delta = aabbMin - proxy->m_aabbMin;
+            btVector3 velocity((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * m_prediction);
+            for (int i = 0; i < 3; ++i)
+                if (delta[i] < 0) velocity[i] = -velocity[i];
+            moved = m_sets[1].update(proxy->leaf, volume, velocity, gDbvtMargin);
+        } else {
+            m_sets[1].update(proxy->leaf, volume);
+        }
+        proxy->m_aabbMin = aabbMin;
+        proxy->m_aabbMax = aabbMax;
+        if (moved) {
+            m_needcleanup = true;
+            if (!m_deferedcollide) pair_with_actives(*proxy);
+        }
+        return;
+    }
     // The plain broadphase searches both trees when the leaf changed; only that search is left
     // out here, and the leaf's pairs with active proxies are looked up in their own tree.
     const btDbvtNode* leaf_before = proxy->leaf;

@@ -108,6 +108,9 @@ std::string PhysicsBody::validate() const {
 struct Physics::Impl {
     struct Entry {
         ObjectRef object;
+        SceneObject* live = nullptr;  // the object itself: an entry goes before its object does
+        size_t listed = 0;            // where `followers` or `movers` holds it
+        size_t trigger_listed = 0;    // where `with_triggers` holds it, when it has a trigger
         std::vector<std::unique_ptr<btCollisionShape>> shapes;  // the children, then the compound
         btCollisionShape* shape = nullptr;
         std::vector<bool> child_trigger;
@@ -134,17 +137,53 @@ struct Physics::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     std::unordered_map<const SceneObject*, std::unique_ptr<Entry>> entries;
+    // The same entries in a fixed order (the order they came in, a leaver's place taken by the
+    // last): the solids that follow their objects, with the pose each was last set to, and the
+    // dynamic bodies. Each step looks at every follower's object, so they lie side by side.
+    struct Follower {
+        SceneObject* object;
+        Entry* entry;
+        Vec3 position;
+        Quat rotation;
+    };
+    std::vector<Follower> followers;
+    std::vector<Entry*> movers;
+    std::vector<Entry*> with_triggers;
     std::vector<ObjectRef> changed;
     bool aabbs_stale = true;
     uint64_t scales_seen = ~uint64_t{0};  // the world's scale version at the last look  // a pose changed since the bounding boxes were last brought up to date
 
-    Impl() { dynamics.setGravity(btVector3(0, kGravity, 0)); }
+    Impl() {
+        dynamics.setGravity(btVector3(0, kGravity, 0));
+        // Bullet brings up to date the boxes of awake bodies only. Solids that follow their
+        // objects are left asleep (Bullet has nothing to simulate for them: they push with no
+        // velocity of their own) and their boxes are brought up to date here, when they moved.
+        dynamics.setForceUpdateAllAabbs(false);
+    }
     ~Impl() {
         for (auto& [o, e] : entries) remove(*e);
         entries.clear();
     }
 
+    void unlist(Entry& e) {
+        if (e.dynamic) {
+            movers[e.listed] = movers.back();
+            movers[e.listed]->listed = e.listed;
+            movers.pop_back();
+        } else {
+            followers[e.listed] = followers.back();
+            followers[e.listed].entry->listed = e.listed;
+            followers.pop_back();
+        }
+        if (e.any_trigger) {
+            with_triggers[e.trigger_listed] = with_triggers.back();
+            with_triggers[e.trigger_listed]->trigger_listed = e.trigger_listed;
+            with_triggers.pop_back();
+        }
+    }
+
     void remove(Entry& e) {
+        unlist(e);
         if (e.body) dynamics.removeRigidBody(e.body.get());
         if (e.physics_body) {
             if (e.dynamic && e.body) e.physics_body->velocity_ = cs_vec(e.body->getLinearVelocity());
@@ -182,6 +221,7 @@ struct Physics::Impl {
 
         auto e = std::make_unique<Entry>();
         e->object = o.ref();
+        e->live = &o;
         e->touching = std::move(touching);
         e->physics_body = pb;
         e->scale = o.lossy_scale();
@@ -221,11 +261,9 @@ struct Physics::Impl {
         btRigidBody* body = e->body.get();
         body->setUserPointer(e.get());
         int flags = body->getCollisionFlags();
-        if (!e->dynamic && !infinite) {
-            // Follows its transform: moved by code, by navigation or by a parent.
-            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-            body->setActivationState(DISABLE_DEACTIVATION);
-        }
+        // Follows its transform: moved by code, by navigation or by a parent. Without mass it
+        // counts as static to Bullet, which puts it to sleep on adding it.
+        if (!e->dynamic && !infinite) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (e->all_trigger || volumes.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body->setCollisionFlags(flags);
         set_pose(*e, o);
@@ -243,6 +281,17 @@ struct Physics::Impl {
         if (pb) {
             pb->pending_force_ = {};
             pb->body_ = body;
+        }
+        if (e->dynamic) {
+            e->listed = movers.size();
+            movers.push_back(e.get());
+        } else {
+            e->listed = followers.size();
+            followers.push_back({&o, e.get(), e->last_position, e->last_rotation});
+        }
+        if (e->any_trigger) {
+            e->trigger_listed = with_triggers.size();
+            with_triggers.push_back(e.get());
         }
         entries[&o] = std::move(e);
     }
@@ -274,33 +323,39 @@ struct Physics::Impl {
         }
     }
 
-    // Moves solids that follow their transforms, and dynamic bodies that code moved.
+    // Moves solids that follow their transforms (with their boxes), and dynamic bodies that code
+    // moved.
     void read_poses(bool followers_only) {
-        for (auto& [key, e] : entries) {
-            SceneObject* o = e->object.get();
-            if (!o || (followers_only && e->dynamic)) continue;
-            if (!near_pose(o->position(), e->last_position, o->rotation(), e->last_rotation)) {
-                set_pose(*e, *o);
-                if (e->dynamic) e->body->activate(true);
+        for (Follower& f : followers) {
+            const SceneObject& o = *f.object;
+            if (near_pose(o.position(), f.position, o.rotation(), f.rotation)) continue;
+            Entry& e = *f.entry;
+            set_pose(e, o);
+            f.position = e.last_position;
+            f.rotation = e.last_rotation;
+            dynamics.updateSingleAabb(e.body.get());
+        }
+        if (followers_only) return;
+        for (Entry* e : movers) {
+            const SceneObject& o = *e->live;
+            if (!near_pose(o.position(), e->last_position, o.rotation(), e->last_rotation)) {
+                set_pose(*e, o);
+                e->body->activate(true);
             }
         }
     }
 
     // Whether any dynamic body took part (and may have moved).
     bool write_poses() {
-        bool any = false;
-        for (auto& [key, e] : entries) {
-            if (!e->dynamic) continue;
-            any = true;
-            SceneObject* o = e->object.get();
-            if (!o) continue;
+        for (Entry* e : movers) {
+            SceneObject* o = e->live;
             const btTransform& t = e->body->getWorldTransform();
             o->set_position(cs_vec(t.getOrigin()));
             o->set_rotation(cs_quat(t.getRotation()));
             e->last_position = o->position();
             e->last_rotation = o->rotation();
         }
-        return any;
+        return !movers.empty();
     }
 
     struct Touches : btCollisionWorld::ContactResultCallback {
@@ -324,9 +379,8 @@ struct Physics::Impl {
     // Trigger contact starts of this step, as (trigger object, other object).
     std::vector<std::pair<ObjectRef, ObjectRef>> find_trigger_starts() {
         std::vector<std::pair<ObjectRef, ObjectRef>> starts;
-        for (auto& [key, e] : entries) {
-            if (!e->any_trigger || !e->object.exists()) continue;
-            Touches cb(e.get());
+        for (Entry* e : with_triggers) {
+            Touches cb(e);
             dynamics.contactTest(e->body.get(), cb);
             std::vector<ObjectRef> now;
             for (const Entry* other : cb.others) {
@@ -337,8 +391,8 @@ struct Physics::Impl {
             }
             e->touching = std::move(now);
         }
-        // The entries are found by address, so their order differs from run to run: the contacts
-        // go out in creation order, so that a battle plays the same whatever ran before it.
+        // The contacts go out in creation order, whatever the order of the entries, so that a
+        // battle plays the same whatever ran before it.
         std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) {
             return std::pair(a.first->serial(), a.second->serial()) < std::pair(b.first->serial(), b.second->serial());
         });

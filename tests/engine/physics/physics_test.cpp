@@ -183,6 +183,45 @@ TEST(Physics, SolidMovedByCodePushesARestingBody) {
     for (SceneObject* c : crowd) EXPECT_NEAR(c->position().x, 1, 1e-4) << "solids moved by code go where they are put";
 }
 
+// Solids that stood still for a while (their boxes settled) and then move, one step or between
+// steps, are found where they are: by rays, and by a resting trigger they are moved onto.
+TEST(Physics, SolidsThatStoodStillAreFoundWhereTheyMoveTo) {
+    World w;
+    std::vector<SceneObject*> solids;
+    for (int i = 0; i < 8; ++i) solids.push_back(box(w, {static_cast<float>(i) * 3, 0, 0}, {1, 1, 1}));
+    SceneObject* sensor = ball(w, {30, 0, 10}, 1, true, false);
+    auto* log = sensor->add_component<TriggerLog>();
+    auto& physics = w.service<Physics>();
+    auto hit_at = [&](float x, float z) -> SceneObject* {
+        RayHit hit;
+        return physics.raycast({x, 10, z}, {0, -1, 0}, hit) ? hit.object.get() : nullptr;
+    };
+    for (int i = 0; i < 5; ++i) w.step(kStep);
+    for (int round = 1; round <= 4; ++round) {
+        // Every other solid moves, by a jump or in short steps; the rest keep standing.
+        const int moves = round % 2 ? 1 : 5;
+        for (int m = 0; m < moves; ++m) {
+            for (size_t i = 0; i < solids.size(); i += 2) {
+                const Vec3 was = solids[i]->position();
+                solids[i]->set_position(was + Vec3{0, 0, 2.0f / static_cast<float>(moves)});
+                EXPECT_EQ(hit_at(was.x, solids[i]->position().z + 0.45f), solids[i]) << "round " << round;
+                if (moves == 1) {
+                    EXPECT_EQ(hit_at(was.x, was.z), nullptr) << "round " << round;
+                }
+            }
+            w.step(kStep);
+        }
+        for (int i = 0; i < 3; ++i) w.step(kStep);
+        for (size_t i = 0; i < solids.size(); ++i)
+            EXPECT_EQ(hit_at(solids[i]->position().x, solids[i]->position().z), solids[i]) << "round " << round;
+    }
+    EXPECT_TRUE(log->others.empty());
+    solids[1]->set_position({30, 0, 10.5f});  // a standing solid moved onto the sensor
+    w.step(kStep);
+    ASSERT_EQ(log->others.size(), 1u);
+    EXPECT_EQ(log->others[0].get(), solids[1]);
+}
+
 // A solid takes the scale of its object, also when that changes later through its own scale or
 // a parent's, and when it moves under a parent of another scale.
 TEST(Physics, SolidsFollowScaleChangesOfTheirObjectsAndParents) {
