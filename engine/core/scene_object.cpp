@@ -95,7 +95,14 @@ void SceneObject::know_pose() const {
         }
         o.pose_known_ = true;
         o.move_unread_ = false;
+        o.below_told_ = false;  // its parents' are cleared by the same loop or were before
     }
+}
+
+void SceneObject::add_child(SceneObject* child) {
+    children_.push_back(child);
+    // The new child was not told of moves above it.
+    for (SceneObject* o = this; o; o = o->parent_) o->below_told_ = false;
 }
 
 Vec3 SceneObject::position() const {
@@ -123,8 +130,8 @@ void SceneObject::note_moved(bool self, float travel) {
         move_unread_ = true;
     }
     // Everything below, without recursion. Below an object already told and not read since,
-    // everything is too.
-    if (children_.empty()) return;
+    // everything is too; when nothing below was read since the last time, nothing is looked at.
+    if (children_.empty() || below_told_) return;
     thread_local std::vector<SceneObject*> stack;  // kept: no allocation per call
     stack.assign(children_.begin(), children_.end());
     while (!stack.empty()) {
@@ -133,9 +140,11 @@ void SceneObject::note_moved(bool self, float travel) {
         if (!o->pose_known_ && o->move_unread_) continue;
         o->pose_known_ = false;
         o->move_unread_ = true;
+        o->below_told_ = true;  // its children are on the stack
         world_->note_moved(o->tag_id_, std::numeric_limits<float>::infinity());
         stack.insert(stack.end(), o->children_.begin(), o->children_.end());
     }
+    below_told_ = true;
 }
 
 namespace {
@@ -252,7 +261,7 @@ void SceneObject::set_parent(SceneObject* parent, bool keep_world) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) parent_->add_child(this);
     world_->note_shown_changed();
     world_->on_parent_changed(*this);
     note_moved(true);

@@ -143,6 +143,8 @@ private:
     // known, top down.
     void know_pose() const;
     float own_travel(Vec3 new_local) const;
+    // Puts `child` last among the children.
+    void add_child(SceneObject* child);
 
     template <class T>
     void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
@@ -177,6 +179,9 @@ private:
     // The tag's grid was told this object moved and its position has not been read since; so is
     // everything below it, and a move above it need not tell them again.
     mutable bool move_unread_ = false;
+    // Everything below was told of a move and none of it was read since: a move tells nothing
+    // below. Cleared when a pose below is worked out or a child comes.
+    mutable bool below_told_ = false;
     // shown(), as of the world's shown_version().
     mutable uint64_t shown_version_ = 0;
     mutable bool shown_ = false;

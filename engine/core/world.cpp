@@ -114,7 +114,7 @@ SceneObject* World::create(const std::string& name, SceneObject* parent) {
     if (parent) {
         o->is_template_ = parent->is_template_;
         o->parent_ = parent;
-        parent->children_.push_back(o);
+        parent->add_child(o);
     }
     if (!o->is_template_ && o->shown()) o->awake_done_ = true;
     ++population_version_;
@@ -128,7 +128,7 @@ SceneObject* World::create_inert(const std::string& name, SceneObject* parent) {
     if (parent) {
         o->is_template_ = parent->is_template_;
         o->parent_ = parent;
-        parent->children_.push_back(o);
+        parent->add_child(o);
     }
     ++population_version_;
     touch_tag(o->tag_id_);
@@ -314,7 +314,7 @@ SceneObject* World::copy_inert(const SceneObject& original, SceneObject* parent)
         }
     if (parent) {
         root->parent_ = parent;
-        parent->children_.push_back(root);
+        parent->add_child(root);
         note_shown_changed();
         root->note_moved(true);  // its pose is now the parent's and its own
         on_parent_changed(*root);

@@ -6,6 +6,9 @@ namespace cs {
 
 namespace {
 
+// How much further than its box the leaf of a moving passive proxy reaches (in metres).
+constexpr btScalar kPassiveMargin = 0.3f;
+
 bool same_volume(const btDbvtVolume& a, const btDbvtVolume& b) { return a.Mins() == b.Mins() && a.Maxs() == b.Maxs(); }
 
 // Leaves of the active tree are active proxies; each becomes a pair candidate of `proxy`.
@@ -94,15 +97,12 @@ void FilteredBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& a
         // A passive proxy that settled into the fixed tree stays there as it moves: the plain
         // broadphase would take it back into the dynamic tree and settle it again as soon as it
         // stands for a step, which costs more than moving its leaf. The leaf moves as there.
+        // Its leaf is fattened by more than the plain margin, so that a walking unit leaves it
+        // only every few steps: the leaf is only a first look, the shapes decide.
         btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
-        bool moved = true;
-        if (Intersect(proxy->leaf->volume, volume)) {
-            const btVector3 delta = aabbMin - proxy->m_aabbMin;
-            btVector3 velocity((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * m_prediction);
-            for (int i = 0; i < 3; ++i)
-                if (delta[i] < 0) velocity[i] = -velocity[i];
-            moved = m_sets[1].update(proxy->leaf, volume, velocity, gDbvtMargin);
-        } else {
+        const bool moved = !proxy->leaf->volume.Contain(volume);
+        if (moved) {
+            volume.Expand(btVector3(kPassiveMargin, kPassiveMargin, kPassiveMargin));
             m_sets[1].update(proxy->leaf, volume);
         }
         proxy->m_aabbMin = aabbMin;

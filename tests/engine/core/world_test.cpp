@@ -191,7 +191,8 @@ TEST_F(WorldTest, TagTravelBoundsHowFarMembersWent) {
     struct Case {
         const char* what;
         Change change;
-        double bound;  // infinity: no bound
+        double bound;      // infinity: no bound
+        Change before{};   // done before the mark, when given
     };
     const double none = std::numeric_limits<double>::infinity();
     // Before each change, in the mark's frame and before the mark, b has gone 1.
@@ -216,6 +217,20 @@ TEST_F(WorldTest, TagTravelBoundsHowFarMembersWent) {
         {"hidden", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_active(false); }, none},
         {"retagged", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_tag("Other"); }, none},
         {"a new member", [](World& w, SceneObject&, SceneObject&, SceneObject&) { w.create("c")->set_tag("Unit"); }, none},
+        // The parent had moved before the mark: a move tells again what was read since, and
+        // what came under it since.
+        {"moved with its parent again after its place was read",
+         [](World&, SceneObject&, SceneObject&, SceneObject& h) { h.set_position({0, 0, 2}); }, none,
+         [](World&, SceneObject&, SceneObject&, SceneObject& h) {
+             h.set_position({0, 0, 1});
+             (void)h.children().front()->position();
+         }},
+        {"a member come under the moved parent, moved with it",
+         [](World&, SceneObject&, SceneObject&, SceneObject& h) { h.set_position({0, 0, 2}); }, none,
+         [](World& w, SceneObject&, SceneObject&, SceneObject& h) {
+             h.set_position({0, 0, 1});
+             w.create("new", &h)->set_tag("Unit");
+         }},
     };
     for (const Case& c : cases) {
         World w;
@@ -228,6 +243,7 @@ TEST_F(WorldTest, TagTravelBoundsHowFarMembersWent) {
         b->set_position({0, 0, 2});
         w.step(0.1f);
         b->set_position({0, 0, 1});
+        if (c.before) c.before(w, *a, *b, *holder);
         const uint32_t tag = w.tag_id("Unit");
         const World::TagTravel mark = w.travel_mark(tag);
         c.change(w, *a, *b, *holder);
