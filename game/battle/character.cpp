@@ -84,16 +84,26 @@ void Character::update() {
             if (auto* slider = healthbar->get_component<UiSlider>()) slider->set_value(lives);
     }
 
-    if (object().tag_id() == knight_tag_ && selectedObject) selectedObject->set_active(selected);
+    if (object().tag_id() == knight_tag_) show_selection();
 
     findCurrentTarget();
     move_and_fight();
     // A melee unit clashes once a swing while it fights; an archer's arrows make its sound.
     if (!animators.empty() && !carries_archer())
-        blows_.update(animators.front(), delta_time(), world().service<Audio>());
+        blows_.update(animators.front(), delta_time(), world());
     if (lives < 1.0f) die();
     dust();
     checkForClickedPosition();
+}
+
+// The marker is shown exactly when the unit is selected. Shown flags change only with a change of
+// the world's shown version, so the marker is looked at again only after one or when `selected`
+// changed.
+void Character::show_selection() {
+    if (selected == marker_shown_ && world().shown_version() == marker_checked_at_) return;
+    if (SceneObject* marker = selectedObject.get()) marker->set_active(selected);
+    marker_shown_ = selected;
+    marker_checked_at_ = world().shown_version();
 }
 
 void Character::findClosestCastle() {
@@ -115,7 +125,7 @@ void Character::findClosestCastle() {
 // nearest answer is kept while no enemy can have come nearer (TargetHold).
 void Character::findCurrentTarget() {
     Vec3 me = object().position();
-    if (currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin) return;
+    if (const SceneObject* t = currentTarget.get(); t && distance(t->position(), me) <= kKeepTargetWithin) return;
     if (!attack_tag_known_ || attackTag != attack_tag_name_) {
         attack_tag_known_ = true;
         attack_tag_name_ = attackTag;

@@ -64,6 +64,7 @@ private:
     void set_attacking(bool on);
     bool first_attacking() const;
     bool carries_archer();
+    void show_selection();
 
     NavAgent* agent = nullptr;
     std::vector<Animator*> animators;
@@ -82,6 +83,9 @@ private:
     // components change.
     uint64_t archer_known_at_ = 0;
     bool has_archer_ = false;
+    // What the selection marker was last set to, and the world's shown version after that.
+    bool marker_shown_ = false;
+    uint64_t marker_checked_at_ = 0;
 };
 
 }  // namespace cs

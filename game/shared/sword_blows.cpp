@@ -2,6 +2,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/world.h"
 #include "game/shared/sounds.h"
 
 namespace cs {
@@ -9,6 +10,7 @@ namespace cs {
 namespace {
 constexpr float kDefaultSwing = 1.0f;  // seconds, for an animator without the clip
 constexpr float kShortestSwing = 0.2f;
+const std::string kAttacking = "Attacking";
 
 float swing_of(const Animator& a) {
     for (const AnimatorState& s : a.states)
@@ -26,9 +28,18 @@ bool SwordBlows::step(bool fighting, float swing_seconds, float dt) {
     return true;
 }
 
+bool SwordBlows::lands(const Animator* animator, float dt) {
+    const bool fighting = animator && animator->get_flag(kAttacking);
+    // The swing matters only while fighting.
+    return step(fighting, fighting ? swing_of(*animator) : kDefaultSwing, dt);
+}
+
 void SwordBlows::update(const Animator* animator, float dt, Audio& audio) {
-    const bool fighting = animator && animator->get_flag("Attacking");
-    if (step(fighting, animator ? swing_of(*animator) : kDefaultSwing, dt)) audio.play(sounds::kSwordHit, sounds::kCrowdCap);
+    if (lands(animator, dt)) audio.play(sounds::kSwordHit, sounds::kCrowdCap);
+}
+
+void SwordBlows::update(const Animator* animator, float dt, World& world) {
+    if (lands(animator, dt)) world.service<Audio>().play(sounds::kSwordHit, sounds::kCrowdCap);
 }
 
 }  // namespace cs
