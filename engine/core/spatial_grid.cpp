@@ -10,7 +10,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr double kFarOut = 1e6;   // points further out than this are looked at on every question
 constexpr int kMaxCellsPerSide = 512;
-constexpr double kMinCell = 4.0;  // twice the reach units ask about: a search within 2.0 meets four cells at most
+constexpr double kMinCell = 2.0;  // the reach units ask about: a search within 2.0 meets nine cells at most
 // Float distances may come out a little short of the true distance; bounds are loosened by this
 // much (relative and absolute) before a cell is ruled out.
 constexpr double kRelSlack = 1e-5, kAbsSlack = 1e-4;

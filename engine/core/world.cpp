@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +69,14 @@ World::~World() {
     for (SceneObject* o : all) remove_object(*o);
     slots_.clear();
     services_by_type_.clear();
+    known_services_.clear();
     while (!services_.empty()) services_.pop_back();
     for (const auto& clear : teardown_clears()) clear(*this);
+}
+
+size_t World::next_service_number() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void World::add_teardown_clear(std::function<void(const World&)> clear) { teardown_clears().push_back(std::move(clear)); }

@@ -221,8 +221,12 @@ public:
     // ---- services ----
     template <class T>
     T& service() {
+        if (Service* known = known_service(service_number<T>())) return *static_cast<T*>(known);
         auto it = services_by_type_.find(typeid(T));
-        if (it != services_by_type_.end()) return *static_cast<T*>(it->second);
+        if (it != services_by_type_.end()) {
+            remember_service(service_number<T>(), it->second);
+            return *static_cast<T*>(it->second);
+        }
         auto s = std::make_unique<T>(*this);
         T* raw = s.get();
         services_by_type_[typeid(T)] = raw;
@@ -232,8 +236,11 @@ public:
     }
     template <class T>
     T* find_service() const {
+        if (Service* known = known_service(service_number<T>())) return static_cast<T*>(known);
         auto it = services_by_type_.find(typeid(T));
-        return it == services_by_type_.end() ? nullptr : static_cast<T*>(it->second);
+        if (it == services_by_type_.end()) return nullptr;
+        remember_service(service_number<T>(), it->second);
+        return static_cast<T*>(it->second);
     }
     // Registers a service under the interface type I (e.g. a headless or a real renderer).
     // Every service, in the order they were made.
@@ -242,6 +249,7 @@ public:
     void set_service(std::unique_ptr<I> s) {
         I* raw = s.get();
         services_by_type_[typeid(I)] = raw;
+        known_services_.clear();  // a type may now name another service
         services_.push_back(std::move(s));
         if (scene_announced_) raw->scene_loaded();
     }
@@ -413,6 +421,23 @@ private:
 
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> services_by_type_;
+    // The services found by type so far, by a number each type gets on its first look-up: a
+    // look-up by type name is a hash of the name, and units ask for services every frame.
+    // (Should one type get two numbers, both find the same service.)
+    static size_t next_service_number();
+    template <class T>
+    static size_t service_number() {
+        static const size_t number = next_service_number();
+        return number;
+    }
+    Service* known_service(size_t number) const {
+        return number < known_services_.size() ? known_services_[number] : nullptr;
+    }
+    void remember_service(size_t number, Service* s) const {
+        if (known_services_.size() <= number) known_services_.resize(number + 1, nullptr);
+        known_services_[number] = s;
+    }
+    mutable std::vector<Service*> known_services_;
 };
 
 }  // namespace cs
