@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -186,6 +187,28 @@ TEST_F(WorldTest, FindsBehavioursByTypeOnShownObjects) {
 // The bound on how far a tag's members went since a mark: the sum over frames of the furthest
 // move in each (the mark's own frame counted whole), and no bound at all once a member was moved
 // through its parent, shown, hidden or retagged, or one came.
+// A service is made once and then found; a service set in its place later is found from then on,
+// by both look-ups, also for a type already looked up.
+TEST(WorldServices, MadeOnceAndReplacedBySetOnes) {
+    struct Counter : Service {
+        explicit Counter(World&) {}
+        int id = 0;
+    };
+    World w;
+    EXPECT_EQ(w.find_service<Counter>(), nullptr);
+    Counter& made = w.service<Counter>();
+    made.id = 1;
+    EXPECT_EQ(&w.service<Counter>(), &made);
+    EXPECT_EQ(w.find_service<Counter>(), &made);
+    auto replacement = std::make_unique<Counter>(w);
+    replacement->id = 2;
+    w.set_service<Counter>(std::move(replacement));
+    EXPECT_EQ(w.service<Counter>().id, 2);
+    ASSERT_NE(w.find_service<Counter>(), nullptr);
+    EXPECT_EQ(w.find_service<Counter>()->id, 2);
+    EXPECT_EQ(w.services().size(), 2u);  // the first stays, no longer found
+}
+
 TEST_F(WorldTest, TagTravelBoundsHowFarMembersWent) {
     using Change = std::function<void(World& w, SceneObject& a, SceneObject& b, SceneObject& holder)>;
     struct Case {
