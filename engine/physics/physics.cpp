@@ -419,7 +419,9 @@ size_t Physics::object_count() {
 
 void Physics::fixed_step(float dt) {
     impl_->apply_changes(world_.scale_version());
-    impl_->read_poses(false);
+    // Without dynamic bodies and triggers nothing can meet the solids in this step: they are
+    // brought to their objects' poses when something asks (a ray, or a step that has some).
+    if (!impl_->movers.empty() || !impl_->with_triggers.empty()) impl_->read_poses(false);
     // One simulation step of exactly dt, so a force acts for exactly one step.
     impl_->dynamics.stepSimulation(dt, 0, dt);
     // The step moved dynamic bodies only; without any, the boxes it began with still hold.

@@ -184,20 +184,21 @@ TEST(Physics, SolidMovedByCodePushesARestingBody) {
 }
 
 // Solids that stood still for a while (their boxes settled) and then move, one step or between
-// steps, are found where they are: by rays, and by a resting trigger they are moved onto.
+// steps, are found where they are: by rays, with and without a body about, and by a resting
+// trigger that comes later and that they are moved onto.
 TEST(Physics, SolidsThatStoodStillAreFoundWhereTheyMoveTo) {
     World w;
     std::vector<SceneObject*> solids;
     for (int i = 0; i < 8; ++i) solids.push_back(box(w, {static_cast<float>(i) * 3, 0, 0}, {1, 1, 1}));
-    SceneObject* sensor = ball(w, {30, 0, 10}, 1, true, false);
-    auto* log = sensor->add_component<TriggerLog>();
+    SceneObject* ball_about = nullptr;
     auto& physics = w.service<Physics>();
     auto hit_at = [&](float x, float z) -> SceneObject* {
         RayHit hit;
         return physics.raycast({x, 10, z}, {0, -1, 0}, hit) ? hit.object.get() : nullptr;
     };
     for (int i = 0; i < 5; ++i) w.step(kStep);
-    for (int round = 1; round <= 4; ++round) {
+    for (int round = 1; round <= 8; ++round) {
+        if (round == 5) ball_about = ball(w, {-30, 0, 0}, 1, false, false);  // a body far away
         // Every other solid moves, by a jump or in short steps; the rest keep standing.
         const int moves = round % 2 ? 1 : 5;
         for (int m = 0; m < moves; ++m) {
@@ -215,8 +216,13 @@ TEST(Physics, SolidsThatStoodStillAreFoundWhereTheyMoveTo) {
         for (size_t i = 0; i < solids.size(); ++i)
             EXPECT_EQ(hit_at(solids[i]->position().x, solids[i]->position().z), solids[i]) << "round " << round;
     }
-    EXPECT_TRUE(log->others.empty());
-    solids[1]->set_position({30, 0, 10.5f});  // a standing solid moved onto the sensor
+    ASSERT_NE(ball_about, nullptr);
+    w.destroy(ball_about);
+    w.step(kStep);
+    solids[1]->set_position({30, 0, 10.5f});  // a standing solid moved onto the sensor to come
+    w.step(kStep);
+    SceneObject* sensor = ball(w, {30, 0, 10}, 1, true, false);
+    auto* log = sensor->add_component<TriggerLog>();
     w.step(kStep);
     ASSERT_EQ(log->others.size(), 1u);
     EXPECT_EQ(log->others[0].get(), solids[1]);
