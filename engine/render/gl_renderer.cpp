@@ -298,8 +298,9 @@ void main() {
     v_sun = sun * (1.0 - fog);
     v_alpha = a_color.a;
     vec4 s = u_shadow * vec4(a_pos, 1.0);
-    v_shadow = s.xyz / s.w * 0.5 + 0.5;
-    v_shadow.z -= 0.0015 + 0.006 * (1.0 - ndl);
+    vec3 shadow = s.xyz / s.w * 0.5 + 0.5;
+    shadow.z -= 0.0015 + 0.006 * (1.0 - ndl);
+    v_shadow = shadow;
     gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
