@@ -1,6 +1,7 @@
 // The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
-// instanced, one call per primitive kind, detail level and shading variant; merged object looks
-// (units, mesh_batches.h) are placed on the CPU into one array a pass (placed_looks.h),
+// instanced, one call per primitive kind, detail level and shading variant; the merged looks of
+// small objects (units, mesh_batches.h) are placed on the CPU into one array a pass
+// (placed_looks.h), those of large ones drawn instanced;
 // lit by the sun with shadows from a depth map and by cone lights; particles and world-space
 // bars are camera-facing quads; the interface is drawn in pixels with the interface font's atlas
 // (engine/render/font.h). It is written to be cheap on a software rasteriser too: the vertex and
@@ -533,7 +534,7 @@ private:
     enum class Pass { depth, opaque, blended };
     void draw_batches(const std::vector<MeshBatch>& batches, Pass pass);
     // Whether a batch is placed on the CPU in its pass: the merged looks of small objects (units,
-    // trees, rocks), but for those lit by cone lights (drawn with their own shading, instanced).
+    // rocks, bushes), but for those lit by cone lights (drawn with their own shading, instanced).
     // Large ones (a castle, a field made of boxes) stay instanced: they are few, and their long
     // triangles want the fog worked out once a pixel.
     bool placed(const MeshBatch& b, Pass pass) {
