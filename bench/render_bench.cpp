@@ -31,6 +31,10 @@ double process_cpu_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// The timed frame whose picture CS_RENDER_BENCH_SHOTS keeps: by then the shadow map has been
+// drawn a few times over and the dust is stirring, so that the picture is one of every frame.
+constexpr int kShotFrame = 8;
+
 // The battle with `units` units; drawn in a window, or (for comparison) by the headless renderer.
 void battle(benchmark::State& state, bool window) {
     const int units = static_cast<int>(state.range(0));
@@ -70,12 +74,13 @@ void battle(benchmark::State& state, bool window) {
         world.spawn(t, {x, 0, z}, cs::Quat::euler(0, side ? 180.0f : 0.0f, 0));
     }
     world.step(1.0f / 60);
-    // CS_RENDER_BENCH_SHOTS=DIR: the first timed frame of each window case goes to DIR/units-N.png,
-    // to compare the picture before and after a change to the drawing.
-    if (const char* dir = std::getenv("CS_RENDER_BENCH_SHOTS"); dir && window)
-        r.request_screenshot(std::string(dir) + "/units-" + std::to_string(units) + ".png");
+    // CS_RENDER_BENCH_SHOTS=DIR: a timed frame of each window case goes to DIR/units-N.png, to
+    // compare the picture before and after a change to the drawing.
+    const char* shots = window ? std::getenv("CS_RENDER_BENCH_SHOTS") : nullptr;
     const double cpu_before = process_cpu_ms();
+    int frame = 0;
     for (auto _ : state) {
+        if (shots && ++frame == kShotFrame) r.request_screenshot(std::string(shots) + "/units-" + std::to_string(units) + ".png");
         r.poll_events();
         world.step(1.0f / 60);
     }

@@ -1,6 +1,7 @@
 // The window renderer: an SDL window with an OpenGL 3.3 core context. Meshes are drawn
-// instanced, one call per primitive kind, detail level and shading variant, or per merged object
-// look (mesh_batches.h),
+// instanced, one call per primitive kind, detail level and shading variant; the merged looks of
+// small objects (units, mesh_batches.h) are placed on the CPU into one array a pass
+// (placed_looks.h), those of large ones drawn instanced;
 // lit by the sun with shadows from a depth map and by cone lights; particles and world-space
 // bars are camera-facing quads; the interface is drawn in pixels with the interface font's atlas
 // (engine/render/font.h). It is written to be cheap on a software rasteriser too: the vertex and
@@ -37,6 +38,7 @@ inline void glDrawBuffer(GLenum buffer) { glDrawBuffers(1, &buffer); }
 #include "engine/render/font.h"
 #include "engine/render/indexed_mesh.h"
 #include "engine/render/mesh_batches.h"
+#include "engine/render/placed_looks.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_input.h"
 #include "engine/ui/interface_items.h"
@@ -86,6 +88,7 @@ void quit_video() {
     X(PFNGLTEXPARAMETERFVPROC, glTexParameterfv) X(PFNGLDELETETEXTURESPROC, glDeleteTextures)        \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture) X(PFNGLDRAWARRAYSPROC, glDrawArrays)                  \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced) X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
+    X(PFNGLDRAWELEMENTSPROC, glDrawElements) X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)             \
     X(PFNGLFRONTFACEPROC, glFrontFace)                                                               \
     X(PFNGLGENBUFFERSPROC, glGenBuffers) X(PFNGLBINDBUFFERPROC, glBindBuffer)                        \
     X(PFNGLBUFFERDATAPROC, glBufferData) X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                  \
@@ -264,6 +267,63 @@ void main() {
 }
 )";
 
+// The placed looks' shading (placed_looks.h): the vertices are in the world already, and each
+// vertex brings its colour, so everything but the shadow is worked out once a vertex: the light
+// without the sun (with the fog, which changes by a hundredth at most over a unit, so once a
+// vertex is as good as once a pixel) and the sun's light where unshadowed. Sums and products of
+// the same terms as the mesh shading lit once a vertex, in another order; the software
+// rasteriser then sets up and interpolates ten values a triangle instead of fourteen.
+constexpr const char* kPlacedVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 6) in vec4 a_color;
+layout(location = 7) in float a_lit;
+uniform mat4 u_view_proj;
+uniform mat4 u_shadow;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform vec3 u_camera;
+uniform vec3 u_fog;
+out vec3 v_shadow;  // the shadow map's coordinates, the bias against self-shadowing taken off
+FACE out vec3 v_base;
+FACE out vec3 v_sun;
+flat out float v_alpha;
+void main() {
+    vec3 n = a_normal * inversesqrt(max(dot(a_normal, a_normal), 1e-20));
+    float ndl = max(dot(n, -u_sun_dir), 0.0);
+    vec3 base = a_color.rgb * mix(vec3(1.0), u_ambient * (1.0 + 0.25 * n.y), a_lit);
+    vec3 sun = a_color.rgb * u_sun_color * (0.8 * ndl * a_lit);
+    float fog = clamp((length(a_pos - u_camera) - 120.0) / 200.0, 0.0, 0.6);
+    v_base = mix(base, u_fog, fog);
+    v_sun = sun * (1.0 - fog);
+    v_alpha = a_color.a;
+    vec4 s = u_shadow * vec4(a_pos, 1.0);
+    vec3 shadow = s.xyz / s.w * 0.5 + 0.5;
+    shadow.z -= 0.0015 + 0.006 * (1.0 - ndl);
+    v_shadow = shadow;
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
+constexpr const char* kPlacedFs = R"(
+in vec3 v_shadow;
+FACE in vec3 v_base;
+FACE in vec3 v_sun;
+flat in float v_alpha;
+#if SHADOWS
+uniform sampler2DShadow u_shadow_map;
+#endif
+out vec4 frag;
+void main() {
+#if SHADOWS
+    frag = vec4(v_base + v_sun * texture(u_shadow_map, v_shadow), v_alpha);
+#else
+    frag = vec4(v_base + v_sun, v_alpha);
+#endif
+}
+)";
+
 constexpr const char* kDepthVs = R"(layout(location = 0) in vec3 a_pos;
 layout(location = 2) in vec4 a_m0;
 layout(location = 3) in vec4 a_m1;
@@ -324,6 +384,11 @@ void main() {
 )";
 
 constexpr int kShadowSize = 1024;
+// Triangles of placed looks handed over to the rasteriser at a time (see draw_batches): fewer
+// make each hand-over's fixed cost (a software rasteriser stores and reloads its tiles) tell.
+constexpr GLsizei kPlacedHandover = 4000;
+// The largest merged object placed on the CPU (metres from its origin to its furthest corner).
+constexpr float kPlacedExtent = 4;
 // How far the sun's view may move in a frame (in its clip units: 1 is half the map, 75 m) before
 // the last frame's map is no use: 10 m.
 constexpr float kShadowJump = 10.0f / 75.0f;
@@ -335,15 +400,16 @@ struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;    // indices
     GLsizei faceted = 0;  // how many of them, from the first, are shaded by face
+    // A merged object's shaded form kept on the CPU too, to be placed (placed_looks.h), and how
+    // far its furthest vertex lies from the object's origin.
+    std::vector<float> shaded_vertices;
+    std::vector<uint32_t> shaded_indices;
+    float extent = 0;
     GLuint depth_vao = 0, depth_vbo = 0, depth_ibo = 0;
     GLsizei depth_count = 0;
-    // A merged object's depth-only form also holds, after its own indices, the faces that may
-    // face the sun in each heading bucket (worked out for `sun`, redone when the sun turns).
+    // The depth-only form on the CPU (a merged object's shadow is placed from it).
     std::vector<float> depth_positions;
     std::vector<uint32_t> depth_indices;
-    Vec3 sun;
-    bool sun_set = false;
-    std::array<GLsizei, kHeadingBuckets> heading_first{}, heading_count{};
 };
 
 class GlRenderer : public Renderer {
@@ -361,6 +427,11 @@ public:
         for (auto& levels : meshes_)
             for (Mesh& m : levels) release(m);
         for (Mesh& m : looks_) release(m);
+        for (Placed& p : placed_) {
+            GLuint placed_buffers[] = {p.vbo, p.ibo};
+            gl_.glDeleteBuffers(2, placed_buffers);
+            gl_.glDeleteVertexArrays(1, &p.vao);
+        }
         GLuint buffers[] = {instance_vbo_, billboard_vbo_, ui_vbo_};
         gl_.glDeleteBuffers(3, buffers);
         GLuint arrays[] = {billboard_vao_, ui_vao_};
@@ -374,7 +445,8 @@ public:
         for (auto& progs : mesh_progs_)
             for (GLuint p : progs)
                 if (p) gl_.glDeleteProgram(p);
-        for (GLuint p : {depth_prog_, billboard_prog_, ui_prog_}) gl_.glDeleteProgram(p);
+        for (GLuint p : {depth_prog_, billboard_prog_, ui_prog_, placed_progs_[0], placed_progs_[1]})
+            if (p) gl_.glDeleteProgram(p);
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
         quit_video();
@@ -453,9 +525,6 @@ private:
     void upload_indexed(GLuint& vao, GLuint& vbo, GLuint& ibo, const IndexedMesh& mesh);
     // The depth-only form of a mesh with these triangles (three positions each) for the shadow pass.
     void upload_depth(Mesh& m, const std::vector<Vec3>& triangles);
-    // Makes the heading buckets' sun-facing faces of a merged object's depth-only form current
-    // for the sun shining along `sun`.
-    void face_sun(Mesh& m, Vec3 sun);
     Mesh upload_look(const LookGeometry& g);
     const Mesh& look_mesh(int look);
     // The mesh shading with `cones` cone lights (lit once a pixel, as `per_pixel` is), by face or
@@ -464,6 +533,20 @@ private:
     void draw_scene();
     enum class Pass { depth, opaque, blended };
     void draw_batches(const std::vector<MeshBatch>& batches, Pass pass);
+    // Whether a batch is placed on the CPU in its pass: the merged looks of small objects (units,
+    // rocks, bushes), but for those lit by cone lights (drawn with their own shading, instanced).
+    // Large ones (a castle, a field made of boxes) stay instanced: they are few, and their long
+    // triangles want the fog worked out once a pixel.
+    bool placed(const MeshBatch& b, Pass pass) {
+        return b.look >= 0 && look_mesh(b.look).extent <= kPlacedExtent &&
+               (pass == Pass::depth || (pass == Pass::opaque && !b.cone_lit));
+    }
+    // Places the pass's placed batches and uploads them into the pass's buffers; leaves its
+    // vertex array bound. The faceted indices come first (all of them for the depth pass).
+    struct PlacedCounts {
+        GLsizei faceted = 0, smooth = 0;
+    };
+    PlacedCounts upload_placed(const std::vector<MeshBatch>& batches, Pass pass);
     void draw_interface();
     void text_quads(const ScreenItem& t, std::vector<float>& v);
     void write_screenshot(const std::string& path);
@@ -487,12 +570,22 @@ private:
     std::array<std::array<Mesh, kDetailLevels>, kMeshKindCount> meshes_{};
     // The merged meshes of objects (MeshFrame::looks), uploaded on first use.
     std::vector<Mesh> looks_;
+    // The placed looks of the shaded pass ([0]: position, normal, colour, lit flag a vertex) and
+    // of the shadow map ([1]: positions), refilled each pass; the scratch arrays are kept so
+    // that frames after the first allocate nothing.
+    struct Placed {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+    };
+    std::array<Placed, 2> placed_{};
+    std::vector<float> placed_vertices_;
+    std::vector<uint32_t> placed_indices_, placed_smooth_;
     GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
     // The mesh shading by faceting and lighting (2 * faceted + per pixel) and number of cone
     // lights, compiled on first use; 0 where it failed.
     std::array<std::array<GLuint, kMaxConeLights + 1>, 4> mesh_progs_{};
     std::array<std::array<bool, kMaxConeLights + 1>, 4> mesh_prog_tried_{};
     GLuint depth_prog_ = 0, billboard_prog_ = 0, ui_prog_ = 0;
+    std::array<GLuint, 2> placed_progs_{};  // the placed looks' shading: smooth, by face
     GLuint atlas_ = 0;
     // Two shadow maps: the picture samples the one drawn on the frame before (with the sun's view
     // it was drawn with) while this frame's casters go into the other, so that the software
@@ -647,6 +740,9 @@ Mesh GlRenderer::upload_look(const LookGeometry& g) {
     m.count = static_cast<GLsizei>(shaded.indices.size());
     m.faceted = static_cast<GLsizei>(g.faceted);
     upload_indexed(m.vao, m.vbo, m.ibo, shaded);
+    m.shaded_vertices = shaded.vertices;
+    m.shaded_indices = shaded.indices;
+    for (const Vec3& p : g.positions) m.extent = std::max(m.extent, p.length());
     auto attribute = [&](GLuint a, GLint size, size_t at) {
         gl_.glEnableVertexAttribArray(a);
         gl_.glVertexAttribPointer(a, size, GL_FLOAT, GL_FALSE, 44, reinterpret_cast<void*>(at * 4));
@@ -662,22 +758,6 @@ Mesh GlRenderer::upload_look(const LookGeometry& g) {
     }
     upload_depth(m, g.positions);
     return m;
-}
-
-void GlRenderer::face_sun(Mesh& m, Vec3 sun) {
-    if (m.sun_set && m.sun == sun) return;
-    m.sun = sun;
-    m.sun_set = true;
-    std::vector<uint32_t> idx = m.depth_indices;
-    for (int b = 0; b < kHeadingBuckets; ++b) {
-        const std::vector<uint32_t> facing = sun_facing(m.depth_positions, m.depth_indices, -sun, b);
-        m.heading_first[static_cast<size_t>(b)] = static_cast<GLsizei>(idx.size());
-        m.heading_count[static_cast<size_t>(b)] = static_cast<GLsizei>(facing.size());
-        idx.insert(idx.end(), facing.begin(), facing.end());
-    }
-    gl_.glBindVertexArray(m.depth_vao);
-    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                     GL_STATIC_DRAW);
 }
 
 const Mesh& GlRenderer::look_mesh(int look) {
@@ -739,6 +819,28 @@ bool GlRenderer::init(std::string& error) {
         gl_.glBindVertexArray(0);
     };
     quad_layout(billboard_vao_, billboard_vbo_, {3, 3, 4});
+    // The placed looks: no model matrix (attributes 2 to 5 read the identity, set when drawn).
+    for (size_t k = 0; k < placed_.size(); ++k) {
+        Placed& p = placed_[k];
+        gl_.glGenVertexArrays(1, &p.vao);
+        gl_.glGenBuffers(1, &p.vbo);
+        gl_.glGenBuffers(1, &p.ibo);
+        gl_.glBindVertexArray(p.vao);
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, p.vbo);
+        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
+        const GLsizei stride = k == 0 ? 44 : 12;
+        auto attribute = [&](GLuint a, GLint size, size_t at) {
+            gl_.glEnableVertexAttribArray(a);
+            gl_.glVertexAttribPointer(a, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at * 4));
+        };
+        attribute(0, 3, 0);
+        if (k == 0) {
+            attribute(1, 3, 3);
+            attribute(6, 4, 6);
+            attribute(7, 1, 10);
+        }
+        gl_.glBindVertexArray(0);
+    }
     quad_layout(ui_vao_, ui_vbo_, {2, 2, 4});
 
     // Font atlas; its corner texel is solid so plain quads use the same texture.
@@ -804,9 +906,59 @@ bool GlRenderer::init(std::string& error) {
             return false;
         }
         mesh_program(1, faceted, true);
+        std::string head = fmt::format("#define SHADOWS {}\n#define FACE {}\n", shadow_fbos_[0] ? 1 : 0, faceted ? "flat" : "");
+        std::string vs = head + kPlacedVs, fs = head + kPlacedFs;
+        placed_progs_[faceted ? 1 : 0] = program(vs.c_str(), fs.c_str(), error);
+        if (!placed_progs_[faceted ? 1 : 0]) return false;
     }
     update_size();
     return true;
+}
+
+GlRenderer::PlacedCounts GlRenderer::upload_placed(const std::vector<MeshBatch>& batches, Pass pass) {
+    const bool depth = pass == Pass::depth;
+    const PlacedLayout layout{depth ? 3u : 11u, depth ? -1 : 3};
+    Facing facing;
+    facing.directional = depth;
+    facing.direction = list_.sun_direction;
+    facing.eye = list_.camera_position;
+    placed_vertices_.clear();
+    placed_indices_.clear();
+    placed_smooth_.clear();
+    for (const MeshBatch& b : batches) {
+        if (!placed(b, pass)) continue;
+        const Mesh& m = look_mesh(b.look);
+        for (size_t i = b.first; i < b.first + b.count; ++i) {
+            Mat4 model;
+            std::copy_n(mesh_frame_.instances.data() + i * kInstanceFloats, 16, model.m);
+            if (depth) {
+                const uint32_t base = place_vertices(m.depth_positions, layout, model, placed_vertices_);
+                place_triangles(placed_vertices_, layout, base, m.depth_indices.data(), m.depth_indices.size(), facing,
+                                placed_indices_);
+                continue;
+            }
+            const uint32_t base = place_vertices(m.shaded_vertices, layout, model, placed_vertices_);
+            const size_t faceted = static_cast<size_t>(m.faceted);
+            place_triangles(placed_vertices_, layout, base, m.shaded_indices.data(), faceted, facing, placed_indices_);
+            place_triangles(placed_vertices_, layout, base, m.shaded_indices.data() + faceted, m.shaded_indices.size() - faceted,
+                            facing, placed_smooth_);
+        }
+    }
+    PlacedCounts counts{static_cast<GLsizei>(placed_indices_.size()), static_cast<GLsizei>(placed_smooth_.size())};
+    placed_indices_.insert(placed_indices_.end(), placed_smooth_.begin(), placed_smooth_.end());
+    const Placed& p = placed_[depth ? 1 : 0];
+    gl_.glBindVertexArray(p.vao);
+    if (!placed_indices_.empty()) {
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, p.vbo);
+        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(placed_vertices_.size() * sizeof(float)),
+                         placed_vertices_.data(), GL_STREAM_DRAW);
+        gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(placed_indices_.size() * sizeof(uint32_t)),
+                         placed_indices_.data(), GL_STREAM_DRAW);
+    }
+    // The model matrix the shading reads where there is no per-instance one: the identity.
+    for (GLuint a = 0; a < 4; ++a)
+        gl_.glVertexAttrib4f(2 + a, a == 0 ? 1.0f : 0.0f, a == 1 ? 1.0f : 0.0f, a == 2 ? 1.0f : 0.0f, a == 3 ? 1.0f : 0.0f);
+    return counts;
 }
 
 void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) {
@@ -818,6 +970,7 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
     // Draws the batch's part: its depth-only form, its faceted indices (shaded by face), its
     // smooth ones, or both.
     auto draw = [&](const MeshBatch& b, Part part) {
+        if (placed(b, pass)) return;
         const bool look = b.look >= 0;
         const Mesh& m = look ? look_mesh(b.look) : meshes_[static_cast<size_t>(b.kind)][static_cast<size_t>(b.level)];
         const bool faceted = m.faceted > 0 && (part == Part::faceted || part == Part::both);
@@ -842,16 +995,6 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
         };
         if (depth_only) {
             use(depth_prog_);
-            if (look && b.heading >= 0) {
-                // Only the faces that can face the sun at the instances' headings.
-                Mesh& turned = looks_[static_cast<size_t>(b.look)];
-                face_sun(turned, list_.sun_direction);
-                const size_t h = static_cast<size_t>(b.heading);
-                gl_.glDrawElementsInstanced(GL_TRIANGLES, turned.heading_count[h], GL_UNSIGNED_INT,
-                                            reinterpret_cast<void*>(static_cast<uintptr_t>(turned.heading_first[h]) * sizeof(uint32_t)),
-                                            instances);
-                return;
-            }
             gl_.glDrawElementsInstanced(GL_TRIANGLES, m.depth_count, GL_UNSIGNED_INT, nullptr, instances);
             return;
         }
@@ -869,12 +1012,44 @@ void GlRenderer::draw_batches(const std::vector<MeshBatch>& batches, Pass pass) 
                                         instances);
         }
     };
+    // The placed looks: closed, opaque and not mirrored, so faces turned away are culled as the
+    // merged looks' are. The shadow map's are drawn after the other casters, the shaded pass's
+    // before the other meshes (the units, mostly nearest the camera, hide what lies behind).
+    PlacedCounts placed_counts;
+    auto draw_placed = [&](Part part) {
+        if (part == Part::smooth && placed_counts.smooth == 0) return;
+        if (part != Part::smooth && placed_counts.faceted == 0) return;
+        gl_.glBindVertexArray(placed_[depth_only ? 1 : 0].vao);
+        gl_.glFrontFace(GL_CW);
+        gl_.glEnable(GL_CULL_FACE);
+        const GLuint p = depth_only ? depth_prog_ : placed_progs_[part == Part::faceted ? 1 : 0];
+        if (p != used) gl_.glUseProgram(used = p);
+        const GLsizei first = part == Part::smooth ? placed_counts.faceted : 0;
+        const GLsizei count = part == Part::smooth ? placed_counts.smooth : placed_counts.faceted;
+        // Handed over in parts: a software rasteriser's worker threads start shading each part
+        // while the next one's vertices are worked out, instead of waiting for the whole crowd.
+        constexpr GLsizei chunk = 3 * kPlacedHandover;
+        for (GLsizei at = 0; at < count; at += chunk) {
+            if (at > 0) gl_.glFlush();
+            gl_.glDrawElements(GL_TRIANGLES, std::min(chunk, count - at), GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(static_cast<uintptr_t>(first + at) * sizeof(uint32_t)));
+        }
+    };
+    if (pass != Pass::blended) {
+        placed_counts = upload_placed(batches, pass);
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    }
     if (pass == Pass::opaque) {
         // Every faceted part first, then every smooth one, so that the shading changes twice a
         // pass rather than twice a merged object (the order of opaque parts only matters to how
         // soon hidden pixels fail the depth test); see-through ones keep their order.
+        draw_placed(Part::faceted);
         for (const MeshBatch& b : batches) draw(b, Part::faceted);
+        draw_placed(Part::smooth);
         for (const MeshBatch& b : batches) draw(b, Part::smooth);
+    } else if (pass == Pass::depth) {
+        for (const MeshBatch& b : batches) draw(b, Part::depth);
+        draw_placed(Part::depth);
     } else {
         for (const MeshBatch& b : batches) draw(b, depth_only ? Part::depth : Part::both);
     }
@@ -976,9 +1151,9 @@ void GlRenderer::draw_scene() {
     const int n = static_cast<int>(l.cone_lights.size());
     // Each shading a batch may use: lit once a vertex, once a pixel (see-through meshes), with
     // the cone lights; by face and smooth.
-    for (int k = 0; k < 6; ++k) {
-        const int cones = k % 3 == 2 ? n : 0;
-        const GLuint p = mesh_program(cones, k / 3 == 1, k % 3 != 0);
+    for (int k = 0; k < 8; ++k) {
+        const int cones = k % 3 == 2 && k < 6 ? n : 0;
+        const GLuint p = k < 6 ? mesh_program(cones, k / 3 == 1, k % 3 != 0) : placed_progs_[static_cast<size_t>(k - 6)];
         gl_.glUseProgram(p);
         uniform(p, "u_view_proj", vp);
         uniform(p, "u_shadow", sampled_view);
