@@ -270,7 +270,8 @@ std::string NavObstacle::validate() const {
 void NavAgent::set_destination(Vec3 target) {
     Vec3 snapped = target;
     bool on_mesh = false;
-    if (auto* n = world().find_service<Navigation>()) {
+    // Units set their destination every frame: the service is looked up only before it took the agent.
+    if (auto* n = nav_ ? nav_ : world().find_service<Navigation>()) {
         // The same point on the same mesh snaps to the same place: units set their destination
         // every frame, mostly to where it already was.
         if (snap_generation_ == n->mesh_generation() && snap_target_ == target) {
@@ -284,7 +285,6 @@ void NavAgent::set_destination(Vec3 target) {
             snap_on_mesh_ = on_mesh;
         }
     }
-    Vec3 pos = object().position();
     if (has_destination_ && (snapped - requested_).length() <= kRetarget && destination_snapped_ == on_mesh) {
         destination_ = snapped;
         return;
@@ -292,14 +292,24 @@ void NavAgent::set_destination(Vec3 target) {
     destination_ = snapped;
     destination_snapped_ = on_mesh;
     has_destination_ = true;
-    if (arrived_ && distance(pos, snapped) <= std::max(stopping_distance, kArrival)) return;
+    if (arrived_ && distance(object().position(), snapped) <= std::max(stopping_distance, kArrival)) return;
     arrived_ = false;
     request_dirty_ = true;
 }
 
+Quat NavAgent::heading_along(Vec3 flat) {
+    // Bit for bit the same velocity gives the same heading (a signed zero counts as different).
+    if (!heading_known_ || std::memcmp(&flat, &heading_velocity_, sizeof flat) != 0) {
+        heading_ = Quat::look_rotation(flat.normalized());
+        heading_velocity_ = flat;
+        heading_known_ = true;
+    }
+    return heading_;
+}
+
 void NavAgent::warp(Vec3 position) {
     object().set_position(position);
-    if (auto* n = world().find_service<Navigation>(); n && crowd_index_ >= 0) n->place(*this, position);
+    if (nav_ && crowd_index_ >= 0) nav_->place(*this, position);
 }
 
 void NavAgent::on_enable() { world().service<Navigation>().add_agent(*this); }
@@ -353,6 +363,7 @@ struct Navigation::Impl {
     }
 
     uint64_t generation = 1;  // changes whenever the mesh goes
+    dtQueryFilter filter;  // every polygon, every cost 1: made once, not for each search
 
     ~Impl() { clear(); }
     void clear() {
@@ -369,7 +380,6 @@ struct Navigation::Impl {
     bool nearest(Vec3 p, dtPolyRef& ref, float* out) const {
         if (!query) return false;
         const float pos[3] = {p.x, p.y, p.z};
-        dtQueryFilter filter;
         for (float grow : {1.0f, 10.0f, 100.0f}) {
             const float ext[3] = {extents[0] * grow, extents[1] * grow, extents[2] * grow};
             ref = 0;
@@ -382,7 +392,10 @@ struct Navigation::Impl {
 Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 Navigation::~Navigation() {
-    for (NavAgent* a : agents_) a->crowd_index_ = -1;
+    for (NavAgent* a : agents_) {
+        a->crowd_index_ = -1;
+        a->nav_ = nullptr;
+    }
 }
 
 bool Navigation::has_mesh() const { return impl_->mesh != nullptr; }
@@ -604,6 +617,7 @@ bool Navigation::remake_crowd(int capacity) {
 void Navigation::add_agent(NavAgent& agent) {
     if (std::find(agents_.begin(), agents_.end(), &agent) != agents_.end()) return;
     agents_.push_back(&agent);
+    agent.nav_ = this;
     agent.crowd_index_ = -1;
     agent.requesting_ = false;
     agent.request_dirty_ = agent.has_destination_;
@@ -618,6 +632,7 @@ void Navigation::remove_agent(NavAgent& agent) {
     if (agent.crowd_index_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(agent.crowd_index_);
     agent.crowd_index_ = -1;
     agent.velocity_ = {};
+    agent.nav_ = nullptr;
     agents_.erase(it);
 }
 
@@ -770,8 +785,7 @@ void Navigation::follow(NavAgent& a, float dt) {
     SceneObject& o = a.object();
     Vec3 flat{vel.x, 0, vel.z};
     if (walking && flat.length() > 0.05f) {
-        Quat want = Quat::look_rotation(flat.normalized());
-        o.set_pose(pos, rotate_towards(o.rotation(), want, a.angular_speed * dt));
+        o.set_pose(pos, rotate_towards(o.rotation(), a.heading_along(flat), a.angular_speed * dt));
     } else {
         o.set_position(pos);
     }
@@ -783,7 +797,8 @@ void Navigation::frame_update(float dt) {
     if (dirty_ && !agents_.empty()) build();
     if (!impl_->crowd) return;
     // Copy: placing an agent never changes the list, but keep the loop safe anyway.
-    std::vector<NavAgent*> list = agents_;
+    frame_agents_.assign(agents_.begin(), agents_.end());
+    const std::vector<NavAgent*>& list = frame_agents_;
     for (NavAgent* a : list)
         if (a->crowd_index_ < 0) place(*a, a->object().position());
     // The large-crowd steering starts once the crowd is large enough and stays on for the scene.
@@ -827,7 +842,7 @@ void Navigation::carry(NavAgent& a, float dt) {
     Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
     if (flat.length_squared() == 0) return;
     if (flat.length() > 0.05f)
-        o.set_pose(pos + flat * dt, rotate_towards(o.rotation(), Quat::look_rotation(flat.normalized()), a.angular_speed * dt));
+        o.set_pose(pos + flat * dt, rotate_towards(o.rotation(), a.heading_along(flat), a.angular_speed * dt));
     else
         o.set_position(pos + flat * dt);
     a.last_written_ = o.position();
