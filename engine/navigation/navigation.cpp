@@ -1,6 +1,7 @@
 #include "engine/navigation/navigation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -278,7 +279,7 @@ void NavAgent::set_destination(Vec3 target) {
             snapped = snap_result_;
             on_mesh = snap_on_mesh_;
         } else {
-            on_mesh = n->nearest_point(target, snapped);
+            on_mesh = n->snap_point(target, snapped);
             snap_generation_ = n->mesh_generation();
             snap_target_ = target;
             snap_result_ = snapped;
@@ -363,6 +364,14 @@ struct Navigation::Impl {
     }
 
     uint64_t generation = 1;  // changes whenever the mesh goes
+    // Recent snaps to the mesh, one place for each hash of the point's bits; an entry counts
+    // only for the mesh generation it was made on.
+    struct Snap {
+        Vec3 point, result;
+        uint64_t generation = 0;
+        bool on_mesh = false;
+    };
+    std::vector<Snap> snaps;
     dtQueryFilter filter;  // every polygon, every cost 1: made once, not for each search
 
     ~Impl() { clear(); }
@@ -407,6 +416,27 @@ bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
     if (!impl_->nearest(point, ref, p)) return false;
     out = from(p);
     return true;
+}
+
+bool Navigation::snap_point(Vec3 point, Vec3& out) {
+    // Room for about two points an agent; growing forgets what was there.
+    const size_t room = std::bit_ceil(std::max<size_t>(64, agents_.size() * 2));
+    if (impl_->snaps.size() < room) impl_->snaps.assign(room, {});
+    uint32_t bits[3];
+    std::memcpy(bits, &point, sizeof bits);
+    uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    Impl::Snap& s = impl_->snaps[h & (impl_->snaps.size() - 1)];
+    // Bit for bit the same point (a signed zero counts as different) on the same mesh.
+    if (s.generation == impl_->generation && std::memcmp(&s.point, &point, sizeof point) == 0) {
+        out = s.result;
+        return s.on_mesh;
+    }
+    Vec3 result = point;
+    const bool on_mesh = nearest_point(point, result);
+    s = {point, result, impl_->generation, on_mesh};
+    out = result;
+    return on_mesh;
 }
 
 void Navigation::scene_loaded() {

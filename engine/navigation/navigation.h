@@ -135,6 +135,9 @@ public:
     uint64_t mesh_generation() const;
     // The nearest mesh point to `point`; false when the mesh has none nearby (or no mesh).
     bool nearest_point(Vec3 point, Vec3& out) const;
+    // The same, `out` set to `point` itself when there is none; remembers recent answers, as
+    // many units head for the same point (one enemy they all chase) in the same frame.
+    bool snap_point(Vec3 point, Vec3& out);
     size_t agent_count() const { return agents_.size(); }
 
     void frame_update(float dt) override;
