@@ -367,7 +367,9 @@ struct Navigation::Impl {
     // Recent snaps to the mesh, one place for each hash of the point's bits; an entry counts
     // only for the mesh generation it was made on.
     struct Snap {
-        Vec3 point, result;
+        Vec3 point;
+        float result[3] = {};
+        dtPolyRef ref = 0;
         uint64_t generation = 0;
         bool on_mesh = false;
     };
@@ -383,6 +385,29 @@ struct Navigation::Impl {
         crowd = nullptr;
         query = nullptr;
         mesh = nullptr;
+    }
+
+    // As nearest, for a point asked about lately: many units head for the same point (one enemy
+    // they all chase) in the same frame. `agents` sizes the memory.
+    bool remembered_nearest(Vec3 point, size_t agents, dtPolyRef& ref, float* out) {
+        // Room for about two points an agent; growing forgets what was there.
+        const size_t room = std::bit_ceil(std::max<size_t>(64, agents * 2));
+        if (snaps.size() < room) snaps.assign(room, {});
+        uint32_t bits[3];
+        std::memcpy(bits, &point, sizeof bits);
+        uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        Snap& s = snaps[h & (snaps.size() - 1)];
+        // Bit for bit the same point (a signed zero counts as different) on the same mesh.
+        if (s.generation != generation || std::memcmp(&s.point, &point, sizeof point) != 0) {
+            s.point = point;
+            s.generation = generation;
+            s.on_mesh = nearest(point, s.ref, s.result);
+        }
+        if (!s.on_mesh) return false;
+        ref = s.ref;
+        std::memcpy(out, s.result, sizeof s.result);
+        return true;
     }
 
     // Nearest polygon, searching wider and wider boxes.
@@ -419,24 +444,14 @@ bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
 }
 
 bool Navigation::snap_point(Vec3 point, Vec3& out) {
-    // Room for about two points an agent; growing forgets what was there.
-    const size_t room = std::bit_ceil(std::max<size_t>(64, agents_.size() * 2));
-    if (impl_->snaps.size() < room) impl_->snaps.assign(room, {});
-    uint32_t bits[3];
-    std::memcpy(bits, &point, sizeof bits);
-    uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
-    h ^= h >> 29;
-    Impl::Snap& s = impl_->snaps[h & (impl_->snaps.size() - 1)];
-    // Bit for bit the same point (a signed zero counts as different) on the same mesh.
-    if (s.generation == impl_->generation && std::memcmp(&s.point, &point, sizeof point) == 0) {
-        out = s.result;
-        return s.on_mesh;
+    dtPolyRef ref;
+    float p[3];
+    if (!impl_->remembered_nearest(point, agents_.size(), ref, p)) {
+        out = point;
+        return false;
     }
-    Vec3 result = point;
-    const bool on_mesh = nearest_point(point, result);
-    s = {point, result, impl_->generation, on_mesh};
-    out = result;
-    return on_mesh;
+    out = from(p);
+    return true;
 }
 
 void Navigation::scene_loaded() {
@@ -745,7 +760,7 @@ void Navigation::sync(NavAgent& a) {
     if (want && (a.request_dirty_ || !a.requesting_)) {
         dtPolyRef ref;
         float p[3];
-        if (impl_->nearest(a.destination_, ref, p)) {
+        if (impl_->remembered_nearest(a.destination_, agents_.size(), ref, p)) {
             crowd->requestMoveTarget(a.crowd_index_, ref, p);
             a.requested_ = from(p);
             a.requesting_ = true;
