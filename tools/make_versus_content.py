@@ -270,9 +270,10 @@ def unit_button():
             {'type': 'UiOutline', 'color': [1, 1, 1, 1], 'distance': [3, -3]},
             {'type': 'UiButton'}],
         'children': [
-            # Price, damage and lives, on a dark plate just above the button.
+            # Price, damage and lives, on a dark plate just above the button; taller on small
+            # screens, where the text stops shrinking with the screen.
             {'name': 'Stats label', 'components': [
-                layout([0, 1], [0.5, 0], [0, 58], [0, 4], [1, 1]),
+                layout([0, 1], [0.5, 0], [0, 58], [0, 4], [1, 1], [{'maxScale': 0.75, 'size': [0, 84]}]),
                 {'type': 'UiImage', 'sprite': 'stats_panel', 'color': [1, 1, 1, 0.9], 'pointerTarget': False},
                 label('', 14, [1, 1, 1, 1])]}],
     }

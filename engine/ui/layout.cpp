@@ -95,10 +95,10 @@ float screen_aspect(const World& world) {
     return s.x > 0 && s.y > 0 ? s.x / s.y : 1;
 }
 
-UiPlacement UiLayout::placement(float aspect) const {
+UiPlacement UiLayout::placement(float aspect, float scale) const {
     UiPlacement p{anchor_low, anchor_high, pivot, size, offset};
     for (const UiAspectLayout& a : aspects) {
-        if (!a.holds(aspect)) continue;
+        if (!a.holds(aspect, scale)) continue;
         if (a.anchor_low) p.anchor_low = *a.anchor_low;
         if (a.anchor_high) p.anchor_high = *a.anchor_high;
         if (a.pivot) p.pivot = *a.pivot;
@@ -132,7 +132,7 @@ Rect UiLayout::screen_rect() const {
     // widgets are not moved one by one out of it.
     bool stuck = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        r = place((*it)->placement(aspect), r, k);
+        r = place((*it)->placement(aspect, k), r, k);
         if (stuck) continue;
         for (const Rect& part : boxes) {
             r = clear_of(r, part, boxes, world.screen_size());
@@ -157,6 +157,7 @@ std::string UiLayout::validate() const {
         const UiAspectLayout& a = aspects[i];
         std::string where = "aspects[" + std::to_string(i) + "]: ";
         if (!(a.min_aspect >= 0) || !(a.max_aspect > a.min_aspect)) return where + "needs 0 <= minAspect < maxAspect";
+        if (!(a.max_scale > 0)) return where + "maxScale must be above 0";
         // Anchors are checked as they come out for that range, the unnamed ones being the layout's own.
         if (std::string e = check_anchors(a.anchor_low.value_or(anchor_low), a.anchor_high.value_or(anchor_high)); !e.empty())
             return where + e;

@@ -11,12 +11,15 @@
 // made for its reference size keeps its proportions on any screen (world.screen_size()).
 //
 // A layout made for a wide screen can say how it goes on other shapes: each entry of `aspects`
-// holds for screens whose aspect (width / height) lies in [minAspect, maxAspect) and replaces the
-// placement values it names; the first entry that holds wins, and without one the layout's own
-// values stand. In data:
+// holds for screens whose aspect (width / height) lies in [minAspect, maxAspect) and, with
+// `maxScale`, whose UiScreen scales its layouts by less than that (a small screen, where text
+// stops shrinking at its smallest size and needs more room than the scaled layout gives); it
+// replaces the placement values it names; the first entry that holds wins, and without one the
+// layout's own values stand. In data:
 //   {"type": "UiLayout", "anchorLow": [0.5, 1], ..., "aspects": [
 //       {"maxAspect": 1, "offset": [0, -190]},                    // portrait
-//       {"minAspect": 1, "maxAspect": 1.5, "size": [260, 26]}]}   // 5:4 and 4:3
+//       {"minAspect": 1, "maxAspect": 1.5, "size": [260, 26]},    // 5:4 and 4:3
+//       {"maxScale": 0.75, "size": [300, 40]}]}                   // small screens
 
 #include <limits>
 #include <optional>
@@ -38,12 +41,16 @@ struct UiPlacement {
 struct UiAspectLayout {
     float min_aspect = 0;
     float max_aspect = std::numeric_limits<float>::max();  // no upper bound
+    float max_scale = std::numeric_limits<float>::max();   // no bound
     std::optional<Vec2> anchor_low, anchor_high, pivot, size, offset;
 
-    bool holds(float aspect) const { return aspect >= min_aspect && aspect < max_aspect; }
+    bool holds(float aspect, float scale) const {
+        return aspect >= min_aspect && aspect < max_aspect && scale < max_scale;
+    }
     static void describe(RecordFields<UiAspectLayout>& f) {
         f.field("minAspect", &UiAspectLayout::min_aspect, false)
             .field("maxAspect", &UiAspectLayout::max_aspect, false)
+            .field("maxScale", &UiAspectLayout::max_scale, false)
             .field("anchorLow", &UiAspectLayout::anchor_low, false)
             .field("anchorHigh", &UiAspectLayout::anchor_high, false)
             .field("pivot", &UiAspectLayout::pivot, false)
@@ -63,8 +70,8 @@ public:
 
     Rect rect;  // the last laid-out rectangle, for the dump
 
-    // The placement that holds for a screen of this aspect (width / height).
-    UiPlacement placement(float aspect) const;
+    // The placement that holds for a screen of this aspect (width / height) at this scale.
+    UiPlacement placement(float aspect, float scale) const;
     // The rectangle on the screen now.
     Rect screen_rect() const;
     Vec2 center() const {

@@ -23,10 +23,14 @@ float CameraView::aspect() const {
 float CameraView::vertical_field_of_view() const {
     float a = aspect();
     if (!(fit_aspect > 0) || a >= fit_aspect) return field_of_view;
-    if (fit_aspect_floor > 0) a = std::max(a, std::min(fit_aspect_floor, fit_aspect));
-    // Keep tan(horizontal / 2) = tan(vertical / 2) * aspect as at `fit_aspect`.
-    float t = std::tan(field_of_view * 0.5f * kDegToRad) * fit_aspect / a;
-    return std::min(2 * std::atan(t) / kDegToRad, kMaxFieldOfView);
+    // tan(horizontal / 2): as at `fit_aspect`, down to the floor; below it narrowing with the
+    // screen (the vertical view held), down to the narrowest ratio; below that held again.
+    float across = std::tan(field_of_view * 0.5f * kDegToRad) * fit_aspect;
+    if (fit_aspect_floor > 0) {
+        const float floor = std::min(fit_aspect_floor, fit_aspect);
+        if (a < floor) across *= std::max(a, std::min(fit_aspect_narrowest, floor)) / floor;
+    }
+    return std::min(2 * std::atan(across / a) / kDegToRad, kMaxFieldOfView);
 }
 
 Vec3 CameraView::world_to_screen(Vec3 world_point) const {
@@ -68,6 +72,7 @@ std::string CameraView::validate() const {
         return fmt::format("camera far plane {} is not beyond the near plane {}", far_plane, near_plane);
     if (fit_aspect < 0) return fmt::format("camera fit aspect {} is below 0", fit_aspect);
     if (fit_aspect_floor < 0) return fmt::format("camera fit aspect floor {} is below 0", fit_aspect_floor);
+    if (fit_aspect_narrowest < 0) return fmt::format("camera narrowest fit aspect {} is below 0", fit_aspect_narrowest);
     return {};
 }
 

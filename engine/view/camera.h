@@ -25,6 +25,10 @@ public:
     // this ratio: the view across narrows, so the field fills the screen's width and its units
     // keep a size to be seen, rather than the whole width shrinking into a strip. 0: no floor.
     float fit_aspect_floor = 0;
+    // Below this ratio (a phone taller than the one the floor was set for) the view across stops
+    // narrowing and the vertical view widens again, so the field's width stays in view on the
+    // tallest phones. 0: the view across narrows on. Only with a floor; above it, it is the floor.
+    float fit_aspect_narrowest = 0;
 
     // The vertical field of view in degrees at the current screen size.
     float vertical_field_of_view() const;

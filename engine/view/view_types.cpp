@@ -1,6 +1,7 @@
 #include "engine/view/view_types.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/view/aspect_pose.h"
 #include "engine/view/camera.h"
 #include "engine/view/lights.h"
 #include "engine/view/mesh.h"
@@ -14,7 +15,12 @@ void register_view_types() {
         .option("nearPlane", &CameraView::near_plane)
         .option("farPlane", &CameraView::far_plane)
         .option("fitAspect", &CameraView::fit_aspect)
-        .option("fitAspectFloor", &CameraView::fit_aspect_floor);
+        .option("fitAspectFloor", &CameraView::fit_aspect_floor)
+        .option("fitAspectNarrowest", &CameraView::fit_aspect_narrowest);
+    r.add<AspectPose>("AspectPose")
+        .option("maxAspect", &AspectPose::max_aspect)
+        .option("position", &AspectPose::position)
+        .option("rotation", &AspectPose::rotation);
     r.add<ConeLight>("ConeLight")
         .option("coneAngle", &ConeLight::cone_angle)
         .option("range", &ConeLight::range)

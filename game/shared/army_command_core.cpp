@@ -39,6 +39,19 @@ void ArmyCommandCore::set_cursor(const std::string& image) {
     world().service<Input>().set_cursor({image, hot_spot(image)});
 }
 
+void ArmyCommandCore::place_in_row(UiLayout& layout, size_t index) const {
+    // The engine has no row layout: each button sits one spacing right of the one before. On a
+    // shape whose placement makes the button wider (small screens) the spacing grows with it.
+    const float n = static_cast<float>(index);
+    for (UiAspectLayout& a : layout.aspects) {
+        const float step = a.size && layout.size.x > 0 ? buttonSpacing * a.size->x / layout.size.x : buttonSpacing;
+        Vec2 offset = a.offset.value_or(layout.offset);
+        offset.x += step * n;
+        a.offset = offset;
+    }
+    layout.offset.x += buttonSpacing * n;
+}
+
 void ArmyCommandCore::build_unit_buttons() {
     SceneObject* list = characterList.get();
     if (!list) return;
@@ -46,8 +59,7 @@ void ArmyCommandCore::build_unit_buttons() {
         const SceneObject* tmpl = button.get();
         SceneObject* b = world().spawn(*tmpl, tmpl->local_position(), tmpl->local_rotation());
         b->set_parent(list, false);  // its own layout values place it, not a world position
-        // The engine has no row layout: each button sits one spacing right of the one before.
-        if (auto* layout = b->get_component<UiLayout>()) layout->offset.x += buttonSpacing * static_cast<float>(i);
+        if (auto* layout = b->get_component<UiLayout>()) place_in_row(*layout, i);
         if (auto* outline = b->get_component<UiOutline>()) {
             outline->color = buttonHighlight;
             outline->set_enabled(i == 0 && highlightSelectedButton);

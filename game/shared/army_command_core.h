@@ -13,6 +13,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/field_traits.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/layout.h"
 #include "game/shared/troop.h"
 
 namespace cs {
@@ -109,6 +110,8 @@ protected:
     }
     // One button per entry of `troops` under `characterList`, each named by its index.
     void build_unit_buttons();
+    // Moves the layout of the button at `index` of the row along by the row's spacing, on every shape.
+    void place_in_row(UiLayout& layout, size_t index) const;
     // Loads the bomb by the frame's time and shows the load on the bar and the bomb button.
     void load_bomb();
     // Puts an out-of-range `selectedUnit` back to the first unit type, with a log line.

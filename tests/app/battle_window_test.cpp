@@ -167,11 +167,11 @@ TEST_F(GameRun, BattleScreenshotShowsGroundBothCastlesBothSidesAndTheInterface) 
 }
 
 // Both castles, whole, at every screen shape from portrait to wide: the scene's camera keeps the
-// view across and widens it up and down on narrow screens.
+// view across and widens it up and down on narrow screens, and on the tallest phones too.
 TEST_F(GameRun, BothCastlesAreInViewAtFourThreeSixteenNineAndNineSixteen) {
     // A virtual screen that holds a portrait window too.
-    const std::string prefix = has_display() ? "" : "xvfb-run -a -s '-screen 0 1400x1400x24' ";
-    for (Vec2 size : {Vec2{1024, 768}, Vec2{1280, 720}, Vec2{720, 1280}}) {
+    const std::string prefix = has_display() ? "" : "xvfb-run -a -s '-screen 0 2400x2400x24' ";
+    for (Vec2 size : {Vec2{1024, 768}, Vec2{1280, 720}, Vec2{720, 1280}, Vec2{1080, 2340}}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)));
         BattleLayout layout;
         ASSERT_TRUE(layout.load(size));

@@ -30,7 +30,7 @@ namespace cs {
 namespace {
 
 const Vec2 kShapes[] = {{1280, 720}, {720, 1280}, {768, 1024}, {1024, 768}, {1280, 1024},
-                        {1280, 800}, {2560, 1080}, {1080, 2340}, {2340, 1080}};
+                        {1280, 800}, {2560, 1080}, {1080, 2340}, {2340, 1080}, {640, 360}};
 
 std::string shape_name(Vec2 s) { return fmt::format("{:.0f}x{:.0f}", s.x, s.y); }
 
@@ -259,6 +259,7 @@ protected:
         const bool banner = std::any_of(views.begin(), views.end(), [](const auto& v) { return v.format == AdFormat::banner; });
         const bool rectangle = std::any_of(views.begin(), views.end(), [](const auto& v) { return v.format == AdFormat::rectangle; });
         check_text_sizes(state);
+        if (font_) check_text(state, *font_);
         if (!banner) problems.push_back(where + "the banner is not up");
         if (want_rectangle && !rectangle) problems.push_back(where + "the rectangle ad is not up");
         for (const auto& v : views) {
@@ -302,7 +303,7 @@ protected:
 };
 
 TEST_F(AdsKeepTheirPlaces, FromTheSplashThroughEveryScreen) {
-    const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {720, 1280}, {2560, 1080}, {640, 360}};
+    const Vec2 shapes[] = {{1280, 720}, {1024, 768}, {720, 1280}, {2560, 1080}, {640, 360}, {768, 1024}};
     for (Vec2 shape : shapes) {
         make_world();
         world().set_screen_size(shape);

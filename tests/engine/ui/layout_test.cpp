@@ -89,6 +89,35 @@ TEST(UiLayout, AspectRangesReplaceThePlacementTheyName) {
     }
 }
 
+// A plate whose text has a smallest size grows on small screens only: the entry holds while the
+// screen scales its layouts below `maxScale`, whatever the aspect; the first entry that holds
+// wins, so a portrait entry before it keeps portrait screens to their own placement.
+TEST(UiLayout, ScaleBoundEntriesHoldOnSmallScreensOnly) {
+    uitest::UiScene s(R"({"objects": [{"name": "Screen", "components": [{"type": "UiScreen", "referenceSize": [1280, 720]}],
+      "children": [{"name": "Plate", "components": [{"type": "UiLayout", "anchorLow": [0, 0], "anchorHigh": [0, 0], "pivot": [0, 0],
+         "size": [100, 60], "offset": [0, 0], "aspects": [
+           {"maxAspect": 0.9, "offset": [0, 100]},
+           {"maxScale": 0.75, "size": [100, 90]}]},
+         {"type": "UiImage"}]}]}]})");
+    ASSERT_TRUE(s.loaded) << s.content.last_error();
+    struct Case {
+        Vec2 screen;
+        Rect want;
+    };
+    const Case cases[] = {
+        {{1280, 720}, {0, 0, 100, 60}},    // the reference: scale 1
+        {{1024, 576}, {0, 0, 80, 48}},     // scale 0.8: not small yet
+        {{960, 540}, {0, 0, 75, 45}},      // exactly 0.75: the bound is not held
+        {{640, 360}, {0, 0, 50, 45}},      // scale 0.5: the taller plate
+        {{360, 640}, {0, 50, 50, 30}},     // small but portrait: the first entry wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + " x " + std::to_string(c.screen.y));
+        s.world.set_screen_size(c.screen);
+        EXPECT_TRUE(uitest::near(s.component<UiLayout>("Plate").screen_rect(), c.want));
+    }
+}
+
 TEST(UiLayout, BadAspectRangesAreContentErrors) {
     const char* bad[] = {
         R"({"maxAspect": 1, "anchorLow": [2, 0]})",
@@ -96,6 +125,7 @@ TEST(UiLayout, BadAspectRangesAreContentErrors) {
         R"({"anchorLow": [1, 1], "anchorHigh": [0, 0]})",
         R"({"offset": "left"})",
         R"({"width": 20})",
+        R"({"maxScale": 0, "size": [10, 10]})",
     };
     for (const char* a : bad) {
         SCOPED_TRACE(a);

@@ -136,5 +136,39 @@ TEST(Camera, BelowItsFloorTheVerticalViewStopsWidening) {
     EXPECT_NEAR(cam->vertical_field_of_view(), 50, 1e-3);
 }
 
+// With a narrowest ratio under the floor, phones taller than it keep the view across of that
+// ratio: the vertical view widens again, so what fits across a 9:16 phone fits a 19.5:9 one.
+TEST(Camera, BelowTheNarrowestRatioTheViewAcrossStopsNarrowing) {
+    World w;
+    CameraView* cam = w.create("Main Camera")->add_component<CameraView>();
+    cam->field_of_view = 50;
+    cam->fit_aspect = 16.0f / 9.0f;
+    cam->fit_aspect_floor = 0.75f;
+    cam->fit_aspect_narrowest = 9.0f / 16.0f;
+    auto across = [&] { return std::tan(cam->vertical_field_of_view() * 0.5f * kDegToRad) * cam->aspect(); };
+    const float wide = std::tan(25 * kDegToRad) * 16 / 9;
+    struct Case {
+        Vec2 screen;
+        float expected_across;
+    };
+    for (Case c : {Case{{1024, 768}, wide}, Case{{750, 1000}, wide}, Case{{810, 1200}, wide * 0.675f / 0.75f},
+                   Case{{720, 1280}, wide * 0.5625f / 0.75f}, Case{{1080, 2340}, wide * 0.5625f / 0.75f},
+                   Case{{500, 2000}, wide * 0.5625f / 0.75f}}) {
+        w.set_screen_size(c.screen);
+        EXPECT_NEAR(across(), c.expected_across, 1e-3) << c.screen.x << " x " << c.screen.y;
+    }
+    // The vertical view is the floor's between the floor and the narrowest ratio, wider below.
+    w.set_screen_size({720, 1280});
+    const float at_narrowest = cam->vertical_field_of_view();
+    w.set_screen_size({810, 1200});
+    EXPECT_NEAR(cam->vertical_field_of_view(), at_narrowest, 1e-3);
+    w.set_screen_size({1080, 2340});
+    EXPECT_GT(cam->vertical_field_of_view(), at_narrowest + 5);
+    // Above the floor it is the floor.
+    cam->fit_aspect_narrowest = 2;
+    w.set_screen_size({720, 1280});
+    EXPECT_NEAR(across(), wide, 1e-3);
+}
+
 }  // namespace
 }  // namespace cs

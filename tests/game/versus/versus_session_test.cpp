@@ -173,8 +173,9 @@ TEST(NetworkBattle, TheMenusJoinPanelJoinsATypedAddressAndTheNextRunOffersItAgai
                      (run.dir() / "host").string()},
                     run.dir() / "host.txt"))
         GTEST_SKIP() << "the game program is not known";
-    ASSERT_TRUE(host.wait_for_output("waiting for Player 2", 30)) << host.output();
     // Where to join, as the host's waiting panel says it: an address of this device and the port.
+    // Its line comes after the "waiting for Player 2" one, so that is the line to wait for.
+    ASSERT_TRUE(host.wait_for_output("Network: Join at", 30)) << host.output();
     std::smatch where;
     const std::string h = host.output();
     ASSERT_TRUE(std::regex_search(h, where, std::regex("Network: Join at ([^ \n]+):" + port))) << h;
