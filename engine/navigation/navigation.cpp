@@ -1,6 +1,7 @@
 #include "engine/navigation/navigation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -270,21 +271,21 @@ std::string NavObstacle::validate() const {
 void NavAgent::set_destination(Vec3 target) {
     Vec3 snapped = target;
     bool on_mesh = false;
-    if (auto* n = world().find_service<Navigation>()) {
+    // Units set their destination every frame: the service is looked up only before it took the agent.
+    if (auto* n = nav_ ? nav_ : world().find_service<Navigation>()) {
         // The same point on the same mesh snaps to the same place: units set their destination
         // every frame, mostly to where it already was.
         if (snap_generation_ == n->mesh_generation() && snap_target_ == target) {
             snapped = snap_result_;
             on_mesh = snap_on_mesh_;
         } else {
-            on_mesh = n->nearest_point(target, snapped);
+            on_mesh = n->snap_point(target, snapped);
             snap_generation_ = n->mesh_generation();
             snap_target_ = target;
             snap_result_ = snapped;
             snap_on_mesh_ = on_mesh;
         }
     }
-    Vec3 pos = object().position();
     if (has_destination_ && (snapped - requested_).length() <= kRetarget && destination_snapped_ == on_mesh) {
         destination_ = snapped;
         return;
@@ -292,14 +293,24 @@ void NavAgent::set_destination(Vec3 target) {
     destination_ = snapped;
     destination_snapped_ = on_mesh;
     has_destination_ = true;
-    if (arrived_ && distance(pos, snapped) <= std::max(stopping_distance, kArrival)) return;
+    if (arrived_ && distance(object().position(), snapped) <= std::max(stopping_distance, kArrival)) return;
     arrived_ = false;
     request_dirty_ = true;
 }
 
+Quat NavAgent::heading_along(Vec3 flat) {
+    // Bit for bit the same velocity gives the same heading (a signed zero counts as different).
+    if (!heading_known_ || std::memcmp(&flat, &heading_velocity_, sizeof flat) != 0) {
+        heading_ = Quat::look_rotation(flat.normalized());
+        heading_velocity_ = flat;
+        heading_known_ = true;
+    }
+    return heading_;
+}
+
 void NavAgent::warp(Vec3 position) {
     object().set_position(position);
-    if (auto* n = world().find_service<Navigation>(); n && crowd_index_ >= 0) n->place(*this, position);
+    if (nav_ && crowd_index_ >= 0) nav_->place(*this, position);
 }
 
 void NavAgent::on_enable() { world().service<Navigation>().add_agent(*this); }
@@ -353,6 +364,17 @@ struct Navigation::Impl {
     }
 
     uint64_t generation = 1;  // changes whenever the mesh goes
+    // Recent snaps to the mesh, one place for each hash of the point's bits; an entry counts
+    // only for the mesh generation it was made on.
+    struct Snap {
+        Vec3 point;
+        float result[3] = {};
+        dtPolyRef ref = 0;
+        uint64_t generation = 0;
+        bool on_mesh = false;
+    };
+    std::vector<Snap> snaps;
+    dtQueryFilter filter;  // every polygon, every cost 1: made once, not for each search
 
     ~Impl() { clear(); }
     void clear() {
@@ -365,11 +387,33 @@ struct Navigation::Impl {
         mesh = nullptr;
     }
 
+    // As nearest, for a point asked about lately: many units head for the same point (one enemy
+    // they all chase) in the same frame. `agents` sizes the memory.
+    bool remembered_nearest(Vec3 point, size_t agents, dtPolyRef& ref, float* out) {
+        // Room for about two points an agent; growing forgets what was there.
+        const size_t room = std::bit_ceil(std::max<size_t>(64, agents * 2));
+        if (snaps.size() < room) snaps.assign(room, {});
+        uint32_t bits[3];
+        std::memcpy(bits, &point, sizeof bits);
+        uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        Snap& s = snaps[h & (snaps.size() - 1)];
+        // Bit for bit the same point (a signed zero counts as different) on the same mesh.
+        if (s.generation != generation || std::memcmp(&s.point, &point, sizeof point) != 0) {
+            s.point = point;
+            s.generation = generation;
+            s.on_mesh = nearest(point, s.ref, s.result);
+        }
+        if (!s.on_mesh) return false;
+        ref = s.ref;
+        std::memcpy(out, s.result, sizeof s.result);
+        return true;
+    }
+
     // Nearest polygon, searching wider and wider boxes.
     bool nearest(Vec3 p, dtPolyRef& ref, float* out) const {
         if (!query) return false;
         const float pos[3] = {p.x, p.y, p.z};
-        dtQueryFilter filter;
         for (float grow : {1.0f, 10.0f, 100.0f}) {
             const float ext[3] = {extents[0] * grow, extents[1] * grow, extents[2] * grow};
             ref = 0;
@@ -382,7 +426,10 @@ struct Navigation::Impl {
 Navigation::Navigation(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 Navigation::~Navigation() {
-    for (NavAgent* a : agents_) a->crowd_index_ = -1;
+    for (NavAgent* a : agents_) {
+        a->crowd_index_ = -1;
+        a->nav_ = nullptr;
+    }
 }
 
 bool Navigation::has_mesh() const { return impl_->mesh != nullptr; }
@@ -392,6 +439,17 @@ bool Navigation::nearest_point(Vec3 point, Vec3& out) const {
     dtPolyRef ref;
     float p[3];
     if (!impl_->nearest(point, ref, p)) return false;
+    out = from(p);
+    return true;
+}
+
+bool Navigation::snap_point(Vec3 point, Vec3& out) {
+    dtPolyRef ref;
+    float p[3];
+    if (!impl_->remembered_nearest(point, agents_.size(), ref, p)) {
+        out = point;
+        return false;
+    }
     out = from(p);
     return true;
 }
@@ -604,6 +662,7 @@ bool Navigation::remake_crowd(int capacity) {
 void Navigation::add_agent(NavAgent& agent) {
     if (std::find(agents_.begin(), agents_.end(), &agent) != agents_.end()) return;
     agents_.push_back(&agent);
+    agent.nav_ = this;
     agent.crowd_index_ = -1;
     agent.requesting_ = false;
     agent.request_dirty_ = agent.has_destination_;
@@ -618,6 +677,7 @@ void Navigation::remove_agent(NavAgent& agent) {
     if (agent.crowd_index_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(agent.crowd_index_);
     agent.crowd_index_ = -1;
     agent.velocity_ = {};
+    agent.nav_ = nullptr;
     agents_.erase(it);
 }
 
@@ -700,7 +760,7 @@ void Navigation::sync(NavAgent& a) {
     if (want && (a.request_dirty_ || !a.requesting_)) {
         dtPolyRef ref;
         float p[3];
-        if (impl_->nearest(a.destination_, ref, p)) {
+        if (impl_->remembered_nearest(a.destination_, agents_.size(), ref, p)) {
             crowd->requestMoveTarget(a.crowd_index_, ref, p);
             a.requested_ = from(p);
             a.requesting_ = true;
@@ -770,8 +830,7 @@ void Navigation::follow(NavAgent& a, float dt) {
     SceneObject& o = a.object();
     Vec3 flat{vel.x, 0, vel.z};
     if (walking && flat.length() > 0.05f) {
-        Quat want = Quat::look_rotation(flat.normalized());
-        o.set_pose(pos, rotate_towards(o.rotation(), want, a.angular_speed * dt));
+        o.set_pose(pos, rotate_towards(o.rotation(), a.heading_along(flat), a.angular_speed * dt));
     } else {
         o.set_position(pos);
     }
@@ -783,7 +842,8 @@ void Navigation::frame_update(float dt) {
     if (dirty_ && !agents_.empty()) build();
     if (!impl_->crowd) return;
     // Copy: placing an agent never changes the list, but keep the loop safe anyway.
-    std::vector<NavAgent*> list = agents_;
+    frame_agents_.assign(agents_.begin(), agents_.end());
+    const std::vector<NavAgent*>& list = frame_agents_;
     for (NavAgent* a : list)
         if (a->crowd_index_ < 0) place(*a, a->object().position());
     // The large-crowd steering starts once the crowd is large enough and stays on for the scene.
@@ -827,7 +887,7 @@ void Navigation::carry(NavAgent& a, float dt) {
     Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
     if (flat.length_squared() == 0) return;
     if (flat.length() > 0.05f)
-        o.set_pose(pos + flat * dt, rotate_towards(o.rotation(), Quat::look_rotation(flat.normalized()), a.angular_speed * dt));
+        o.set_pose(pos + flat * dt, rotate_towards(o.rotation(), a.heading_along(flat), a.angular_speed * dt));
     else
         o.set_position(pos + flat * dt);
     a.last_written_ = o.position();

@@ -32,6 +32,8 @@ struct dtCrowdAgent;
 
 namespace cs {
 
+class Navigation;
+
 // The walkable surface: the object's collision boxes, or when `size` is set, a flat rectangle
 // of size.x by size.y in the object's local x-z plane, centred on the object.
 class NavWalkable : public Component {
@@ -106,6 +108,13 @@ private:
     bool avoiding_ = true;  // searching for a velocity around its neighbours
     bool crowd_full_ = false;  // on the mesh, but the crowd had no place for it
     float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
+    Navigation* nav_ = nullptr;  // the service it is registered with, while it is
+    // The heading along a ground-plane velocity, kept for the velocity it was made for: between
+    // the crowd's moves an agent walks on with the same velocity.
+    Quat heading_along(Vec3 flat);
+    Vec3 heading_velocity_;
+    Quat heading_;
+    bool heading_known_ = false;
 };
 
 // Checks the "navigation" section of a scene's settings (cell_size, cell_height, agent_radius,
@@ -126,6 +135,9 @@ public:
     uint64_t mesh_generation() const;
     // The nearest mesh point to `point`; false when the mesh has none nearby (or no mesh).
     bool nearest_point(Vec3 point, Vec3& out) const;
+    // The same, `out` set to `point` itself when there is none; remembers recent answers, as
+    // many units head for the same point (one enemy they all chase) in the same frame.
+    bool snap_point(Vec3 point, Vec3& out);
     size_t agent_count() const { return agents_.size(); }
 
     void frame_update(float dt) override;
@@ -156,6 +168,7 @@ private:
     World& world_;
     std::unique_ptr<Impl> impl_;
     std::vector<NavAgent*> agents_;
+    std::vector<NavAgent*> frame_agents_;  // this frame's copy of agents_, its storage kept
     bool dirty_ = true;
     bool logged_no_surface_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -291,6 +293,45 @@ TEST_F(Field, ObstacleShownLaterIsCarvedIntoTheMesh) {
     a->set_destination({10, 0, 0});
     for (int i = 0; i < 200; ++i) w.step(kFrame);
     EXPECT_LT(flat_distance(a->object().position(), {10, 0, 0}), 0.2f);  // still on the new mesh
+}
+
+// Remembered snaps answer exactly as the mesh does: for points met again (many units chasing one
+// enemy), for points sharing a coordinate or differing only in a zero's sign, for points off the
+// mesh, and after the mesh changed under a point.
+TEST_F(Field, RememberedSnapsAnswerAsTheMeshDoes) {
+    SceneObject* piece = wall({5, 1.5f, 5}, {4, 3, 4});
+    piece->set_active(false);
+    for (float z : {0.0f, 1.0f, 2.0f}) agent({-10, 0, z});
+    w.step(kFrame);
+    auto& nav = w.service<Navigation>();
+    std::vector<Vec3> points{{0.0f, 0, 3}, {-0.0f, 0, 3}, {300, 3, 0}, {5, 0.5f, 5}, {19.9f, 0, -19.9f}};
+    // Far more points than the memory holds places, many sharing their x or their z, so that
+    // points meet others in the place their bits lead to.
+    Random r(3);
+    for (int i = 0; i < 300; ++i) {
+        const float a = r.range(-25.0f, 25.0f), b = r.range(-1.0f, 2.0f);
+        points.push_back({a, b, r.range(-25.0f, 25.0f)});
+        points.push_back({1, b, a});
+        points.push_back({a, b, 2});
+    }
+    auto agree = [&](const char* when) {
+        for (int pass = 0; pass < 2; ++pass)  // the second pass answers partly from memory
+            for (Vec3 p : points) {
+                Vec3 want = p, got{7, 7, 7};
+                const bool on = nav.nearest_point(p, want);
+                ASSERT_EQ(nav.snap_point(p, got), on) << when << " at " << p.x << ", " << p.y << ", " << p.z;
+                ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << when << " at " << p.x << ", " << p.y << ", " << p.z;
+            }
+    };
+    agree("first mesh");
+    Vec3 centre;
+    ASSERT_TRUE(nav.snap_point({5, 0, 5}, centre));
+    EXPECT_LT(flat_distance(centre, {5, 0, 5}), 0.1f);
+    piece->set_active(true);
+    w.step(kFrame);  // the mesh is built again with the piece carved out
+    ASSERT_TRUE(nav.snap_point({5, 0, 5}, centre));
+    EXPECT_GT(flat_distance(centre, {5, 0, 5}), 2);
+    agree("mesh with the piece");
 }
 
 TEST(Navigation, GroundFromACollisionBoxIsWalkableOnItsTop) {
