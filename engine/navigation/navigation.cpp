@@ -128,6 +128,13 @@ std::string out_of_range(const Settings& s) {
         if (!(b.value >= b.low && b.value <= b.high))
             return fmt::format("field \"large_crowd\": field \"{}\": {} is not from {} to {}", b.name, b.value, b.low,
                                b.high);
+    // With an even number of divisions the crowd library's velocity search reads one sample a
+    // ring that it never wrote (left-over stack memory), so the same battle plays differently
+    // from run to run.
+    if (c.divisions % 2 == 0)
+        return fmt::format("field \"large_crowd\": field \"divisions\": {} is even; the velocity search takes an odd "
+                           "number",
+                           c.divisions);
     return {};
 }
 

@@ -133,6 +133,9 @@ TEST_F(ContentTest, BadDataStopsTheLoadWithOneLineNamingFileObjectAndField) {
          {"field \"settings.navigation\"", "field \"large_crowd\"", "expected an object"}},
         {"large-crowd setting out of range", R"({"settings": {"navigation": {"large_crowd": {"rings": 9}}}, "objects": []})",
          {"field \"settings.navigation\"", "field \"large_crowd\": field \"rings\": 9 is not from"}},
+        // An even count leaves one sample a ring unset in the velocity search: runs would differ.
+        {"even large-crowd divisions", R"({"settings": {"navigation": {"large_crowd": {"divisions": 4}}}, "objects": []})",
+         {"field \"settings.navigation\"", "field \"large_crowd\": field \"divisions\": 4 is even"}},
         {"ad network revenue beyond the float range", R"({"settings": {"localAdNetwork": {"revenue": 3.5e38}}, "objects": []})",
          {"field \"settings.localAdNetwork\"", "revenue"}},
         {"ad network display time of null", R"({"settings": {"localAdNetwork": {"displayTime": null}}, "objects": []})",
