@@ -577,7 +577,7 @@ def scene():
         'main_camera': 'Main Camera',
         # Large armies steer as in the single-player battle: see its scene's "large_crowd".
         'settings': {'navigation': {'cell_size': 0.3, 'agent_radius': 0.5, 'large_crowd': {
-            'from_agents': 32, 'velocity_bias': 0.5, 'divisions': 5, 'rings': 2, 'depth': 1, 'query_range': 3,
+            'from_agents': 32, 'velocity_bias': 0.5, 'divisions': 3, 'rings': 2, 'depth': 1, 'query_range': 3,
             'lone_agents_skip_avoidance': True, 'optimize_visibility': False, 'update_every': 3,
             'arrive_against_others': True}}},
         'objects': [
