@@ -90,7 +90,7 @@ void Character::update() {
     move_and_fight();
     // A melee unit clashes once a swing while it fights; an archer's arrows make its sound.
     if (!animators.empty() && !carries_archer())
-        blows_.update(animators.front(), delta_time(), world());
+        blows_.update(animators.front(), delta_time(), world().service<Audio>());
     if (lives < 1.0f) die();
     dust();
     checkForClickedPosition();

@@ -2,7 +2,6 @@
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
-#include "engine/core/world.h"
 #include "game/shared/sounds.h"
 
 namespace cs {
@@ -28,18 +27,10 @@ bool SwordBlows::step(bool fighting, float swing_seconds, float dt) {
     return true;
 }
 
-bool SwordBlows::lands(const Animator* animator, float dt) {
+void SwordBlows::update(const Animator* animator, float dt, Audio& audio) {
     const bool fighting = animator && animator->get_flag(kAttacking);
     // The swing matters only while fighting.
-    return step(fighting, fighting ? swing_of(*animator) : kDefaultSwing, dt);
-}
-
-void SwordBlows::update(const Animator* animator, float dt, Audio& audio) {
-    if (lands(animator, dt)) audio.play(sounds::kSwordHit, sounds::kCrowdCap);
-}
-
-void SwordBlows::update(const Animator* animator, float dt, World& world) {
-    if (lands(animator, dt)) world.service<Audio>().play(sounds::kSwordHit, sounds::kCrowdCap);
+    if (step(fighting, fighting ? swing_of(*animator) : kDefaultSwing, dt)) audio.play(sounds::kSwordHit, sounds::kCrowdCap);
 }
 
 }  // namespace cs

@@ -8,7 +8,6 @@ namespace cs {
 
 class Animator;
 class Audio;
-class World;
 
 class SwordBlows {
 public:
@@ -16,13 +15,10 @@ public:
     // flickers off and on strikes no faster than once a swing.
     bool step(bool fighting, float swing_seconds, float dt);
     // One frame of a unit with this animator: it fights while its "Attacking" flag is set, and a
-    // swing lasts its current clip. Plays the clash on each blow (the world's audio is looked up
-    // only then).
+    // swing lasts its current clip. Plays the clash on each blow.
     void update(const Animator* animator, float dt, Audio& audio);
-    void update(const Animator* animator, float dt, World& world);
 
 private:
-    bool lands(const Animator* animator, float dt);
     float since_last_ = -1;  // game seconds since the last blow; below 0: none yet
 };
 

@@ -88,7 +88,7 @@ void CharacterMultiplayer::update() {
     if (SceneObject* s = selectedObject.get()) s->set_active(selected);
 
     act();
-    if (melee_) blows_.update(animator, delta_time(), world());
+    if (melee_) blows_.update(animator, delta_time(), world().service<Audio>());
     checkForClickedPosition();
     findCurrentTarget();
     if (SceneObject* t = currentTarget.get()) currentTargetPosition = t->position();
