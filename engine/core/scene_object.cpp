@@ -155,9 +155,13 @@ bool same_bits(const T& a, const T& b) {
 }
 }  // namespace
 
-// How far a move takes the object itself: known for a root, whose local position is its place.
+// How far a move takes the object itself. A root's local position is its place; below a parent,
+// the places the old and the new local position give under the parent as it stands (the places
+// a read of the position gives). Had the parent moved since the old place was last read, that
+// move was counted as one of no known length.
 float SceneObject::own_travel(Vec3 new_local) const {
-    return parent_ ? std::numeric_limits<float>::infinity() : distance(local_position_, new_local);
+    if (!parent_) return distance(local_position_, new_local);
+    return distance(parent_->transform_point(local_position_), parent_->transform_point(new_local));
 }
 
 void SceneObject::set_local_position(Vec3 p) {

@@ -136,6 +136,40 @@ uint32_t SpatialGrid::first_within(Vec3 at, float radius,
     return best;
 }
 
+void SpatialGrid::all_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of,
+                             std::vector<uint32_t>& out) const {
+    for (uint32_t o : loose_)
+        if (distance(position_of(o), at) <= radius) out.push_back(o);
+    if (nx_ == 0 || !(radius >= 0)) return;
+    if (!placeable(at)) {
+        for (const Point& p : points_)
+            if (distance(p.position, at) <= radius) out.push_back(p.order);
+        return;
+    }
+    const double reach = static_cast<double>(radius) * (1 + kRelSlack) + kAbsSlack;
+    const double ax = at.x, az = at.z;
+    if (ax + reach < origin_x_ || az + reach < origin_z_ || ax - reach > origin_x_ + nx_ * cell_ ||
+        az - reach > origin_z_ + nz_ * cell_)
+        return;
+    const int cx0 = cell_x(ax - reach), cx1 = cell_x(ax + reach);
+    const int cz0 = cell_z(az - reach), cz1 = cell_z(az + reach);
+    const float coarse = static_cast<float>(reach * reach);
+    for (int cz = cz0; cz <= cz1; ++cz) {
+        const double gz = std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const double gx = std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
+            if (gx * gx + gz * gz > reach * reach) continue;
+            const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+            for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i) {
+                const Point& p = points_[i];
+                const float dx = p.position.x - at.x, dz = p.position.z - at.z;
+                if (dx * dx + dz * dz > coarse) continue;
+                if (distance(p.position, at) <= radius) out.push_back(p.order);
+            }
+        }
+    }
+}
+
 uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, float* second) const {
     float best_d = kInf, next_d = kInf;
     uint32_t best = kNone;

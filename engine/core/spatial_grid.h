@@ -2,7 +2,8 @@
 // A grid over the ground plane (x, z) of points numbered in a search order, for the two
 // questions units ask each frame about the objects of a tag:
 //   - the earliest point, in search order, within a radius of a place, and
-//   - the nearest point, the earliest in search order among equally near ones.
+//   - the nearest point, the earliest in search order among equally near ones,
+// and lists every point within a radius.
 // Both give exactly what a scan of every point with distance() in search order gives: the grid
 // only rules out cells that cannot hold an answer, with a safety margin for rounding.
 //
@@ -31,6 +32,10 @@ public:
 
     // The smallest order number of a point within `radius` (distance <= radius), or kNone.
     uint32_t first_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of) const;
+    // Appends to `out` the order numbers of every point within `radius` (distance <= radius), in
+    // no particular order.
+    void all_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of,
+                    std::vector<uint32_t>& out) const;
     // The order number of the nearest point (the smallest one among equal distances), or kNone
     // when no point is at a finite distance.
     // With `second`, also the distance of the nearest point after the answer (infinity when

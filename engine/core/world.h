@@ -130,6 +130,9 @@ public:
     // With `second`, also the distance of the next nearest one after it (infinity when there is
     // none), which tells how far the answer holds.
     SceneObject* nearest_with_tag(uint32_t tag, Vec3 at, float* second = nullptr) const;
+    // Appends to `out` the places in shown_with_tag of every shown object of a tag within
+    // `radius` of `at` (distance <= radius), in no particular order.
+    void with_tag_within(uint32_t tag, Vec3 at, float radius, std::vector<uint32_t>& out) const;
     // How far the shown objects of a tag have moved: a mark taken now, and from a mark, a bound
     // on how far any of them can be from where it stood when the mark was taken (infinity once one
     // was shown, hidden, came, went, or was moved through a parent or set under one).
@@ -213,9 +216,14 @@ public:
     // The reserved parts for the screen now, in name order.
     std::vector<std::pair<std::string, Rect>> reserved_screen() const {
         std::vector<std::pair<std::string, Rect>> out;
-        for (const auto& [name, area] : screen_reserves_)
-            if (area) out.emplace_back(name, area(screen_size_));
+        each_reserved_screen([&](const std::string& name, const Rect& part) { out.emplace_back(name, part); });
         return out;
+    }
+    // The same, handed to `f(name, part)` one by one with no list made.
+    template <class F>
+    void each_reserved_screen(F&& f) const {
+        for (const auto& [name, area] : screen_reserves_)
+            if (area) f(name, area(screen_size_));
     }
 
     // ---- services ----

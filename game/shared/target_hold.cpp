@@ -1,31 +1,73 @@
 #include "game/shared/target_hold.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace cs {
+
+namespace {
+// How much further out than the next nearest enemy the list goes: the more room, the more frames
+// the answer holds while units walk, and the more enemies are looked at each frame.
+constexpr float kListMargin = 1.5f;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+}  // namespace
 
 bool TargetHold::holds(const World& world, uint32_t tag, Vec3 me, float reach, const ObjectRef& current) const {
     if (tag != tag_ || held_.empty() || !(held_ == current)) return false;
     const SceneObject* target = current.get();
     if (!target) return false;
-    // Any other enemy is now at least the next one's distance, less how far the unit and it can
-    // have gone since (with room for the rounding of float distances).
     const double moved = static_cast<double>(distance(me, from_)) + world.travel_since(tag, mark_);
-    const double next = static_cast<double>(next_);
-    const double others = next - moved - (1e-3 + 1e-5 * next);
-    return others > static_cast<double>(reach) && static_cast<double>(distance(target->position(), me)) < others;
+    if (!(moved < kInf)) return false;
+    const float held = distance(target->position(), me);
+    if (!(held > reach)) return false;
+    // An enemy that stood `then` away is now at least that far less how far the unit and it can
+    // have gone since (with room for the rounding of float distances). Unlisted ones stood further
+    // than the list's distance; with no bound to the list, every enemy at a finite distance is on it.
+    const double clear = std::max(static_cast<double>(held), static_cast<double>(reach));
+    auto at_least = [&](float then) {
+        const double t = static_cast<double>(then);
+        return t - moved - (1e-3 + 1e-5 * t);
+    };
+    if (listed_within_ < std::numeric_limits<float>::infinity() && !(at_least(listed_within_) > clear)) return false;
+    // The listed ones nearest first, until the rest are surely further: those not settled so are
+    // measured as the search would: none within reach, none nearer, none as near and earlier in
+    // search order.
+    for (const Listed& l : listed_) {
+        if (at_least(l.then) > clear) break;
+        const float d = distance(l.object->position(), me);
+        if (d <= reach || d < held || (d == held && l.order < held_order_)) return false;
+    }
+    return true;
 }
 
 SceneObject* TargetHold::search(const World& world, uint32_t tag, Vec3 me, float reach) {
     held_.reset();
+    listed_.clear();
     if (SceneObject* near = world.first_with_tag_within(tag, me, reach)) return near;
     float next = 0;
     SceneObject* nearest = world.nearest_with_tag(tag, me, &next);
-    if (nearest) {
-        held_ = nearest->ref();
-        tag_ = tag;
-        from_ = me;
-        next_ = next;
-        mark_ = world.travel_mark(tag);
+    if (!nearest) return nullptr;
+    thread_local std::vector<uint32_t> found;  // kept: no allocation per search
+    found.clear();
+    const float within = next + kListMargin;
+    world.with_tag_within(tag, me, within, found);
+    const std::vector<SceneObject*>& shown = world.shown_with_tag(tag);
+    bool listed_nearest = false;
+    for (uint32_t i : found) {
+        if (shown[i] == nearest) {
+            held_order_ = i;
+            listed_nearest = true;
+        } else {
+            listed_.push_back({shown[i], distance(shown[i]->position(), me), i});
+        }
     }
+    if (!listed_nearest) return nearest;  // cannot be: it is nearer than the list's distance
+    std::sort(listed_.begin(), listed_.end(), [](const Listed& a, const Listed& b) { return a.then < b.then; });
+    held_ = nearest->ref();
+    tag_ = tag;
+    from_ = me;
+    listed_within_ = within;
+    mark_ = world.travel_mark(tag);
     return nearest;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // A unit's enemy search between frames. When the search ends on the nearest enemy (none within
-// reach of a blow), it notes how much nearer that one was than the next nearest; while neither the
-// unit nor any enemy can have moved enough to close that gap, nor any enemy came, went, was shown
-// or hidden, the search would give the same answer again, and is skipped.
+// reach of a blow), it lists the enemies out to a little further than the next nearest one, with
+// their distances then. Later, while no enemy came, went, was shown or hidden, the search would
+// give the same answer again when no enemy can have come as near as the held one, given how far
+// the unit and any enemy can have moved since: the unlisted ones by the list's bound, the listed
+// ones by their own distances then or, where that does not settle it, measured anew. Then the
+// search is skipped.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/object_ref.h"
@@ -22,10 +26,17 @@ public:
     SceneObject* search(const World& world, uint32_t tag, Vec3 me, float reach);
 
 private:
+    struct Listed {
+        const SceneObject* object;
+        float then;      // its distance from `from_` at the search
+        uint32_t order;  // place in the search order
+    };
     ObjectRef held_;      // the nearest found last, when the search ended on the nearest
+    uint32_t held_order_ = 0;
     uint32_t tag_ = 0;
     Vec3 from_;           // where the unit stood then
-    float next_ = 0;      // how far the next nearest one was
+    float listed_within_ = 0;     // every enemy not listed was further than this from `from_`
+    std::vector<Listed> listed_;  // the others within that distance then, nearest first
     World::TagTravel mark_;
 };
 
