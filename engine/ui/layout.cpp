@@ -1,7 +1,10 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,30 @@ Rect place(const UiPlacement& l, Rect p, float k) {
     return {px - w * l.pivot.x, py - h * l.pivot.y, w, h};
 }
 
+// A short list kept in place, spilling into the heap only past N: screen_rect is asked many
+// times a frame and its lists are a few entries long.
+template <class T, size_t N>
+class Few {
+public:
+    void push_back(const T& v) {
+        if (spilled_.empty() && n_ < N) {
+            kept_[n_++] = v;
+            return;
+        }
+        if (spilled_.empty()) spilled_.assign(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(n_));
+        spilled_.push_back(v);
+        n_ = spilled_.size();
+    }
+    size_t size() const { return n_; }
+    const T& operator[](size_t i) const { return spilled_.empty() ? kept_[i] : spilled_[i]; }
+    std::span<const T> all() const { return spilled_.empty() ? std::span<const T>(kept_.data(), n_) : std::span<const T>(spilled_); }
+
+private:
+    std::array<T, N> kept_{};
+    size_t n_ = 0;
+    std::vector<T> spilled_;
+};
+
 bool crosses(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -38,7 +65,7 @@ bool holds(const Rect& outer, const Rect& inner) {
 // Moves `r` off a reserved part of the screen by the shortest of the four ways that keeps it on
 // the screen and off the other parts. A rectangle that holds the whole part (a backdrop, a
 // container over the screen) stays: its own widgets move instead.
-Rect clear_of(Rect r, const Rect& part, const std::vector<Rect>& all, Vec2 screen) {
+Rect clear_of(Rect r, const Rect& part, std::span<const Rect> all, Vec2 screen) {
     if (!crosses(r, part) || holds(r, part)) return r;
     const Vec2 moves[] = {{part.x - (r.x + r.width), 0}, {part.x + part.width - r.x, 0},
                           {0, part.y - (r.y + r.height)}, {0, part.y + part.height - r.y}};
@@ -113,7 +140,7 @@ Rect UiLayout::screen_rect() const {
     // Each layout is placed in the rectangle of the nearest layout above it (the screen at a
     // UiScreen or a root): up to there, then down again, without recursion. The layouts on the
     // way all take the scale of that screen.
-    std::vector<const UiLayout*> chain;
+    Few<const UiLayout*, 16> chain;
     const SceneObject* o = &object();
     Rect r = screen_of(o->world());
     const UiScreen* screen = nullptr;
@@ -124,18 +151,19 @@ Rect UiLayout::screen_rect() const {
     const float aspect = screen_aspect(world);
     // Under a screen every layout keeps clear of the parts reserved for others (the ads' views):
     // the layouts that cross one move off it.
-    std::vector<Rect> boxes;
+    Few<Rect, 8> boxes;
     if (screen)
-        for (const auto& [name, part] : world.reserved_screen())
+        world.each_reserved_screen([&](const std::string& name, const Rect& part) {
             if (screen->keeps_clear_of(name)) boxes.push_back(part);
+        });
     // A layout that crosses a box and finds no way off it keeps what it holds together: its
     // widgets are not moved one by one out of it.
     bool stuck = false;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        r = place((*it)->placement(aspect, k), r, k);
+    for (size_t i = chain.size(); i-- > 0;) {
+        r = place(chain[i]->placement(aspect, k), r, k);
         if (stuck) continue;
-        for (const Rect& part : boxes) {
-            r = clear_of(r, part, boxes, world.screen_size());
+        for (const Rect& part : boxes.all()) {
+            r = clear_of(r, part, boxes.all(), world.screen_size());
             stuck = stuck || (crosses(r, part) && !holds(r, part));
         }
     }

@@ -169,12 +169,12 @@ void Character::move_and_fight() {
     }
 
     SceneObject* target = currentTarget.get();
-    if (target && distance(target->position(), me) < minAttackDistance) {
+    const Vec3 t = target ? target->position() : Vec3{};
+    const float d = target ? distance(t, me) : 0.0f;
+    if (target && d < minAttackDistance) {
         if (!wizardSpawns) agent->resume();
-        agent->set_destination(target->position());
-        float d = distance(target->position(), me);
+        agent->set_destination(t);
         if (d <= stopping) {
-            Vec3 t = target->position();
             object().look_at({t.x, me.y, t.z});
             set_attacking(true);
             if (auto* victim = target->get_component<Character>()) victim->lives -= dt * damage;

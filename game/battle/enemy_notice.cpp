@@ -18,10 +18,23 @@ std::string EnemyNotice::text_for(const std::string& type) const {
 }
 
 void EnemyNotice::update() {
-    for (const ObjectRef& enemy : world().find_all_with_tag("Enemy")) {
+    // The kinds on the field change only when the shown enemies or an object's name do; while
+    // neither did and no kind left the list, every kind on the field is met already.
+    World& w = world();
+    if (!enemy_tag_known_) {
+        enemy_tag_ = w.tag_id("Enemy");
+        enemy_tag_known_ = true;
+    }
+    Looked now{w.tag_version(enemy_tag_), w.structure_version(), met.size()};
+    if (looked_ && now == *looked_) return;
+    // A copy: a notice shown on the way changes what is shown.
+    for (const ObjectRef& enemy : w.find_all_with_tag("Enemy")) {
         const std::string& type = enemy->name();
         if (met.insert(type).second) start_routine(show(text_for(type)));
     }
+    // What the look itself changed is looked at again next frame.
+    now.met = met.size();
+    looked_ = now;
 }
 
 Routine EnemyNotice::show(std::string text) {

@@ -133,7 +133,8 @@ void ArmyCommandCore::take_pointer() {
     const bool wants_ray = input.pointer_down(PointerButton::primary) || isPlacingBomb ||
                            (bombTouchAim && input.pointer_up(PointerButton::primary));
     bool has_hit = wants_ray && raycast_from_screen(world(), input.pointer_position(), hit) && hit.object;
-    bool over_ui = world().service<UiEvents>().is_pointer_over_ui();
+    // Whether the pointer is over the interface matters only with a hit.
+    const bool over_ui = has_hit && world().service<UiEvents>().is_pointer_over_ui();
     if (has_hit && input.pointer_down(PointerButton::primary)) handle_press(hit, pointer_modes(over_ui));
     // A finger that aims the bomb drops it where it lifts; lifted over the interface it drops
     // nothing and aiming goes on.
