@@ -1,6 +1,8 @@
 #include "game/shared/field_bounds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -47,9 +49,46 @@ void FieldBounds::update() {
     if (!haveField) return;
     for (Arrow* a : world().find_all<Arrow>())
         if (outside_field(field_, margin, depth, a->object().position())) take_out(a->object(), "an arrow");
-    for (const std::string& tag : unitTags)
-        for (const ObjectRef& u : world().find_all_with_tag(tag))
-            if (outside_field(field_, margin, depth, u->position())) take_out(*u, "a unit");
+    if (!units_may_have_left()) return;
+    World& w = world();
+    looked_ = {};
+    looked_.tags = unitTags;
+    looked_.margin = margin;
+    looked_.depth = depth;
+    // The limits as outside_field works them out; how far the nearest unit stands within them.
+    const float low_y = field_.top - depth, min_x = field_.minX - margin, max_x = field_.maxX + margin;
+    const float min_z = field_.minZ - margin, max_z = field_.maxZ + margin;
+    double inside = std::numeric_limits<double>::infinity();
+    for (const std::string& tag : unitTags) {
+        const uint32_t id = w.tag_id(tag);
+        looked_.ids.push_back(id);
+        looked_.marks.push_back(w.travel_mark(id));
+        for (const ObjectRef& u : w.find_all_with_tag(tag)) {
+            const Vec3 p = u->position();
+            if (outside_field(field_, margin, depth, p)) {
+                take_out(*u, "a unit");
+                continue;
+            }
+            const double c = std::min({static_cast<double>(p.y) - low_y, static_cast<double>(p.x) - min_x,
+                                       max_x - static_cast<double>(p.x), static_cast<double>(p.z) - min_z,
+                                       max_z - static_cast<double>(p.z)});
+            inside = std::isnan(c) ? -std::numeric_limits<double>::infinity() : std::min(inside, c);
+        }
+    }
+    looked_.inside = inside;
+    looked_.valid = true;
+}
+
+// None can have left while each tag's units went less far since the last look than the nearest
+// one then stood within the field (with room for the rounding of float distances), and the
+// field's settings stayed.
+bool FieldBounds::units_may_have_left() const {
+    if (!looked_.valid || looked_.tags != unitTags || looked_.margin != margin || looked_.depth != depth) return true;
+    if (!(looked_.inside > 0)) return true;
+    const double room = looked_.inside - (1e-3 + 1e-5 * looked_.inside);
+    for (size_t i = 0; i < looked_.ids.size(); ++i)
+        if (!(world().travel_since(looked_.ids[i], looked_.marks[i]) < room)) return true;
+    return false;
 }
 
 void register_field_bounds_type() {

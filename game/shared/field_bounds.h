@@ -5,11 +5,13 @@
 // (one of these on a scene object of each battle scene); an arrow shot off the side would
 // otherwise fly on, unseen, until its life runs out.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/math.h"
+#include "engine/core/world.h"
 
 namespace cs {
 
@@ -40,6 +42,18 @@ public:
 private:
     FieldExtent field_;
     void take_out(SceneObject& o, const char* what);
+    bool units_may_have_left() const;
+    // The last look over the units: the settings it was made with, where each tag's units had
+    // gone then, and how far within the field the nearest one stood.
+    struct Look {
+        bool valid = false;
+        std::vector<std::string> tags;
+        float margin = 0, depth = 0;
+        std::vector<uint32_t> ids;
+        std::vector<World::TagTravel> marks;
+        double inside = 0;
+    };
+    Look looked_;
 };
 
 void register_field_bounds_type();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "game/battle/arrow.h"
@@ -73,6 +76,55 @@ TEST_F(FieldBoundsWorld, ArrowsAndUnitsOffTheFieldAreTakenOutAndTheRestStay) {
     EXPECT_TRUE(blue.exists());
     EXPECT_TRUE(scenery.exists()) << "only arrows and the units of the given tags";
     EXPECT_EQ(bounds->removed, 3);
+}
+
+// Units edging about near the edges frame by frame, some under a parent that moves, some
+// jumping, some sinking, and the margin changed on the way: each frame a unit is taken out
+// exactly when it stands outside, though the units are not looked at every frame.
+TEST_F(FieldBoundsWorld, UnitsAreTakenOutTheFrameTheyStandOutside) {
+    Random r(7);
+    SceneObject* holder = w.create("Holder");
+    struct Unit {
+        ObjectRef ref;
+        Vec3 heading;
+    };
+    std::vector<Unit> units;
+    auto add = [&](bool under_holder) {
+        // Near one of the edges: x at about -72 or 92, z at about -55 or 55, or y at about -10.
+        const float edge = r.value();
+        Vec3 at = edge < 0.25f   ? Vec3{-70, 0, r.range(-30.0f, 30.0f)}
+                  : edge < 0.5f  ? Vec3{90, 0, r.range(-30.0f, 30.0f)}
+                  : edge < 0.75f ? Vec3{r.range(-40.0f, 60.0f), 0, r.value() < 0.5f ? -53.0f : 53.0f}
+                                 : Vec3{r.range(-40.0f, 60.0f), -8, 0};
+        SceneObject* u = thing("Unit", r.value() < 0.5f ? "Knight" : "Player 2 unit", at, false);
+        if (under_holder) u->set_parent(holder, true);
+        units.push_back({u->ref(), Vec3{r.range(-1.0f, 1.0f), r.range(-0.3f, 0.1f), r.range(-1.0f, 1.0f)}});
+    };
+    for (int i = 0; i < 60; ++i) add(i % 10 == 0);
+    int taken = 0, stayed = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        for (Unit& u : units) {
+            SceneObject* o = u.ref.get();
+            if (!o) continue;
+            const float step = r.value() < 0.02f ? 8.0f : 0.05f;  // now and then a jump
+            if (r.value() < 0.7f) o->set_position(o->position() + u.heading * step);
+        }
+        if (frame % 50 == 25) holder->set_position(holder->position() + Vec3{r.range(-2.0f, 2.0f), 0, 0});
+        if (frame == 200) bounds->margin = 15;
+        if (frame % 40 == 0) add(false);
+        std::vector<bool> outside;
+        for (const Unit& u : units) outside.push_back(u.ref.exists() && outside_field({-52, 72, -35, 35, 0}, bounds->margin, 10, u.ref->position()));
+        std::vector<bool> alive;
+        for (const Unit& u : units) alive.push_back(u.ref.exists());
+        w.step(0.02f);
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (!alive[i]) continue;
+            ASSERT_EQ(units[i].ref.exists(), !outside[i]) << "unit " << i << " frame " << frame;
+            ++(outside[i] ? taken : stayed);
+        }
+    }
+    EXPECT_GT(taken, 20);
+    EXPECT_GT(stayed, 5000);
 }
 
 TEST(FieldBoundsAlone, WithoutAGroundNothingIsTakenOutAndOneLineSaysSo) {
