@@ -59,14 +59,18 @@ void FieldBounds::update() {
     const float low_y = field_.top - depth, min_x = field_.minX - margin, max_x = field_.maxX + margin;
     const float min_z = field_.minZ - margin, max_z = field_.maxZ + margin;
     double inside = std::numeric_limits<double>::infinity();
+    // The tag's kept list, read in place: units leave the field seldom, so those outside are
+    // gathered first and taken out after the pass.
+    std::vector<SceneObject*> outside;  // allocates only once one is outside
     for (const std::string& tag : unitTags) {
         const uint32_t id = w.tag_id(tag);
         looked_.ids.push_back(id);
         looked_.marks.push_back(w.travel_mark(id));
-        for (const ObjectRef& u : w.find_all_with_tag(tag)) {
+        outside.clear();
+        for (SceneObject* u : w.shown_with_tag(id)) {
             const Vec3 p = u->position();
             if (outside_field(field_, margin, depth, p)) {
-                take_out(*u, "a unit");
+                outside.push_back(u);
                 continue;
             }
             const double c = std::min({static_cast<double>(p.y) - low_y, static_cast<double>(p.x) - min_x,
@@ -74,6 +78,7 @@ void FieldBounds::update() {
                                        max_z - static_cast<double>(p.z)});
             inside = std::isnan(c) ? -std::numeric_limits<double>::infinity() : std::min(inside, c);
         }
+        for (SceneObject* u : outside) take_out(*u, "a unit");
     }
     looked_.inside = inside;
     looked_.valid = true;
