@@ -105,6 +105,18 @@ void SceneObject::add_child(SceneObject* child) {
     for (SceneObject* o = this; o; o = o->parent_) o->below_told_ = false;
 }
 
+Vec3 SceneObject::position() const {
+    if (!parent_) return local_position_;
+    know_pose();
+    return world_position_;
+}
+
+Quat SceneObject::rotation() const {
+    if (!parent_) return local_rotation_;
+    know_pose();
+    return world_rotation_;
+}
+
 Vec3 SceneObject::lossy_scale() const {
     if (!parent_) return local_scale_;
     know_pose();

@@ -53,17 +53,8 @@ public:
     void set_local_rotation(Quat q);
     void set_local_scale(Vec3 s);
 
-    // A root's pose is its own; below a parent it is worked out when first read after a move.
-    Vec3 position() const {
-        if (!parent_) return local_position_;
-        know_pose();
-        return world_position_;
-    }
-    Quat rotation() const {
-        if (!parent_) return local_rotation_;
-        know_pose();
-        return world_rotation_;
-    }
+    Vec3 position() const;
+    Quat rotation() const;
     Vec3 lossy_scale() const;
     void set_position(Vec3 world_position);
     void set_rotation(Quat world_rotation);
