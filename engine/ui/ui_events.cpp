@@ -17,7 +17,6 @@ struct DrawPlace {
     int screen_order = 0;
     uint64_t root_serial = 0;
     std::vector<size_t> path;
-    bool screen_off = false;  // under a switched-off screen: not on the screen at all
     bool operator<(const DrawPlace& o) const {
         if (screen_order != o.screen_order) return screen_order < o.screen_order;
         if (root_serial != o.root_serial) return root_serial < o.root_serial;
@@ -25,7 +24,9 @@ struct DrawPlace {
     }
 };
 
-DrawPlace place_of(SceneObject& o) {
+// The place of `o` without its screen's order and switch, and the screen (nullptr when its root
+// has none).
+DrawPlace place_of(SceneObject& o, const UiScreen*& screen) {
     DrawPlace p;
     SceneObject* at = &o;
     while (SceneObject* parent = at->parent()) {
@@ -34,29 +35,13 @@ DrawPlace place_of(SceneObject& o) {
         at = parent;
     }
     std::reverse(p.path.begin(), p.path.end());
-    auto* screen = at->get_component<UiScreen>();
-    p.screen_order = screen ? screen->order : 0;
+    screen = at->get_component<UiScreen>();
     p.root_serial = at->serial();
-    p.screen_off = screen && !screen->enabled();
     return p;
 }
 
-// The shown objects that can take the pointer (a widget laid out on the screen), in the drawing
-// order of interface_order(). Widgets without a layout are never hit, so they are left out.
-std::vector<SceneObject*> find_draw_order(const World& w) {
-    std::vector<std::pair<DrawPlace, SceneObject*>> found;
-    for (UiLayout* layout : w.find_all<UiLayout>()) {
-        SceneObject& o = layout->object();
-        if (!o.get_component<UiWidget>()) continue;
-        if (!found.empty() && found.back().second == &o) continue;  // two layouts on one object
-        DrawPlace place = place_of(o);
-        if (!place.screen_off) found.push_back({std::move(place), &o});
-    }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<SceneObject*> out;
-    out.reserve(found.size());
-    for (auto& f : found) out.push_back(f.second);
-    return out;
+std::pair<int, bool> screen_seen(const UiScreen* screen) {
+    return {screen ? screen->order : 0, screen && !screen->enabled()};
 }
 
 bool has_handler(const SceneObject& o) {
@@ -78,12 +63,47 @@ UiEvents::UiEvents(World& world) : world_(world) {
     world.service<Input>();
 }
 
+// The shown objects that can take the pointer (a widget laid out on the screen), in the drawing
+// order of interface_order(). Widgets without a layout are never hit, so they are left out.
 const std::vector<SceneObject*>& UiEvents::draw_order() const {
     const uint64_t frame = world_.time().frame, version = world_.structure_version();
-    if (order_kept_.frame != frame || order_kept_.version != version) {
-        order_ = find_draw_order(world_);
-        order_kept_ = {frame, version};
+    if (order_kept_.frame == frame && order_kept_.version == version) return order_;
+    order_kept_ = {frame, version};
+    bool changed = false;
+    if (placed_version_ != version) {
+        placed_version_ = version;
+        placed_.clear();
+        for (UiLayout* layout : world_.find_all<UiLayout>()) {
+            SceneObject& o = layout->object();
+            if (!o.get_component<UiWidget>()) continue;
+            if (!placed_.empty() && placed_.back().object == &o) continue;  // two layouts on one object
+            const UiScreen* screen = nullptr;
+            DrawPlace place = place_of(o, screen);
+            placed_.push_back({std::move(place.path), place.root_serial, screen, &o});
+        }
+        changed = true;
     }
+    // Screens' orders and switches are settings that may change without a structure change.
+    if (screens_seen_.size() != placed_.size()) {
+        screens_seen_.assign(placed_.size(), {});
+        changed = true;
+    }
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        const std::pair<int, bool> seen = screen_seen(placed_[i].screen);
+        if (seen != screens_seen_[i]) {
+            screens_seen_[i] = seen;
+            changed = true;
+        }
+    }
+    if (!changed) return order_;
+    std::vector<std::pair<DrawPlace, SceneObject*>> found;
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        if (screens_seen_[i].second) continue;  // under a switched-off screen: not on the screen at all
+        found.push_back({DrawPlace{screens_seen_[i].first, placed_[i].root_serial, placed_[i].path}, placed_[i].object});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    order_.clear();
+    for (auto& f : found) order_.push_back(f.second);
     return order_;
 }
 

@@ -13,7 +13,10 @@
 // Each frame, right after the input service took its events (begin_frame), the pointer's
 // primary button is processed in this order: enter/exit, press, release, click.
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/object_ref.h"
 #include "engine/core/world.h"
@@ -21,6 +24,8 @@
 namespace cs {
 
 // Behaviours (and other components) on a widget's object may inherit this to hear the pointer.
+class UiScreen;
+
 class PointerHandler {
 public:
     virtual ~PointerHandler() = default;
@@ -68,6 +73,17 @@ private:
     };
     mutable Kept order_kept_;
     mutable std::vector<SceneObject*> order_;
+    // The widgets' places, made again only after a structure change (the paths of child places
+    // change only with one); their screens' order and switch are read again each frame.
+    struct Placed {
+        std::vector<size_t> path;  // child places from the root down
+        uint64_t root_serial = 0;
+        const UiScreen* screen = nullptr;  // the root's, if it is one
+        SceneObject* object = nullptr;
+    };
+    mutable std::vector<Placed> placed_;
+    mutable uint64_t placed_version_ = UINT64_MAX;
+    mutable std::vector<std::pair<int, bool>> screens_seen_;  // each place's screen order and switch-off
 
     World& world_;
     ObjectRef hovered_, pressed_, selected_;

@@ -8,7 +8,7 @@ namespace cs {
 namespace {
 // How much further out than the next nearest enemy the list goes: the more room, the more frames
 // the answer holds while units walk, and the more enemies are looked at each frame.
-constexpr float kListMargin = 1.5f;
+constexpr float kListMargin = 1.0f;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
