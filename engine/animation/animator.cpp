@@ -1,5 +1,7 @@
 #include "engine/animation/animator.h"
 
+#include <cstdint>
+#include <cstring>
 #include <set>
 
 #include "engine/core/log.h"
@@ -7,9 +9,30 @@
 
 namespace cs {
 
+namespace {
+// Names compared in line, eight bytes at a time: flag and state names are short and are compared
+// several times a unit each frame.
+bool same_name(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+}  // namespace
+
 void Animator::set_flag(const std::string& flag, bool value) {
     for (auto& f : flags)
-        if (f.name == flag) {
+        if (same_name(f.name, flag)) {
             if (f.value != value) settled_ = false;
             f.value = value;
             return;
@@ -20,7 +43,7 @@ void Animator::set_flag(const std::string& flag, bool value) {
 
 bool Animator::get_flag(const std::string& flag) const {
     for (const auto& f : flags)
-        if (f.name == flag) return f.value;
+        if (same_name(f.name, flag)) return f.value;
     return false;
 }
 
@@ -32,12 +55,12 @@ float Animator::progress() const {
 
 const AnimatorState* Animator::find_state(const std::string& name) const {
     for (const auto& s : states)
-        if (s.name == name) return &s;
+        if (same_name(s.name, name)) return &s;
     return nullptr;
 }
 
 const AnimatorState* Animator::current_state_record() {
-    if (state_at_ < states.size() && states[state_at_].name == current) return &states[state_at_];
+    if (state_at_ < states.size() && same_name(states[state_at_].name, current)) return &states[state_at_];
     settled_ = false;  // the state was changed from outside
     const AnimatorState* s = find_state(current);
     state_at_ = s ? static_cast<size_t>(s - states.data()) : SIZE_MAX;

@@ -76,18 +76,26 @@ void SpatialGrid::finish() {
     if (!std::is_sorted(points_.begin(), points_.end(), by_order)) std::sort(points_.begin(), points_.end(), by_order);
     const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
     start_.assign(cells + 1, 0);
-    std::vector<uint32_t> cell_of(points_.size());
+    // A point's cell as cell_x / cell_z give it: a point lies at or past the origin, so its
+    // offset in cells is never negative and the floor is the truncation.
+    auto cell_of_point = [](double offset, int n) {
+        const double c = static_cast<double>(static_cast<int64_t>(offset));
+        return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(n - 1)));
+    };
+    cell_of_.resize(points_.size());
     for (size_t i = 0; i < points_.size(); ++i) {
-        size_t c = static_cast<size_t>(cell_z(points_[i].position.z)) * static_cast<size_t>(nx_) +
-                   static_cast<size_t>(cell_x(points_[i].position.x));
-        cell_of[i] = static_cast<uint32_t>(c);
+        const Vec3 p = points_[i].position;
+        const size_t c =
+            static_cast<size_t>(cell_of_point((static_cast<double>(p.z) - origin_z_) / cell_, nz_)) * static_cast<size_t>(nx_) +
+            static_cast<size_t>(cell_of_point((static_cast<double>(p.x) - origin_x_) / cell_, nx_));
+        cell_of_[i] = static_cast<uint32_t>(c);
         ++start_[c + 1];
     }
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-    std::vector<Point> sorted(points_.size());
-    for (size_t i = 0; i < points_.size(); ++i) sorted[fill[cell_of[i]]++] = points_[i];
-    points_.swap(sorted);
+    fill_.assign(start_.begin(), start_.end() - 1);
+    sorted_.resize(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) sorted_[fill_[cell_of_[i]]++] = points_[i];
+    points_.swap(sorted_);
 }
 
 uint32_t SpatialGrid::first_within(Vec3 at, float radius,

@@ -55,6 +55,8 @@ private:
     std::vector<Point> points_;    // grouped by cell once finished, search order within a cell
     std::vector<uint32_t> start_;  // first point of each cell; one more entry at the end
     std::vector<uint32_t> loose_;
+    std::vector<uint32_t> cell_of_, fill_;  // kept between builds: no allocation per build
+    std::vector<Point> sorted_;
     double origin_x_ = 0, origin_z_ = 0, cell_ = 1;
     int nx_ = 0, nz_ = 0;
 };
