@@ -1,6 +1,7 @@
 #include "game/versus/character_multiplayer.h"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include "engine/animation/animator.h"
@@ -81,7 +82,7 @@ bool CharacterMultiplayer::castle_in_range() const {
 void CharacterMultiplayer::update() {
     // The health bar always shows, face-on to the camera.
     if (SceneObject* h = health.get()) {
-        if (ObjectRef cam = world().main_camera()) h->look_at(object().position() * 2.0f - cam->position());
+        face_health_bar(*h);
         if (SceneObject* bar = healthbar.get())
             if (auto* slider = bar->get_component<UiSlider>()) slider->set_value(lives);
     }
@@ -95,6 +96,31 @@ void CharacterMultiplayer::update() {
     choose_castle();
     decide();
     if (lives < 1.0f) die();
+}
+
+// Faces the bar along the line from the camera through the unit. The turn depends only on that
+// point, the bar's place and its parent's turn; with those and the bar's own turn as they were
+// after the last time, it would come out the same and be set to what it is.
+void CharacterMultiplayer::face_health_bar(SceneObject& bar) {
+    World& w = world();
+    if (!camera_known_ || camera_at_ != w.structure_version() || camera_name_ != w.main_camera_name()) {
+        camera_ = w.main_camera();
+        camera_at_ = w.structure_version();
+        camera_name_ = w.main_camera_name();
+        camera_known_ = true;
+    }
+    const ObjectRef& cam = camera_;
+    if (!cam) return;
+    const Vec3 point = object().position() * 2.0f - cam->position();
+    auto facing_now = [&] {
+        const SceneObject* parent = bar.parent();
+        return BarFacing{point, bar.position(), parent ? parent->rotation() : Quat::identity(), bar.local_rotation()};
+    };
+    const BarFacing before = facing_now();
+    if (bar_faced_ && std::memcmp(&before, &bar_facing_, sizeof before) == 0) return;
+    bar.look_at(point);
+    bar_facing_ = facing_now();
+    bar_faced_ = true;
 }
 
 void CharacterMultiplayer::act() {

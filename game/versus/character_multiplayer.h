@@ -5,6 +5,7 @@
 // the castle; any other value (0 at spawn) does nothing. The Rpc/Cmd operations are plain local
 // methods through which the unit changes its own state, animation flag and move order.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,21 @@ private:
     bool melee_ = true;  // no bow: its blows clash
     SwordBlows blows_;
     TargetHold target_hold_;
+    // The health bar turned to the camera: what the turn was worked out from, and the bar's turn
+    // after it. While all of it stays bit for bit the same, turning it again changes nothing.
+    struct BarFacing {
+        Vec3 point, bar;
+        Quat parent_turn, bar_turn;
+    };
+    void face_health_bar(SceneObject& bar);
+    BarFacing bar_facing_;
+    bool bar_faced_ = false;
+    // The world's main camera as found last, with the structure version and camera name then
+    // (the answer of a look-up by name changes only with those).
+    ObjectRef camera_;
+    uint64_t camera_at_ = 0;
+    std::string camera_name_;
+    bool camera_known_ = false;
 };
 
 }  // namespace cs
