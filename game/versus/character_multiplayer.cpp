@@ -112,14 +112,13 @@ void CharacterMultiplayer::face_health_bar(SceneObject& bar) {
     const ObjectRef& cam = camera_;
     if (!cam) return;
     const Vec3 point = object().position() * 2.0f - cam->position();
-    auto facing_now = [&] {
-        const SceneObject* parent = bar.parent();
-        return BarFacing{point, bar.position(), parent ? parent->rotation() : Quat::identity(), bar.local_rotation()};
-    };
-    const BarFacing before = facing_now();
-    if (bar_faced_ && std::memcmp(&before, &bar_facing_, sizeof before) == 0) return;
+    const SceneObject* parent = bar.parent();
+    BarFacing now{point, bar.position(), parent ? parent->rotation() : Quat::identity(), bar.local_rotation()};
+    if (bar_faced_ && std::memcmp(&now, &bar_facing_, sizeof now) == 0) return;
     bar.look_at(point);
-    bar_facing_ = facing_now();
+    // Turning the bar moves neither its place nor its parent.
+    now.bar_turn = bar.local_rotation();
+    bar_facing_ = now;
     bar_faced_ = true;
 }
 
