@@ -1118,10 +1118,26 @@ void GlRenderer::draw_scene() {
 
     const Mat4 vp = l.projection * l.view;
     const bool shadows = shadow_fbos_[0] != 0;
+    // The first frame has no map from before, nor one after a scene change or a jump of the
+    // camera (the old map shows other casters, or another stretch of ground): its own casters are
+    // drawn first.
+    bool fresh = shadow_ready_ < 0 || world_.scene_name() != shadow_scene_;
+    if (!fresh) {
+        const Mat4& before = shadow_views_[static_cast<size_t>(shadow_ready_)];
+        for (int i = 12; i < 15; ++i) fresh = fresh || std::fabs(before.m[i] - shadow.m[i]) > kShadowJump;
+    }
+    shadow_scene_ = world_.scene_name();
+    const bool first_map = shadows && fresh;
+    // Otherwise this frame's casters go into the other map for the next frame's picture once the
+    // frame's picture and interface are drawn (after_gui), every other frame: the picture between
+    // samples a map one frame older. A walking unit moves about a shadow-map texel in two frames,
+    // and the casters are as many triangles as the picture's units: drawing them half as often
+    // saves a quarter of the crowd's triangles. On the frames between, no caster is sorted.
+    shadow_turn_ = !first_map && !shadow_turn_;
     MeshView view;
     view.view_projection = vp;
     view.screen_height = px.y;
-    view.shadows = shadows;
+    view.shadows = first_map || (shadows && shadow_turn_);
     view.shadow = shadow;
     view.sun_direction = l.sun_direction;
     view.shadow_texel = 2 * half / kShadowSize;
@@ -1136,16 +1152,6 @@ void GlRenderer::draw_scene() {
     gl_.glEnable(GL_DEPTH_TEST);
     gl_.glDepthFunc(GL_LEQUAL);
     gl_.glDisable(GL_BLEND);
-    // The first frame has no map from before, nor one after a scene change or a jump of the
-    // camera (the old map shows other casters, or another stretch of ground): its own casters are
-    // drawn first.
-    bool fresh = shadow_ready_ < 0 || world_.scene_name() != shadow_scene_;
-    if (!fresh) {
-        const Mat4& before = shadow_views_[static_cast<size_t>(shadow_ready_)];
-        for (int i = 12; i < 15; ++i) fresh = fresh || std::fabs(before.m[i] - shadow.m[i]) > kShadowJump;
-    }
-    shadow_scene_ = world_.scene_name();
-    const bool first_map = shadows && fresh;
     if (first_map) {
         shadow_ready_ = std::max(shadow_ready_, 0);
         draw_shadow_map(shadow_ready_, shadow);
@@ -1187,14 +1193,7 @@ void GlRenderer::draw_scene() {
         gl_.glDepthMask(GL_FALSE);
         draw_batches(mesh_frame_.blended, Pass::blended);
     }
-    // This frame's casters go into the other map for the next frame's picture once the frame's
-    // picture and interface are drawn (after_gui), every other frame: the picture between samples
-    // a map one frame older. A walking unit moves about a shadow-map texel in two frames, and
-    // the casters are as many triangles as the picture's units: drawing them half as often saves
-    // a quarter of the crowd's triangles.
-    shadow_turn_ = !shadow_turn_;
-    pending_shadow_ = shadows && !first_map && shadow_turn_;
-    if (first_map) shadow_turn_ = false;
+    pending_shadow_ = shadows && shadow_turn_;
     pending_shadow_view_ = shadow;
 
     // Camera-facing quads: bars write depth so units in front hide them; particles do not. Each
