@@ -1,6 +1,7 @@
 #include "game/shared/target_hold.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 namespace cs {
@@ -9,6 +10,10 @@ namespace {
 // How much further out than the next nearest enemy the list goes: the more room, the more frames
 // the answer holds while units walk, and the more enemies are looked at each frame.
 constexpr float kListMargin = 1.0f;
+// Where more enemies than this stand within the list's distance (a thick crowd, as at many
+// thousands of units), an answer is not kept long and listing does not pay: the next nearest
+// alone bounds the rest, as the list's distance.
+constexpr size_t kMostCrowded = 16;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 
@@ -52,6 +57,14 @@ SceneObject* TargetHold::search(const World& world, uint32_t tag, Vec3 me, float
     const float within = next + kListMargin;
     world.with_tag_within(tag, me, within, found);
     const std::vector<SceneObject*>& shown = world.shown_with_tag(tag);
+    if (found.size() > kMostCrowded) {
+        held_ = nearest->ref();
+        tag_ = tag;
+        from_ = me;
+        listed_within_ = next;
+        mark_ = world.travel_mark(tag);
+        return nearest;
+    }
     bool listed_nearest = false;
     for (uint32_t i : found) {
         if (shown[i] == nearest) {
