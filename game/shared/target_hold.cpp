@@ -26,8 +26,9 @@ bool TargetHold::holds(const World& world, uint32_t tag, Vec3 me, float reach, c
     const float held = distance(target->position(), me);
     if (!(held > reach)) return false;
     // An enemy that stood `then` away is now at least that far less how far the unit and it can
-    // have gone since (with room for the rounding of float distances). Unlisted ones stood further
-    // than the list's distance; with no bound to the list, every enemy at a finite distance is on it.
+    // have gone since (with room for the rounding of float distances). Unlisted ones stood at
+    // least the list's distance away; with no bound to the list, every enemy at a finite distance
+    // is on it.
     const double clear = std::max(static_cast<double>(held), static_cast<double>(reach));
     auto at_least = [&](float then) {
         const double t = static_cast<double>(then);

@@ -35,7 +35,7 @@ private:
     uint32_t held_order_ = 0;
     uint32_t tag_ = 0;
     Vec3 from_;           // where the unit stood then
-    float listed_within_ = 0;     // every enemy not listed was further than this from `from_`
+    float listed_within_ = 0;     // every other enemy not listed stood at least this far from `from_`
     std::vector<Listed> listed_;  // the others within that distance then, nearest first
     World::TagTravel mark_;
 };
