@@ -127,7 +127,12 @@ void SceneObject::note_moved(bool self, float travel) {
     pose_known_ = false;
     if (self) {
         world_->note_moved(tag_id_, travel);
-        move_unread_ = true;
+        // A move below a parent of a known length counts no jump: a move above it that comes
+        // before its place is read must still count one, so it is not taken as told already.
+        const bool counted = parent_ && travel < std::numeric_limits<float>::infinity();
+        move_unread_ = !counted;
+        if (counted)
+            for (SceneObject* p = parent_; p; p = p->parent_) p->below_told_ = false;
     }
     // Everything below, without recursion. Below an object already told and not read since,
     // everything is too; when nothing below was read since the last time, nothing is looked at.

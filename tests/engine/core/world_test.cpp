@@ -237,6 +237,14 @@ TEST_F(WorldTest, TagTravelBoundsHowFarMembersWent) {
          3},
         {"a turn alone", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_rotation(Quat::euler(0, 90, 0)); }, 1},
         {"moved with its parent", [](World&, SceneObject&, SceneObject&, SceneObject& h) { h.set_position({0, 0, 1}); }, none},
+        {"a member under a parent moved by itself: its distance in the world",
+         [](World&, SceneObject&, SceneObject&, SceneObject& h) { h.children().front()->set_position({0, 0, 3}); }, 3},
+        {"a member under a parent moved by itself, then with its parent before anything read it",
+         [](World&, SceneObject&, SceneObject&, SceneObject& h) {
+             h.children().front()->set_position({0, 0, 3});
+             h.set_position({0, 0, 1});
+         },
+         none},
         {"hidden", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_active(false); }, none},
         {"retagged", [](World&, SceneObject& a, SceneObject&, SceneObject&) { a.set_tag("Other"); }, none},
         {"a new member", [](World& w, SceneObject&, SceneObject&, SceneObject&) { w.create("c")->set_tag("Unit"); }, none},
