@@ -401,6 +401,7 @@ void World::remove_object(SceneObject& root) {
 void World::remove_one(SceneObject& o) {
     ++components_version_;
     ++population_version_;
+    ++removals_;
     for (auto& s : services_) s->object_removed(o);
     for (auto& c : o.components_) {
         if (c->enable_sent_) {
@@ -848,14 +849,17 @@ void World::run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip) {
                 if (Behaviour* b = c->behaviour_; b && !(b->skip_passes_ & skip)) list.items.push_back({o->ref(), b});
         }
         list.population = population_version_;
+        list.removals = removals_;
         list.dirty = false;
     }
     // Objects that come during the pass wait for the next frame (their behaviours start then);
-    // the list is not rebuilt while it is walked.
+    // the list is not rebuilt while it is walked. While no object was removed since the list was
+    // made, every behaviour on it is still on its object: the object is reached through it, not
+    // through the handle (at many units the handle's slot is one more memory read an item).
     const size_t count = list.items.size();
     for (size_t i = 0; i < count; ++i) {
         auto& [ref, b] = list.items[i];
-        SceneObject* o = ref.get();
+        SceneObject* o = list.removals == removals_ ? b->object_ : ref.get();
         if (!o || !o->shown() || !b->started_ || !b->enabled_ || (b->skip_passes_ & skip)) continue;
         (b->*hook)();
         if (b->skip_passes_ & skip) list.dirty = true;  // it does nothing in this pass

@@ -330,6 +330,7 @@ private:
     struct PassList {
         std::vector<std::pair<ObjectRef, Behaviour*>> items;
         uint64_t population = 0;
+        uint64_t removals = 0;  // removals_ when the list was made
         bool dirty = true;
     };
     void run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip);
@@ -392,6 +393,7 @@ private:
     };
     mutable std::unordered_map<std::string, FoundName> found_names_;
     uint64_t population_version_ = 1;  // bumped when an object or component comes or goes
+    uint64_t removals_ = 0;            // bumped when an object is removed (its components with it)
     PassList update_pass_, late_update_pass_, gui_pass_;
     uint64_t next_serial_ = 1;
     uint64_t components_version_ = 1;  // bumped by every change that may alter a find_all answer

@@ -47,9 +47,15 @@ void FieldBounds::update() {
     if (!haveField) return;
     for (Arrow* a : world().find_all<Arrow>())
         if (outside_field(field_, margin, depth, a->object().position())) take_out(a->object(), "an arrow");
-    for (const std::string& tag : unitTags)
-        for (const ObjectRef& u : world().find_all_with_tag(tag))
-            if (outside_field(field_, margin, depth, u->position())) take_out(*u, "a unit");
+    // The tag's kept list, read in place: units leave the field seldom, so those outside are
+    // gathered first and taken out after the pass.
+    std::vector<SceneObject*> outside;  // allocates only once one is outside
+    for (const std::string& tag : unitTags) {
+        outside.clear();
+        for (SceneObject* u : world().shown_with_tag(world().tag_id(tag)))
+            if (outside_field(field_, margin, depth, u->position())) outside.push_back(u);
+        for (SceneObject* u : outside) take_out(*u, "a unit");
+    }
 }
 
 void register_field_bounds_type() {
