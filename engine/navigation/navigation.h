@@ -20,6 +20,7 @@
 // the agent's angular speed. Code may move an agent's object (set_position): the agent is placed
 // again where the object now is.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,11 +165,15 @@ private:
     bool presses_on_arrived(const NavAgent& agent, const ::dtCrowdAgent& crowd_agent) const;
     // An agent the full crowd could not take walks straight at its destination meanwhile.
     void walk_outside_crowd(NavAgent& agent, float dt);
+    // Every change of a listed agent's place in the crowd goes through here, so that the service
+    // knows how many of its agents are outside the crowd.
+    void set_crowd_index(NavAgent& agent, int index);
 
     World& world_;
     std::unique_ptr<Impl> impl_;
     std::vector<NavAgent*> agents_;
     std::vector<NavAgent*> frame_agents_;  // this frame's copy of agents_, its storage kept
+    std::ptrdiff_t outside_ = 0;  // listed agents without a place in the crowd
     bool dirty_ = true;
     bool logged_no_surface_ = false;
 };

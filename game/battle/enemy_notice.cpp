@@ -18,10 +18,17 @@ std::string EnemyNotice::text_for(const std::string& type) const {
 }
 
 void EnemyNotice::update() {
-    for (const ObjectRef& enemy : world().find_all_with_tag("Enemy")) {
+    World& w = world();
+    const uint32_t tag = w.tag_id("Enemy");
+    if (w.tag_version(tag) == looked_tag_ && w.structure_version() == looked_structure_ && met.size() == looked_met_)
+        return;
+    looked_tag_ = w.tag_version(tag);
+    looked_structure_ = w.structure_version();
+    for (const ObjectRef& enemy : w.find_all_with_tag("Enemy")) {
         const std::string& type = enemy->name();
         if (met.insert(type).second) start_routine(show(text_for(type)));
     }
+    looked_met_ = met.size();
 }
 
 Routine EnemyNotice::show(std::string text) {

@@ -43,6 +43,10 @@ public:
 private:
     Routine show(std::string text);
     int shown_ = 0;  // notices started, so that only the latest hides its text
+    // The enemies as last looked at: while the tag's list, the objects' names and the kinds met
+    // stay the same, there is no new kind among them.
+    uint64_t looked_tag_ = 0, looked_structure_ = 0;
+    size_t looked_met_ = static_cast<size_t>(-1);
 };
 
 }  // namespace cs
