@@ -432,8 +432,8 @@ public:
             gl_.glDeleteBuffers(2, placed_buffers);
             gl_.glDeleteVertexArrays(1, &p.vao);
         }
-        GLuint buffers[] = {instance_vbo_, billboard_vbo_, ui_vbo_};
-        gl_.glDeleteBuffers(3, buffers);
+        GLuint buffers[] = {instance_vbo_, billboard_vbo_, billboard_ibo_, ui_vbo_};
+        gl_.glDeleteBuffers(4, buffers);
         GLuint arrays[] = {billboard_vao_, ui_vao_};
         gl_.glDeleteVertexArrays(2, arrays);
         GLuint textures[] = {atlas_, shadow_texs_[0], shadow_texs_[1]};
@@ -579,7 +579,11 @@ private:
     std::array<Placed, 2> placed_{};
     std::vector<float> placed_vertices_;
     std::vector<uint32_t> placed_indices_, placed_smooth_;
-    GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
+    GLuint instance_vbo_ = 0, billboard_vao_ = 0, billboard_vbo_ = 0, billboard_ibo_ = 0, ui_vao_ = 0, ui_vbo_ = 0;
+    // Camera-facing quads: four corners each, the two triangles' indices filled up to the most
+    // quads drawn so far.
+    std::vector<float> billboard_vertices_;
+    size_t billboard_quads_ = 0;
     // The mesh shading by faceting and lighting (2 * faceted + per pixel) and number of cone
     // lights, compiled on first use; 0 where it failed.
     std::array<std::array<GLuint, kMaxConeLights + 1>, 4> mesh_progs_{};
@@ -595,6 +599,7 @@ private:
     std::array<Mat4, 2> shadow_views_{};
     int shadow_ready_ = -1;  // the map holding the last frame's casters; -1 before the first
     bool pending_shadow_ = false;  // this frame's casters are still to be drawn
+    bool shadow_turn_ = false;     // this frame draws the casters into a map
     std::string shadow_scene_;     // the scene the maps were drawn in
     Mat4 pending_shadow_view_;
     void draw_shadow_map(int map, const Mat4& shadow);
@@ -819,6 +824,7 @@ bool GlRenderer::init(std::string& error) {
         gl_.glBindVertexArray(0);
     };
     quad_layout(billboard_vao_, billboard_vbo_, {3, 3, 4});
+    gl_.glGenBuffers(1, &billboard_ibo_);
     // The placed looks: no model matrix (attributes 2 to 5 read the identity, set when drawn).
     for (size_t k = 0; k < placed_.size(); ++k) {
         Placed& p = placed_[k];
@@ -1112,10 +1118,26 @@ void GlRenderer::draw_scene() {
 
     const Mat4 vp = l.projection * l.view;
     const bool shadows = shadow_fbos_[0] != 0;
+    // The first frame has no map from before, nor one after a scene change or a jump of the
+    // camera (the old map shows other casters, or another stretch of ground): its own casters are
+    // drawn first.
+    bool fresh = shadow_ready_ < 0 || world_.scene_name() != shadow_scene_;
+    if (!fresh) {
+        const Mat4& before = shadow_views_[static_cast<size_t>(shadow_ready_)];
+        for (int i = 12; i < 15; ++i) fresh = fresh || std::fabs(before.m[i] - shadow.m[i]) > kShadowJump;
+    }
+    shadow_scene_ = world_.scene_name();
+    const bool first_map = shadows && fresh;
+    // Otherwise this frame's casters go into the other map for the next frame's picture once the
+    // frame's picture and interface are drawn (after_gui), every other frame: the picture between
+    // samples a map one frame older. A walking unit moves about a shadow-map texel in two frames,
+    // and the casters are as many triangles as the picture's units: drawing them half as often
+    // saves a quarter of the crowd's triangles. On the frames between, no caster is sorted.
+    shadow_turn_ = !first_map && !shadow_turn_;
     MeshView view;
     view.view_projection = vp;
     view.screen_height = px.y;
-    view.shadows = shadows;
+    view.shadows = first_map || (shadows && shadow_turn_);
     view.shadow = shadow;
     view.sun_direction = l.sun_direction;
     view.shadow_texel = 2 * half / kShadowSize;
@@ -1130,16 +1152,6 @@ void GlRenderer::draw_scene() {
     gl_.glEnable(GL_DEPTH_TEST);
     gl_.glDepthFunc(GL_LEQUAL);
     gl_.glDisable(GL_BLEND);
-    // The first frame has no map from before, nor one after a scene change or a jump of the
-    // camera (the old map shows other casters, or another stretch of ground): its own casters are
-    // drawn first.
-    bool fresh = shadow_ready_ < 0 || world_.scene_name() != shadow_scene_;
-    if (!fresh) {
-        const Mat4& before = shadow_views_[static_cast<size_t>(shadow_ready_)];
-        for (int i = 12; i < 15; ++i) fresh = fresh || std::fabs(before.m[i] - shadow.m[i]) > kShadowJump;
-    }
-    shadow_scene_ = world_.scene_name();
-    const bool first_map = shadows && fresh;
     if (first_map) {
         shadow_ready_ = std::max(shadow_ready_, 0);
         draw_shadow_map(shadow_ready_, shadow);
@@ -1181,31 +1193,42 @@ void GlRenderer::draw_scene() {
         gl_.glDepthMask(GL_FALSE);
         draw_batches(mesh_frame_.blended, Pass::blended);
     }
-    // This frame's casters go into the other map for the next frame's picture once the frame's
-    // picture and interface are drawn (after_gui).
-    pending_shadow_ = shadows && !first_map;
+    pending_shadow_ = shadows && shadow_turn_;
     pending_shadow_view_ = shadow;
 
-    // Camera-facing quads: bars write depth so units in front hide them; particles do not.
-    std::vector<float> v;
+    // Camera-facing quads: bars write depth so units in front hide them; particles do not. Each
+    // quad is four corners and six indices (the rasteriser works out each corner once).
+    std::vector<float>& v = billboard_vertices_;
+    v.clear();
     for (const Billboard& b : l.billboards) {
         Vec3 r = l.camera_right * (b.size.x * 0.5f), u = l.camera_up * (b.size.y * 0.5f);
-        Vec3 c[4] = {b.center - r - u, b.center + r - u, b.center + r + u, b.center - r + u};
-        float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int idx : {0, 1, 2, 0, 2, 3})
-            v.insert(v.end(), {c[idx].x, c[idx].y, c[idx].z, uv[idx][0], uv[idx][1], b.round ? 1.0f : 0.0f,
-                               b.color.r, b.color.g, b.color.b, b.color.a});
+        const Vec3 c[4] = {b.center - r - u, b.center + r - u, b.center + r + u, b.center - r + u};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k)
+            v.insert(v.end(), {c[k].x, c[k].y, c[k].z, uv[k][0], uv[k][1], b.round ? 1.0f : 0.0f, b.color.r, b.color.g,
+                               b.color.b, b.color.a});
     }
-    if (!v.empty()) {
+    const size_t quads = v.size() / 40;
+    if (quads > 0) {
         gl_.glEnable(GL_BLEND);
         gl_.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         gl_.glDepthMask(GL_FALSE);
         gl_.glUseProgram(billboard_prog_);
         uniform(billboard_prog_, "u_view_proj", vp);
         gl_.glBindVertexArray(billboard_vao_);
+        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, billboard_ibo_);
+        if (quads > billboard_quads_) {
+            billboard_quads_ = std::max(quads, 2 * billboard_quads_);
+            std::vector<uint32_t> indices;
+            indices.reserve(6 * billboard_quads_);
+            for (uint32_t q = 0; q < billboard_quads_; ++q)
+                indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+            gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                             GL_STATIC_DRAW);
+        }
         gl_.glBindBuffer(GL_ARRAY_BUFFER, billboard_vbo_);
         gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-        gl_.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 10));
+        gl_.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(6 * quads), GL_UNSIGNED_INT, nullptr);
         gl_.glBindVertexArray(0);
     }
     gl_.glDepthMask(GL_TRUE);

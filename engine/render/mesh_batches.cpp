@@ -282,6 +282,11 @@ LookGeometry build_look(const std::vector<LookPart>& parts) {
     return g;
 }
 
+float look_tolerance(float height) {
+    if (!(height > 0)) return kFarLookTolerance;
+    return std::clamp(0.5f * kFineLookHeight / height, 0.5f, kFarLookTolerance);
+}
+
 void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out) {
     out.clear();
     const Frustum camera = Frustum::of(view.view_projection);
@@ -377,13 +382,17 @@ void build_mesh_frame(const DrawList& list, const MeshView& view, MeshFrame& out
         auto p = place(
             center, radius,
             [&](float depth) {
+                // The half-pixel rule scaled to the object's own outline tolerance.
+                const float scale = depth > radius ? 0.5f / look_tolerance(2 * radius * pixels / depth) : 1;
                 look = parts_at([&](const MeshDraw& d) {
-                    return depth > radius ? detail_level(round_radius(d.kind, mesh_bounds(d.model)) * pixels / depth) : 0;
+                    return depth > radius ? detail_level(scale * round_radius(d.kind, mesh_bounds(d.model)) * pixels / depth) : 0;
                 });
             },
             [&] {
+                // Likewise in shadow-map texels: a unit is a dozen or two of them tall.
+                const float scale = 0.5f / look_tolerance(2 * radius / view.shadow_texel);
                 shadow_look = parts_at([&](const MeshDraw& d) {
-                    return detail_level(round_radius(d.kind, mesh_bounds(d.model)) / view.shadow_texel);
+                    return detail_level(scale * round_radius(d.kind, mesh_bounds(d.model)) / view.shadow_texel);
                 });
             });
         // Out of room for another merged mesh: shape by shape.

@@ -60,6 +60,17 @@ bool may_face(Vec3 normal, Vec3 towards_sun, int bucket);
 std::vector<uint32_t> sun_facing(const std::vector<float>& positions, const std::vector<uint32_t>& indices, Vec3 towards_sun,
                                  int bucket);
 
+// How far (pixels) the outline of a merged object's round shapes may stray from the true curves,
+// by the object's height on the screen (pixels): half a pixel, as for single shapes, for objects
+// at least kFineLookHeight tall; for smaller ones the tolerance grows as they shrink, up to
+// kFarLookTolerance. A unit a few dozen pixels tall then draws its helmet or hat with a few
+// segments fewer: its silhouette moves by a pixel or two at most, where a shape is a handful of
+// pixels across, and the crowd in the far field costs a good deal fewer triangles. The shadow
+// map's casters follow the same rule in its texels.
+constexpr float kFineLookHeight = 96;
+constexpr float kFarLookTolerance = 2;
+float look_tolerance(float height);
+
 struct MeshBatch {
     int look = -1;  // the merged mesh (MeshFrame::looks) drawn; -1: the primitive kind at level
     MeshKind kind = MeshKind::box;

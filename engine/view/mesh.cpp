@@ -69,11 +69,17 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& p, int seg) {
             if (hi.r > 0)
                 b.tri(pos(lo, d1), pos(hi, d0), pos(hi, d1), nor(lo, d1), nor(hi, d0), nor(hi, d1));
         }
+    // A flat cap is a fan from one of its corners: two triangles fewer than a fan from its
+    // centre, and the same polygon.
     auto cap = [&](const ProfilePoint& q, float ny) {
         if (q.r <= 0) return;
-        for (int i = 0; i < seg; ++i) {
-            Vec3 d0 = ring_dir(i, seg), d1 = ring_dir(i + 1, seg);
-            Vec3 c{0, q.y, 0}, e0{d0.x * q.r, q.y, d0.z * q.r}, e1{d1.x * q.r, q.y, d1.z * q.r};
+        auto corner = [&](int i) {
+            const Vec3 d = ring_dir(i, seg);
+            return Vec3{d.x * q.r, q.y, d.z * q.r};
+        };
+        const Vec3 c = corner(0);
+        for (int i = 1; i + 1 < seg; ++i) {
+            const Vec3 e0 = corner(i), e1 = corner(i + 1);
             // Wound so that the cap's outer side is its front, as on every face.
             if (ny < 0) b.flat_tri(c, e0, e1, {0, ny, 0});
             else b.flat_tri(c, e1, e0, {0, ny, 0});

@@ -2,7 +2,8 @@
 // How much of a primitive mesh is worth drawing: its bounds, whether a view can see it, and how
 // round its round shapes need to be at the size they show. The renderer keeps each round shape
 // at a few roundness levels and draws the coarsest one whose outline stays within half a pixel
-// of the finest (or, for shadows, within half a shadow-map texel).
+// of the finest (or, for shadows, within half a shadow-map texel); a merged object small on the
+// screen is allowed a little more by the renderer.
 
 #include <array>
 

@@ -207,8 +207,39 @@ TEST_F(Batching, AnObjectsShapesAreOneInstanceOfItsMergedMeshInBothPasses) {
     build();
     const MeshBatch* far = batch_of(frame.opaque, {0, 0, 200});
     ASSERT_NE(far, nullptr);
-    ASSERT_GT(frame.looks.size(), 2u);
+    ASSERT_LT(static_cast<size_t>(far->look), frame.looks.size());
     EXPECT_GT(frame.looks[static_cast<size_t>(far->look)][3].level, parts[3].level);
+}
+
+TEST(LookTolerance, HalfAPixelForTallObjectsGrowingAsTheyShrinkToACap) {
+    struct Case {
+        float height, tolerance;
+    };
+    for (const Case& c : {Case{1000, 0.5f}, Case{kFineLookHeight, 0.5f}, Case{kFineLookHeight / 2, 1},
+                          Case{kFineLookHeight / 4, 2}, Case{5, kFarLookTolerance}, Case{0, kFarLookTolerance}}) {
+        EXPECT_FLOAT_EQ(look_tolerance(c.height), c.tolerance) << c.height;
+    }
+}
+
+TEST_F(Batching, AnObjectSmallOnTheScreenHasCoarserRoundShapesThanTheHalfPixelRule) {
+    // Figures with a wide round hat: one near (tall on the screen), one far (a few dozen pixels).
+    std::vector<Shape> hatted = figure();
+    hatted[3].size = {2, 0.5f, 2};
+    add_object({0, 0, 8}, hatted);
+    add_object({0, 0, 120}, hatted);
+    build();
+    const float pixels = view.view_projection.m[5] * 0.5f * view.screen_height;
+    auto hat_level = [&](Vec3 at) {
+        const MeshBatch* b = batch_of(frame.opaque, at);
+        EXPECT_NE(b, nullptr);
+        return b ? frame.looks[static_cast<size_t>(b->look)][3].level : -1;
+    };
+    // The hat's radius in world units, and what the half-pixel rule alone gives at each depth.
+    const float radius = round_radius(MeshKind::cylinder, mesh_bounds(list.meshes[3].model));
+    const int near_rule = detail_level(radius * pixels / 8), far_rule = detail_level(radius * pixels / 120);
+    EXPECT_EQ(hat_level({0, 0, 8}), near_rule);  // tall on the screen: the half-pixel rule
+    EXPECT_GT(hat_level({0, 0, 120}), far_rule);
+    EXPECT_LT(far_rule, kDetailLevels - 1);  // the case would show nothing otherwise
 }
 
 TEST_F(Batching, ObjectsWithSeeThroughFlatOrMirroredShapesAreDrawnShapeByShape) {
