@@ -136,7 +136,7 @@ void SceneObject::note_moved(bool self, float travel) {
     }
     // Everything below, without recursion. Below an object already told and not read since,
     // everything is too; when nothing below was read since the last time, nothing is looked at.
-    if (children_.empty() || below_told_) return;
+    if (below_told_ || children_.empty()) return;  // the flag first: it shares the hot cache line
     thread_local std::vector<SceneObject*> stack;  // kept: no allocation per call
     stack.assign(children_.begin(), children_.end());
     while (!stack.empty()) {

@@ -160,6 +160,33 @@ private:
         }
     }
 
+    // What nearly every per-frame look at an object reads (its place, whether it is shown, the
+    // flags of its kept pose) comes first and fills one cache line: at thousands of units each
+    // pass over them costs about a memory read an object.
+    World* world_;
+    SceneObject* parent_ = nullptr;
+    Vec3 local_position_;
+    Quat local_rotation_;
+    uint32_t tag_id_ = 0;  // the world's number for "Untagged"
+    // shown(), as of the world's shown_version().
+    mutable uint64_t shown_version_ = 0;
+    mutable bool shown_ = false;
+    mutable bool pose_known_ = false;
+    // The tag's grid was told this object moved and its position has not been read since; so is
+    // everything below it, and a move above it need not tell them again.
+    mutable bool move_unread_ = false;
+    // Everything below was told of a move and none of it was read since: a move tells nothing
+    // below. Cleared when a pose below is worked out or a child comes.
+    mutable bool below_told_ = false;
+    bool active_ = true;
+    bool is_template_ = false;
+    bool destroy_pending_ = false;
+    bool inert_ = false;  // being built: no hooks until World::activate_new
+
+    Vec3 local_scale_ = Vec3::one();
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
     // The world pose, kept. An object works it out from its parent's the first time it is asked
     // for after it or an object above it changed, so reading every pose of a frame costs one step
     // per object however deep the hierarchy. Whenever a pose is not known, none below it is.
@@ -171,42 +198,19 @@ private:
                     x * inner.z.x + y * inner.z.y + z * inner.z.z, apply(inner.t)};
         }
     };
-    mutable Affine to_world_, from_world_;
     mutable Vec3 world_position_;
     mutable Quat world_rotation_;
     mutable Vec3 world_scale_ = Vec3::one();
-    mutable bool pose_known_ = false;
-    // The tag's grid was told this object moved and its position has not been read since; so is
-    // everything below it, and a move above it need not tell them again.
-    mutable bool move_unread_ = false;
-    // Everything below was told of a move and none of it was read since: a move tells nothing
-    // below. Cleared when a pose below is worked out or a child comes.
-    mutable bool below_told_ = false;
-    // shown(), as of the world's shown_version().
-    mutable uint64_t shown_version_ = 0;
-    mutable bool shown_ = false;
+    mutable Affine to_world_, from_world_;
 
-    World* world_;
     uint32_t index_;
     uint32_t generation_;
     uint64_t serial_;
     std::string name_;
     std::string tag_ = "Untagged";
-    uint32_t tag_id_ = 0;  // the world's number for "Untagged"
     size_t order_index_ = 0;  // where the world's creation-order list holds it
-    bool active_ = true;
-    bool is_template_ = false;
-    bool destroy_pending_ = false;
     bool awake_done_ = false;
     bool keep_across_loads_ = false;
-    bool inert_ = false;  // being built: no hooks until World::activate_new
-
-    Vec3 local_position_;
-    Quat local_rotation_;
-    Vec3 local_scale_ = Vec3::one();
-    SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace cs

@@ -184,6 +184,8 @@ void World::on_tag_changed(SceneObject& object, uint32_t old_tag) {
 void World::on_component_added(Component& c) {
     ++components_version_;
     ++population_version_;
+    // An object no pass list has looked at yet is new to them all.
+    if (c.object().order_index_ < pass_seen_) ++reshapes_;
     kinds_add(c);
     SceneObject& o = c.object();
     if (o.inert_ || o.is_template_ || !o.awake_done_) return;
@@ -336,6 +338,7 @@ void World::discard_inert(SceneObject& root) { remove_object(root); }
 void World::mark_template(SceneObject& root) {
     ++components_version_;
     ++population_version_;
+    ++reshapes_;
     std::vector<SceneObject*> stack{&root};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -401,6 +404,8 @@ void World::remove_object(SceneObject& root) {
 void World::remove_one(SceneObject& o) {
     ++components_version_;
     ++population_version_;
+    ++removals_;
+    ++reshapes_;
     for (auto& s : services_) s->object_removed(o);
     for (auto& c : o.components_) {
         if (c->enable_sent_) {
@@ -845,23 +850,42 @@ void World::step(float real_delta) {
     stepping_ = false;
 }
 
-void World::run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip) {
-    if (list.dirty || list.population != population_version_) {
+void World::refresh_pass(PassList& list, unsigned skip) {
+    auto add_object = [&](SceneObject* o) {
+        if (!o || o->is_template_) return;
+        for (auto& c : o->components_)
+            if (Behaviour* b = c->behaviour_; b && !(b->skip_passes_ & skip)) list.items.push_back({o->ref(), b, o});
+    };
+    if (!list.made || list.reshapes != reshapes_ || list.order_size > order_.size()) {
         list.items.clear();
-        for (SceneObject* o : order_) {
-            if (!o || o->is_template_) continue;
-            for (auto& c : o->components_)
-                if (Behaviour* b = c->behaviour_; b && !(b->skip_passes_ & skip)) list.items.push_back({o->ref(), b});
-        }
-        list.population = population_version_;
-        list.dirty = false;
+        for (SceneObject* o : order_) add_object(o);
+    } else {
+        // Nothing it had looked at changed but the behaviours' own flags, which only ever drop
+        // a behaviour from a pass; what was made since comes last in creation order. The same
+        // list as made anew, without a walk over every object (many thousands at a time).
+        if (list.dirty)
+            std::erase_if(list.items, [skip](const PassList::Item& item) { return item.behaviour->skip_passes_ & skip; });
+        for (size_t i = list.order_size; i < order_.size(); ++i) add_object(order_[i]);
     }
+    list.made = true;
+    list.population = population_version_;
+    list.removals = removals_;
+    list.reshapes = reshapes_;
+    list.order_size = order_.size();
+    pass_seen_ = std::max(pass_seen_, order_.size());
+    list.dirty = false;
+}
+
+void World::run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip) {
+    if (list.dirty || list.population != population_version_) refresh_pass(list, skip);
     // Objects that come during the pass wait for the next frame (their behaviours start then);
-    // the list is not rebuilt while it is walked.
+    // the list is not rebuilt while it is walked. While no object was removed since the list was
+    // brought up to date, every object on it is still there and its handle need not be looked up
+    // (at many units the handle's slot is one more memory read an item).
     const size_t count = list.items.size();
     for (size_t i = 0; i < count; ++i) {
-        auto& [ref, b] = list.items[i];
-        SceneObject* o = ref.get();
+        auto& [ref, b, kept] = list.items[i];
+        SceneObject* o = list.removals == removals_ ? kept : ref.get();
         if (!o || !o->shown() || !b->started_ || !b->enabled_ || (b->skip_passes_ & skip)) continue;
         (b->*hook)();
         if (b->skip_passes_ & skip) list.dirty = true;  // it does nothing in this pass

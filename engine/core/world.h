@@ -336,11 +336,23 @@ private:
 
     // The behaviours one per-frame pass visits, in object creation order, then component order.
     struct PassList {
-        std::vector<std::pair<ObjectRef, Behaviour*>> items;
+        struct Item {
+            ObjectRef ref;
+            Behaviour* behaviour;
+            SceneObject* object;  // good while no object was removed since the list was made
+        };
+        std::vector<Item> items;
         uint64_t population = 0;
+        uint64_t removals = 0;   // removals_ when the list was last brought up to date
+        uint64_t reshapes = 0;   // reshapes_ then
+        size_t order_size = 0;   // how many of `order_` it had looked at then
+        bool made = false;
         bool dirty = true;
     };
     void run_pass(PassList& list, void (Behaviour::*hook)(), unsigned skip);
+    // Brings the list up to date: made anew after a change to objects it had looked at; else the
+    // behaviours that left the pass are dropped and those of objects made since are added.
+    void refresh_pass(PassList& list, unsigned skip);
 
     struct Slot {
         std::unique_ptr<SceneObject> object;
@@ -400,6 +412,12 @@ private:
     };
     mutable std::unordered_map<std::string, FoundName> found_names_;
     uint64_t population_version_ = 1;  // bumped when an object or component comes or goes
+    uint64_t removals_ = 0;            // bumped when an object is removed (its components with it)
+    // Bumped by every change to the objects already in `order_` that the pass lists depend on:
+    // one removed, made a template, or given a component after it was built. Objects that are
+    // made (with their components) only add to the end.
+    uint64_t reshapes_ = 0;
+    size_t pass_seen_ = 0;  // the most of `order_` any pass list has looked at
     PassList update_pass_, late_update_pass_, gui_pass_;
     uint64_t next_serial_ = 1;
     uint64_t components_version_ = 1;  // bumped by every change that may alter a find_all answer

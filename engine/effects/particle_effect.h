@@ -19,6 +19,18 @@ namespace cs {
 
 class ParticleEffect : public Component, public SceneDrawable {
 public:
+    // ---- run-time state (dumped) ----
+    // First, with the emission state after it: what advance() reads and writes every frame then
+    // shares the component's cache line (thousands of effects are advanced a frame).
+    bool playing = false;
+    float elapsed = 0;  // seconds since play()
+    int emitted = 0;    // particles emitted since play()
+
+private:
+    float emit_carry_ = 0;
+    float emit_end_ = 0;  // elapsed time at which emission stopped (one-shot)
+
+public:
     // ---- settings ----
     bool auto_play = true;
     bool loop = true;
@@ -29,11 +41,6 @@ public:
     Color color = Color::white();
     float size = 1;
     std::string sprite;  // particle image; empty for the renderer's default
-
-    // ---- run-time state (dumped) ----
-    bool playing = false;
-    float elapsed = 0;  // seconds since play()
-    int emitted = 0;    // particles emitted since play()
 
     void play();
     void stop();
@@ -47,10 +54,6 @@ public:
     std::string validate() const override;
     // The live particles, each on a path of its own that stays the same from frame to frame.
     void describe(SceneItems& out) const override;
-
-private:
-    float emit_carry_ = 0;
-    float emit_end_ = 0;  // elapsed time at which emission stopped (one-shot)
 };
 
 // Advances every active particle effect once a frame in game time.

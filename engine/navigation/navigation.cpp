@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -468,14 +469,14 @@ void Navigation::scene_loaded() {
         return;
     }
     // A scene without walkable ground (a menu) keeps no mesh of the scene before.
-    for (NavAgent* a : agents_) a->crowd_index_ = -1;
+    for (NavAgent* a : agents_) set_crowd_index(*a, -1);
     impl_->clear();
     dirty_ = false;
 }
 
 bool Navigation::build() {
     dirty_ = false;
-    for (NavAgent* a : agents_) a->crowd_index_ = -1;
+    for (NavAgent* a : agents_) set_crowd_index(*a, -1);
     impl_->clear();
     Settings s = read_settings(world_.scene_settings());
 
@@ -657,7 +658,7 @@ bool Navigation::remake_crowd(int capacity) {
     impl_->capacity = capacity;
     // Everyone joins the new crowd where they stand and asks for their destination again.
     for (NavAgent* a : agents_) {
-        a->crowd_index_ = -1;
+        set_crowd_index(*a, -1);
         a->requesting_ = false;
         a->request_dirty_ = a->has_destination_;
         for (float& v : a->sent_) v = -1;
@@ -671,6 +672,7 @@ void Navigation::add_agent(NavAgent& agent) {
     agents_.push_back(&agent);
     agent.nav_ = this;
     agent.crowd_index_ = -1;
+    ++outside_;
     agent.requesting_ = false;
     agent.request_dirty_ = agent.has_destination_;
     agent.velocity_ = {};
@@ -682,7 +684,8 @@ void Navigation::remove_agent(NavAgent& agent) {
     auto it = std::find(agents_.begin(), agents_.end(), &agent);
     if (it == agents_.end()) return;
     if (agent.crowd_index_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(agent.crowd_index_);
-    agent.crowd_index_ = -1;
+    set_crowd_index(agent, -1);
+    --outside_;  // it leaves the list
     agent.velocity_ = {};
     agent.nav_ = nullptr;
     agents_.erase(it);
@@ -691,7 +694,7 @@ void Navigation::remove_agent(NavAgent& agent) {
 void Navigation::place(NavAgent& agent, Vec3 position) {
     if (!impl_->crowd) return;
     if (agent.crowd_index_ >= 0) impl_->crowd->removeAgent(agent.crowd_index_);
-    agent.crowd_index_ = -1;
+    set_crowd_index(agent, -1);
     dtPolyRef ref;
     float p[3];
     if (!impl_->nearest(position, ref, p)) {
@@ -713,7 +716,7 @@ void Navigation::place(NavAgent& agent, Vec3 position) {
     }
     agent.large_ = impl_->large;
     agent.avoiding_ = true;
-    agent.crowd_index_ = idx;
+    set_crowd_index(agent, idx);
     agent.requesting_ = false;
     agent.request_dirty_ = agent.has_destination_;
     agent.velocity_ = {};
@@ -851,8 +854,14 @@ void Navigation::frame_update(float dt) {
     // Copy: placing an agent never changes the list, but keep the loop safe anyway.
     frame_agents_.assign(agents_.begin(), agents_.end());
     const std::vector<NavAgent*>& list = frame_agents_;
-    for (NavAgent* a : list)
-        if (a->crowd_index_ < 0) place(*a, a->object().position());
+#ifndef NDEBUG
+    assert(outside_ == std::count_if(list.begin(), list.end(), [](const NavAgent* a) { return a->crowd_index_ < 0; }));
+#endif
+    // Only when some agent is outside the crowd: at many agents a pass over them all is a memory
+    // read an agent.
+    if (outside_ > 0)
+        for (NavAgent* a : list)
+            if (a->crowd_index_ < 0) place(*a, a->object().position());
     // The large-crowd steering starts once the crowd is large enough and stays on for the scene.
     const CrowdTuning& t = impl_->tuning;
     if (t.from_agents > 0 && static_cast<int>(agents_.size()) >= t.from_agents) impl_->large = true;
@@ -875,8 +884,14 @@ void Navigation::frame_update(float dt) {
         impl_->crowd->update(step, nullptr);
         for (NavAgent* a : list) follow(*a, step);
     }
-    for (NavAgent* a : list)
-        if (a->crowd_index_ < 0 && a->crowd_full_) walk_outside_crowd(*a, dt);
+    if (outside_ > 0)
+        for (NavAgent* a : list)
+            if (a->crowd_index_ < 0 && a->crowd_full_) walk_outside_crowd(*a, dt);
+}
+
+void Navigation::set_crowd_index(NavAgent& a, int index) {
+    if (a.nav_ == this) outside_ += (index < 0 ? 1 : 0) - (a.crowd_index_ < 0 ? 1 : 0);
+    a.crowd_index_ = index;
 }
 
 // Between the crowd's moves: a walking agent goes on along its velocity on the ground plane, its

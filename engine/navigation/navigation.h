@@ -20,6 +20,7 @@
 // the agent's angular speed. Code may move an agent's object (set_position): the agent is placed
 // again where the object now is.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,10 +56,26 @@ public:
 };
 
 class NavAgent : public Component {
+private:
+    friend class Navigation;
+    // First, beside the component's own fields: what the agent's every frame reads, walking on
+    // between the crowd's moves (thousands of agents a frame: the fewer cache lines, the faster).
+    int crowd_index_ = -1;
+    bool has_destination_ = false;
+    bool stopped_ = false;
+    bool arrived_ = false;
+    bool heading_known_ = false;
+    Vec3 last_written_;
+    Vec3 velocity_;
+    // The heading along a ground-plane velocity, kept for the velocity it was made for: between
+    // the crowd's moves an agent walks on with the same velocity.
+    Vec3 heading_velocity_;
+    Quat heading_;
+
 public:
+    float angular_speed = 120;  // degrees per second
     float speed = 3.5f;
     float acceleration = 8;
-    float angular_speed = 120;  // degrees per second
     float stopping_distance = 0;
     float radius = 0.5f;
     float height = 2;
@@ -85,36 +102,25 @@ public:
     std::string validate() const override;
 
 private:
-    friend class Navigation;
-    Vec3 destination_;
-    bool has_destination_ = false;
-    bool destination_snapped_ = false;
-    bool stopped_ = false;
-    bool arrived_ = false;
-    float arrived_reach_ = 0;  // how far out it arrived when it stood against others
-    bool request_dirty_ = false;
-    bool requesting_ = false;
-    Vec3 requested_;
-    Vec3 velocity_;
-    float remaining_ = 0;
-    int crowd_index_ = -1;
-    Vec3 last_written_;
-    bool logged_off_mesh_ = false;
-    bool large_ = false;    // given the large-crowd steering
+    Quat heading_along(Vec3 flat);
+    // Next, what setting the destination reads (units set it every frame).
+    Navigation* nav_ = nullptr;  // the service it is registered with, while it is
     // The last destination asked for and where it snapped to on the mesh of that generation.
     uint64_t snap_generation_ = 0;
     Vec3 snap_target_, snap_result_;
+    Vec3 destination_;
+    Vec3 requested_;
     bool snap_on_mesh_ = false;
+    bool destination_snapped_ = false;
+    bool request_dirty_ = false;
+    bool requesting_ = false;
+    float arrived_reach_ = 0;  // how far out it arrived when it stood against others
+    float remaining_ = 0;
+    bool logged_off_mesh_ = false;
+    bool large_ = false;    // given the large-crowd steering
     bool avoiding_ = true;  // searching for a velocity around its neighbours
     bool crowd_full_ = false;  // on the mesh, but the crowd had no place for it
     float sent_[6] = {-1, -1, -1, -1, -1, -1};  // parameters last given to the crowd
-    Navigation* nav_ = nullptr;  // the service it is registered with, while it is
-    // The heading along a ground-plane velocity, kept for the velocity it was made for: between
-    // the crowd's moves an agent walks on with the same velocity.
-    Quat heading_along(Vec3 flat);
-    Vec3 heading_velocity_;
-    Quat heading_;
-    bool heading_known_ = false;
 };
 
 // Checks the "navigation" section of a scene's settings (cell_size, cell_height, agent_radius,
@@ -164,11 +170,15 @@ private:
     bool presses_on_arrived(const NavAgent& agent, const ::dtCrowdAgent& crowd_agent) const;
     // An agent the full crowd could not take walks straight at its destination meanwhile.
     void walk_outside_crowd(NavAgent& agent, float dt);
+    // Every change of a listed agent's place in the crowd goes through here, so that the service
+    // knows how many of its agents are outside the crowd.
+    void set_crowd_index(NavAgent& agent, int index);
 
     World& world_;
     std::unique_ptr<Impl> impl_;
     std::vector<NavAgent*> agents_;
     std::vector<NavAgent*> frame_agents_;  // this frame's copy of agents_, its storage kept
+    std::ptrdiff_t outside_ = 0;  // listed agents without a place in the crowd
     bool dirty_ = true;
     bool logged_no_surface_ = false;
 };

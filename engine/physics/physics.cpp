@@ -71,6 +71,7 @@ void PhysicsBody::set_velocity(Vec3 v) {
     if (body_) {
         body_->setLinearVelocity(bt(v));
         body_->activate(true);
+        if (body_->isStaticOrKinematicObject()) world().service<Physics>().note_solid_woken();
     }
 }
 
@@ -151,6 +152,7 @@ struct Physics::Impl {
     std::vector<Entry*> with_triggers;
     std::vector<ObjectRef> changed;
     bool aabbs_stale = true;
+    bool solid_woken = false;  // some solid that follows its object may be awake
     uint64_t scales_seen = ~uint64_t{0};  // the world's scale version at the last look  // a pose changed since the bounding boxes were last brought up to date
 
     Impl() {
@@ -405,6 +407,8 @@ Physics::~Physics() = default;
 
 void Physics::mark_changed(SceneObject& object) { impl_->changed.push_back(object.ref()); }
 
+void Physics::note_solid_woken() { impl_->solid_woken = true; }
+
 void Physics::object_removed(SceneObject& object) {
     auto it = impl_->entries.find(&object);
     if (it == impl_->entries.end()) return;
@@ -421,9 +425,19 @@ void Physics::fixed_step(float dt) {
     impl_->apply_changes(world_.scale_version());
     // Without dynamic bodies and triggers nothing can meet the solids in this step: they are
     // brought to their objects' poses when something asks (a ray, or a step that has some).
-    if (!impl_->movers.empty() || !impl_->with_triggers.empty()) impl_->read_poses(false);
-    // One simulation step of exactly dt, so a force acts for exactly one step.
-    impl_->dynamics.stepSimulation(dt, 0, dt);
+    const bool meeting = !impl_->movers.empty() || !impl_->with_triggers.empty();
+    if (meeting) impl_->read_poses(false);
+    if (meeting || impl_->solid_woken) {
+        // One simulation step of exactly dt, so a force acts for exactly one step.
+        impl_->dynamics.stepSimulation(dt, 0, dt);
+    } else {
+        // Every body is a solid that sleeps (the simulation puts those without mass to sleep as
+        // they come) and no two of them can pair, so a step would simulate nothing: it would
+        // still walk every body several times over, which at thousands of units is most of its
+        // cost. Only the broadphase's upkeep of its trees is done, as the step would do it, so
+        // that later rays and pairs search the same trees in the same order.
+        impl_->broadphase.calculateOverlappingPairs(&impl_->dispatcher);
+    }
     // The step moved dynamic bodies only; without any, the boxes it began with still hold.
     if (impl_->write_poses()) impl_->dynamics.updateAabbs();
     impl_->aabbs_stale = false;

@@ -146,6 +146,9 @@ public:
 
     // Called by the components: the object's physics presence must be rebuilt.
     void mark_changed(SceneObject& object);
+    // Called by the components: a solid that follows its object was given a velocity, which wakes
+    // it in the simulation; from then on every step is simulated in full.
+    void note_solid_woken();
 
     struct Impl;
 

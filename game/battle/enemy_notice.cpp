@@ -18,23 +18,17 @@ std::string EnemyNotice::text_for(const std::string& type) const {
 }
 
 void EnemyNotice::update() {
-    // The kinds on the field change only when the shown enemies or an object's name do; while
-    // neither did and no kind left the list, every kind on the field is met already.
     World& w = world();
-    if (!enemy_tag_known_) {
-        enemy_tag_ = w.tag_id("Enemy");
-        enemy_tag_known_ = true;
-    }
-    Looked now{w.tag_version(enemy_tag_), w.structure_version(), met.size()};
-    if (looked_ && now == *looked_) return;
-    // A copy: a notice shown on the way changes what is shown.
+    const uint32_t tag = w.tag_id("Enemy");
+    if (w.tag_version(tag) == looked_tag_ && w.structure_version() == looked_structure_ && met.size() == looked_met_)
+        return;
+    looked_tag_ = w.tag_version(tag);
+    looked_structure_ = w.structure_version();
     for (const ObjectRef& enemy : w.find_all_with_tag("Enemy")) {
         const std::string& type = enemy->name();
         if (met.insert(type).second) start_routine(show(text_for(type)));
     }
-    // What the look itself changed is looked at again next frame.
-    now.met = met.size();
-    looked_ = now;
+    looked_met_ = met.size();
 }
 
 Routine EnemyNotice::show(std::string text) {

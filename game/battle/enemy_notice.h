@@ -3,8 +3,6 @@
 // enemy: Orc archer - shoots from afar"). Kinds are told apart by their units' object names (the
 // template's); the kinds already met are kept for the whole run, across battles.
 
-#include <cstdint>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,16 +43,10 @@ public:
 private:
     Routine show(std::string text);
     int shown_ = 0;  // notices started, so that only the latest hides its text
-    // What the last look over the field saw: the enemies' and the objects' versions and how many
-    // kinds were met after it.
-    struct Looked {
-        uint64_t enemies = 0, structure = 0;
-        size_t met = 0;
-        bool operator==(const Looked&) const = default;
-    };
-    std::optional<Looked> looked_;
-    uint32_t enemy_tag_ = 0;
-    bool enemy_tag_known_ = false;
+    // The enemies as last looked at: while the tag's list, the objects' names and the kinds met
+    // stay the same, there is no new kind among them.
+    uint64_t looked_tag_ = 0, looked_structure_ = 0;
+    size_t looked_met_ = static_cast<size_t>(-1);
 };
 
 }  // namespace cs

@@ -82,6 +82,51 @@ TEST_F(WorldTest, SpawnedDuringFrameStartsNextFrame) {
     EXPECT_EQ(hooks_of("child"), (std::vector<std::string>{"awake", "enable", "start", "update", "late"}));
 }
 
+// The per-frame passes keep creation order, then component order, however objects and
+// components came: spawned copies, objects made by code, a component given to an object that
+// had been running, a behaviour that leaves a pass, a removed object.
+TEST_F(WorldTest, UpdatesRunInCreationThenComponentOrderAsObjectsComeAndGo) {
+    struct Quiet : Behaviour {};  // leaves the update pass on its first call
+    auto updates = [&] {
+        std::vector<std::string> out;
+        for (auto& t : trace())
+            if (t.size() > 7 && t.compare(t.size() - 7, 7, ":update") == 0) out.push_back(t.substr(0, t.size() - 7));
+        trace().clear();
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    SceneObject* proto = world.create_template("Unit");
+    proto->add_component<Recorder>("copy");
+    SceneObject* a = world.create("a");
+    a->add_component<Recorder>("a");
+    a->add_component<Quiet>();
+    recorder("b");
+    world.step(0.1f);
+    EXPECT_EQ(updates(), (Names{"a", "b"}));
+
+    recorder("c")->object().add_component<Quiet>();
+    world.step(0.1f);
+    EXPECT_EQ(updates(), (Names{"a", "b", "c"}));
+    world.step(0.1f);  // the quiet one on "c" left the pass
+    EXPECT_EQ(updates(), (Names{"a", "b", "c"}));
+
+    a->add_component<Recorder>("a2");  // at its object's place, not last
+    world.step(0.1f);
+    EXPECT_EQ(updates(), (Names{"a", "a2", "b", "c"}));
+
+    world.spawn(*proto, {}, Quat::identity());
+    recorder("d")->object().add_component<Recorder>("d2");
+    world.step(0.1f);
+    EXPECT_EQ(updates(), (Names{"a", "a2", "b", "c", "copy", "d", "d2"}));
+
+    world.destroy(world.find("b"));
+    world.step(0.1f);
+    EXPECT_EQ(updates(), (Names{"a", "a2", "b", "c", "copy", "d", "d2"})) << "gone at the end of the frame";
+    recorder("e");
+    world.step(0.1f);
+    EXPECT_EQ(updates(), (Names{"a", "a2", "c", "copy", "d", "d2", "e"}));
+}
+
 TEST_F(WorldTest, DisabledBehaviourStartsTheFrameAfterItIsEnabled) {
     auto* r = recorder("r");
     r->set_enabled(false);
