@@ -145,13 +145,21 @@ uint32_t SpatialGrid::first_within(Vec3 at, float radius,
 }
 
 void SpatialGrid::all_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of,
-                             std::vector<uint32_t>& out) const {
+                             std::vector<uint32_t>& out, size_t most) const {
+    const size_t before = out.size();
+    auto full = [&] { return out.size() - before > most; };
     for (uint32_t o : loose_)
-        if (distance(position_of(o), at) <= radius) out.push_back(o);
+        if (distance(position_of(o), at) <= radius) {
+            out.push_back(o);
+            if (full()) return;
+        }
     if (nx_ == 0 || !(radius >= 0)) return;
     if (!placeable(at)) {
         for (const Point& p : points_)
-            if (distance(p.position, at) <= radius) out.push_back(p.order);
+            if (distance(p.position, at) <= radius) {
+                out.push_back(p.order);
+                if (full()) return;
+            }
         return;
     }
     const double reach = static_cast<double>(radius) * (1 + kRelSlack) + kAbsSlack;
@@ -172,7 +180,10 @@ void SpatialGrid::all_within(Vec3 at, float radius, const std::function<Vec3(uin
                 const Point& p = points_[i];
                 const float dx = p.position.x - at.x, dz = p.position.z - at.z;
                 if (dx * dx + dz * dz > coarse) continue;
-                if (distance(p.position, at) <= radius) out.push_back(p.order);
+                if (distance(p.position, at) <= radius) {
+                    out.push_back(p.order);
+                    if (full()) return;
+                }
             }
         }
     }

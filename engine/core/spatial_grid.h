@@ -10,6 +10,7 @@
 // Points with no place on a grid (not finite, or very far out) and points whose place may change
 // without the grid knowing (the caller's "loose" points) are looked at on every question.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -33,9 +34,10 @@ public:
     // The smallest order number of a point within `radius` (distance <= radius), or kNone.
     uint32_t first_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of) const;
     // Appends to `out` the order numbers of every point within `radius` (distance <= radius), in
-    // no particular order.
+    // no particular order. With `most`, it stops once it has appended more than `most`: the caller
+    // then only learns that there are more.
     void all_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of,
-                    std::vector<uint32_t>& out) const;
+                    std::vector<uint32_t>& out, size_t most = SIZE_MAX) const;
     // The order number of the nearest point (the smallest one among equal distances), or kNone
     // when no point is at a finite distance.
     // With `second`, also the distance of the nearest point after the answer (infinity when

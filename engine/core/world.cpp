@@ -563,10 +563,10 @@ SceneObject* World::nearest_with_tag(uint32_t tag, Vec3 at, float* second) const
     return i == SpatialGrid::kNone ? nullptr : shown[i];
 }
 
-void World::with_tag_within(uint32_t tag, Vec3 at, float radius, std::vector<uint32_t>& out) const {
+void World::with_tag_within(uint32_t tag, Vec3 at, float radius, std::vector<uint32_t>& out, size_t most) const {
     const SpatialGrid& grid = fresh_grid(tag);
     const auto& shown = tags_[tag]->shown;
-    grid.all_within(at, radius, [&](uint32_t k) { return shown[k]->position(); }, out);
+    grid.all_within(at, radius, [&](uint32_t k) { return shown[k]->position(); }, out, most);
 }
 
 void World::note_moved(uint32_t tag, float travel) {

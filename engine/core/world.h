@@ -131,8 +131,10 @@ public:
     // none), which tells how far the answer holds.
     SceneObject* nearest_with_tag(uint32_t tag, Vec3 at, float* second = nullptr) const;
     // Appends to `out` the places in shown_with_tag of every shown object of a tag within
-    // `radius` of `at` (distance <= radius), in no particular order.
-    void with_tag_within(uint32_t tag, Vec3 at, float radius, std::vector<uint32_t>& out) const;
+    // `radius` of `at` (distance <= radius), in no particular order; with `most`, it stops once it
+    // has appended more than `most`.
+    void with_tag_within(uint32_t tag, Vec3 at, float radius, std::vector<uint32_t>& out,
+                         size_t most = SIZE_MAX) const;
     // How far the shown objects of a tag have moved: a mark taken now, and from a mark, a bound
     // on how far any of them can be from where it stood when the mark was taken (infinity once one
     // was shown, hidden, came, went, or was moved through a parent or set under one).

@@ -56,7 +56,7 @@ SceneObject* TargetHold::search(const World& world, uint32_t tag, Vec3 me, float
     thread_local std::vector<uint32_t> found;  // kept: no allocation per search
     found.clear();
     const float within = next + kListMargin;
-    world.with_tag_within(tag, me, within, found);
+    world.with_tag_within(tag, me, within, found, kMostCrowded);  // past that many, the count is all that matters
     const std::vector<SceneObject*>& shown = world.shown_with_tag(tag);
     if (found.size() > kMostCrowded) {
         held_ = nearest->ref();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,39 @@ TEST_F(SceneObjectTest, TagGridsFindChildrenWhereTheirParentsMovedThem) {
     EXPECT_EQ(world.first_with_tag_within(marker, {51, 0, 5}, 0.5f), child);
     grand->set_local_position({0, 0, 7});
     EXPECT_EQ(world.first_with_tag_within(marker, {51, 0, 7}, 0.5f), child);
+}
+
+// The radius query lists every shown one within the radius, or, asked for at most `most`, stops
+// after one more than that (children under a moved parent among them).
+TEST_F(SceneObjectTest, ARadiusQueryListsAllWithinOrStopsPastWhatItWasAskedFor) {
+    SceneObject* holder = world.create("holder");
+    for (int i = 0; i < 30; ++i) {
+        SceneObject* o = world.create("unit", i % 3 == 0 ? holder : nullptr);
+        o->set_tag("Unit");
+        o->set_local_position({static_cast<float>(i % 6), 0, static_cast<float>(i / 6)});
+    }
+    holder->set_local_position({0.25f, 0, 0});
+    const uint32_t unit = world.tag_id("Unit");
+    const std::vector<SceneObject*>& shown = world.shown_with_tag(unit);
+    struct Case {
+        float radius;
+        size_t most;
+        size_t listed;
+    };
+    const Case cases[] = {{100, SIZE_MAX, 30}, {100, 40, 30}, {100, 30, 30}, {100, 29, 30}, {100, 5, 6}, {100, 0, 1},
+                          {1.1f, SIZE_MAX, 0}, {1.1f, 1, 2}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> out;
+        world.with_tag_within(unit, {0, 0, 0}, c.radius, out, c.most);
+        size_t within = 0;
+        for (SceneObject* o : shown) within += distance(o->position(), {0, 0, 0}) <= c.radius;
+        const size_t expected = c.listed ? c.listed : within;
+        EXPECT_EQ(out.size(), expected) << c.radius << " " << c.most;
+        std::vector<uint32_t> sorted = out;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "listed twice";
+        for (uint32_t i : out) EXPECT_LE(distance(shown[i]->position(), {0, 0, 0}), c.radius);
+    }
 }
 
 // A chain of 100,000 objects, each the child of the one before: deep enough that any walk of it by
