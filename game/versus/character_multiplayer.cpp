@@ -113,9 +113,13 @@ void CharacterMultiplayer::face_health_bar(SceneObject& bar) {
     if (!cam) return;
     const Vec3 point = object().position() * 2.0f - cam->position();
     const SceneObject* parent = bar.parent();
-    BarFacing now{point, bar.position(), parent ? parent->rotation() : Quat::identity(), bar.local_rotation()};
+    // The bar's place as its parent puts it: the same value its own pose read gives, without
+    // working out the rest of a pose the turn below replaces anyway.
+    const Vec3 at = parent ? parent->transform_point(bar.local_position()) : bar.local_position();
+    BarFacing now{point, at, parent ? parent->rotation() : Quat::identity(), bar.local_rotation()};
     if (bar_faced_ && std::memcmp(&now, &bar_facing_, sizeof now) == 0) return;
-    bar.look_at(point);
+    const Vec3 d = point - at;  // as the bar's look_at(point) would turn it
+    if (d.length_squared() >= 1e-12f) bar.set_rotation(Quat::look_rotation(d, Vec3::up()));
     // Turning the bar moves neither its place nor its parent.
     now.bar_turn = bar.local_rotation();
     bar_facing_ = now;

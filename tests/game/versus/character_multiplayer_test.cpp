@@ -1,5 +1,8 @@
 // The two-player unit's state machine: act on the state, then decide the next one.
 
+#include <cmath>
+#include <string>
+
 #include "engine/physics/physics.h"
 #include "game/versus/archer_multiplayer.h"
 #include "support/versus_fixture.h"
@@ -103,6 +106,43 @@ TEST_F(Unit, AMoveOrderInSelectionModeEndsOnlyNearThePointAndAtRest) {
     u->goToClickedPosition({0.5f, 0, 0});  // within stopping distance 2 + 1
     frames(1);
     EXPECT_FALSE(u->goingToClickedPos);
+}
+
+// The bar always faces the camera along the line from the camera through the unit: checked
+// against that rule worked out from the bar's own pose, while the unit walks, turns and stands,
+// and when the camera moves with the unit still.
+TEST_F(Unit, TheHealthBarFacesTheCameraThroughTheUnitWhateverMoves) {
+    SceneObject* cam = w.create("Main Camera");
+    cam->add_component<CameraView>();
+    cam->set_position({-20, 30, -25});
+    piece("1", {25, 0, 0});
+    CharacterMultiplayer* u = spawn_unit(*p1.cm, {0, 0, 0}, unit);
+    SceneObject* bar = u->object().child("Health");
+    ASSERT_NE(bar, nullptr);
+    auto expect_facing = [&](const std::string& when) {
+        const Vec3 d = u->object().position() * 2.0f - cam->position() - bar->position();
+        const Quat want = Quat::look_rotation(d, Vec3::up());
+        const Quat got = bar->rotation();
+        // q and -q are one turn
+        const float dot = want.x * got.x + want.y * got.y + want.z * got.z + want.w * got.w;
+        EXPECT_GT(std::abs(dot), 1 - 1e-5f) << when;
+    };
+    for (int i = 0; i < 40; ++i) {
+        frames(1);
+        expect_facing("walking, frame " + std::to_string(i));
+    }
+    u->object().set_rotation(Quat::euler(0, 70, 0));
+    frames(1);
+    expect_facing("turned");
+    agent(u)->speed = 0;  // it stands from here on
+    frames(1);
+    const Vec3 stood = u->object().position();
+    for (Vec3 at : {Vec3{10, 40, 5}, Vec3{-30, 12, 30}, Vec3{0, 80, 0.5f}}) {
+        cam->set_position(at);
+        frames(1);
+        expect_facing("camera moved");
+    }
+    EXPECT_EQ(u->object().position(), stood);
 }
 
 TEST_F(Unit, AnArcherWithoutATargetAimsItsArrowsAtItsCastle) {
