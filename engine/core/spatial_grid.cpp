@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace cs {
 
@@ -98,6 +99,29 @@ void SpatialGrid::finish() {
     points_.swap(sorted_);
 }
 
+template <class Visit>
+void SpatialGrid::each_cell_within(Vec3 at, float radius, Visit visit) const {
+    const double reach = static_cast<double>(radius) * (1 + kRelSlack) + kAbsSlack;
+    const double ax = at.x, az = at.z;
+    if (ax + reach < origin_x_ || az + reach < origin_z_ || ax - reach > origin_x_ + nx_ * cell_ ||
+        az - reach > origin_z_ + nz_ * cell_)
+        return;
+    const int cx0 = cell_x(ax - reach), cx1 = cell_x(ax + reach);
+    const int cz0 = cell_z(az - reach), cz1 = cell_z(az + reach);
+    const float coarse = static_cast<float>(reach * reach);
+    for (int cz = cz0; cz <= cz1; ++cz) {
+        // Cells whose rectangle lies beyond the reach are passed over.
+        const double gz = std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const double gx = std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
+            if (gx * gx + gz * gz > reach * reach) continue;
+            const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+            const std::span<const Point> cell(points_.data() + start_[c], start_[c + 1] - start_[c]);
+            if (!visit(cell, coarse)) return;
+        }
+    }
+}
+
 uint32_t SpatialGrid::first_within(Vec3 at, float radius,
                                    const std::function<Vec3(uint32_t)>& position_of) const {
     uint32_t best = kNone;
@@ -112,35 +136,19 @@ uint32_t SpatialGrid::first_within(Vec3 at, float radius,
                 if (p.order < best && distance(p.position, at) <= radius) best = p.order;
         return best;
     }
-    const double reach = static_cast<double>(radius) * (1 + kRelSlack) + kAbsSlack;
-    const double ax = at.x, az = at.z;
-    if (ax + reach < origin_x_ || az + reach < origin_z_ || ax - reach > origin_x_ + nx_ * cell_ ||
-        az - reach > origin_z_ + nz_ * cell_)
-        return best;
-    const int cx0 = cell_x(ax - reach), cx1 = cell_x(ax + reach);
-    const int cz0 = cell_z(az - reach), cz1 = cell_z(az + reach);
-    // Squared distances further than this cannot come out within the radius.
-    const float coarse = static_cast<float>(reach * reach);
-    for (int cz = cz0; cz <= cz1; ++cz) {
-        // Cells whose rectangle lies beyond the reach are passed over.
-        const double gz = std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
-        for (int cx = cx0; cx <= cx1; ++cx) {
-            const double gx = std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
-            if (gx * gx + gz * gz > reach * reach) continue;
-            const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
-            for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i) {
-                const Point& p = points_[i];
-                if (p.order >= best) break;  // search order within a cell
-                // On the ground plane first: the full distance is no shorter.
-                const float dx = p.position.x - at.x, dz = p.position.z - at.z;
-                if (dx * dx + dz * dz > coarse) continue;
-                if (distance(p.position, at) <= radius) {
-                    best = p.order;
-                    break;
-                }
+    each_cell_within(at, radius, [&](std::span<const Point> cell, float coarse) {
+        for (const Point& p : cell) {
+            if (p.order >= best) break;  // search order within a cell
+            // On the ground plane first: the full distance is no shorter.
+            const float dx = p.position.x - at.x, dz = p.position.z - at.z;
+            if (dx * dx + dz * dz > coarse) continue;
+            if (distance(p.position, at) <= radius) {
+                best = p.order;
+                break;
             }
         }
-    }
+        return true;
+    });
     return best;
 }
 
@@ -162,31 +170,17 @@ void SpatialGrid::all_within(Vec3 at, float radius, const std::function<Vec3(uin
             }
         return;
     }
-    const double reach = static_cast<double>(radius) * (1 + kRelSlack) + kAbsSlack;
-    const double ax = at.x, az = at.z;
-    if (ax + reach < origin_x_ || az + reach < origin_z_ || ax - reach > origin_x_ + nx_ * cell_ ||
-        az - reach > origin_z_ + nz_ * cell_)
-        return;
-    const int cx0 = cell_x(ax - reach), cx1 = cell_x(ax + reach);
-    const int cz0 = cell_z(az - reach), cz1 = cell_z(az + reach);
-    const float coarse = static_cast<float>(reach * reach);
-    for (int cz = cz0; cz <= cz1; ++cz) {
-        const double gz = std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
-        for (int cx = cx0; cx <= cx1; ++cx) {
-            const double gx = std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
-            if (gx * gx + gz * gz > reach * reach) continue;
-            const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
-            for (uint32_t i = start_[c], e = start_[c + 1]; i < e; ++i) {
-                const Point& p = points_[i];
-                const float dx = p.position.x - at.x, dz = p.position.z - at.z;
-                if (dx * dx + dz * dz > coarse) continue;
-                if (distance(p.position, at) <= radius) {
-                    out.push_back(p.order);
-                    if (full()) return;
-                }
+    each_cell_within(at, radius, [&](std::span<const Point> cell, float coarse) {
+        for (const Point& p : cell) {
+            const float dx = p.position.x - at.x, dz = p.position.z - at.z;
+            if (dx * dx + dz * dz > coarse) continue;
+            if (distance(p.position, at) <= radius) {
+                out.push_back(p.order);
+                if (full()) return false;
             }
         }
-    }
+        return true;
+    });
 }
 
 uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, float* second) const {

@@ -53,6 +53,12 @@ private:
     };
     int cell_x(double x) const;
     int cell_z(double z) const;
+    // Calls `visit(points, coarse)` with the points of each cell whose rectangle lies within
+    // `radius` of `at` (with the rounding slack), row by row, until it returns false. `coarse`:
+    // a squared distance on the ground plane beyond which a point cannot be within the radius.
+    // `at` must be placeable and the grid not empty.
+    template <class Visit>
+    void each_cell_within(Vec3 at, float radius, Visit visit) const;
 
     std::vector<Point> points_;    // grouped by cell once finished, search order within a cell
     std::vector<uint32_t> start_;  // first point of each cell; one more entry at the end
