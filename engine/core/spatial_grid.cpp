@@ -52,6 +52,7 @@ void SpatialGrid::finish() {
     std::sort(loose_.begin(), loose_.end());
     if (points_.empty()) {
         nx_ = nz_ = 0;
+        by_order_.clear();
         return;
     }
     double x0 = points_[0].position.x, x1 = x0, z0 = points_[0].position.z, z1 = z0;
@@ -94,9 +95,9 @@ void SpatialGrid::finish() {
     }
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     fill_.assign(start_.begin(), start_.end() - 1);
-    sorted_.resize(points_.size());
-    for (size_t i = 0; i < points_.size(); ++i) sorted_[fill_[cell_of_[i]]++] = points_[i];
-    points_.swap(sorted_);
+    by_order_.resize(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) by_order_[fill_[cell_of_[i]]++] = points_[i];
+    points_.swap(by_order_);  // by_order_ keeps the points in search order
 }
 
 template <class Visit>
@@ -183,31 +184,18 @@ void SpatialGrid::all_within(Vec3 at, float radius, const std::function<Vec3(uin
     });
 }
 
-uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, float* second) const {
-    float best_d = kInf, next_d = kInf;
-    uint32_t best = kNone;
-    auto consider = [&](float d, uint32_t o) {
-        if (d < best_d || (d == best_d && d < kInf && o < best)) {
-            next_d = best_d;
-            best_d = d;
-            best = o;
-        } else if (d < next_d) {
-            next_d = d;
-        }
-    };
-    auto done = [&] {
-        if (second) *second = next_d;
-        return best;
-    };
+template <class Consider, class Reach>
+void SpatialGrid::nearest_rings(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, Consider consider,
+                                Reach reach) const {
     for (uint32_t o : loose_) consider(distance(position_of(o), at), o);
-    if (nx_ == 0) return done();
+    if (nx_ == 0) return;
     if (!placeable(at)) {
         for (const Point& p : points_) consider(distance(p.position, at), p.order);
-        return done();
+        return;
     }
     // Rings of cells around the (clamped) cell of `at`, nearest first. A ring's cells are no
     // nearer than its nearest side, and sides only get further with each ring, so the search
-    // ends at the first ring whose sides are all further than the best distance so far.
+    // ends at the first ring whose sides are all further than the reach so far.
     const double ax = at.x, az = at.z;
     auto gap_x = [&](int cx) {
         return std::max({0.0, origin_x_ + cx * cell_ - ax, ax - (origin_x_ + (cx + 1) * cell_)});
@@ -215,12 +203,10 @@ uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& posi
     auto gap_z = [&](int cz) {
         return std::max({0.0, origin_z_ + cz * cell_ - az, az - (origin_z_ + (cz + 1) * cell_)});
     };
-    // Asked for the next nearest too, the search goes on until no cell can hold a point nearer
-    // than it.
     auto beyond = [&](double gx, double gz) {
-        const float reach = second ? next_d : best_d;
-        if (!(reach < kInf)) return false;
-        const double bound = static_cast<double>(reach) * (1 + kRelSlack) + kAbsSlack;
+        const float r = reach();
+        if (!(r < kInf)) return false;
+        const double bound = static_cast<double>(r) * (1 + kRelSlack) + kAbsSlack;
         return gx * gx + gz * gz > bound * bound;
     };
     const int qx = cell_x(at.x), qz = cell_z(at.z);
@@ -253,7 +239,90 @@ uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& posi
             if (right) scan_cell(qx + k, cz);
         }
     }
-    return done();
+}
+
+namespace {
+// The running nearest and next nearest of a search: the earliest in search order among equally
+// near ones.
+struct Running {
+    float best_d = kInf, next_d = kInf;
+    uint32_t best = SpatialGrid::kNone;
+    void consider(float d, uint32_t o) {
+        if (d < best_d || (d == best_d && d < kInf && o < best)) {
+            next_d = best_d;
+            best_d = d;
+            best = o;
+        } else if (d < next_d) {
+            next_d = d;
+        }
+    }
+};
+}  // namespace
+
+uint32_t SpatialGrid::nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, float* second) const {
+    Running run;
+    // Asked for the next nearest too, the search goes on until no cell can hold a point nearer
+    // than it.
+    auto reach = [&] { return second ? run.next_d : run.best_d; };
+    nearest_rings(at, position_of, [&](float d, uint32_t o) { run.consider(d, o); }, reach);
+    if (second) *second = run.next_d;
+    return run.best;
+}
+
+SpatialGrid::NearestListed SpatialGrid::nearest_listed(Vec3 at, float margin,
+                                                       const std::function<Vec3(uint32_t)>& position_of,
+                                                       std::vector<Near>& listed, size_t most) const {
+    Running run;
+    const size_t before = listed.size();
+    // The points met on the way to the nearest that may be within the margin: the next nearest
+    // only comes nearer as the search goes on, so one beyond the margin of it stays beyond. The
+    // search looks no further than the next nearest; where it met more than `most` within the
+    // margin, that is all there is to tell.
+    auto within_then = [&] { return run.next_d + margin; };
+    nearest_rings(
+        at, position_of,
+        [&](float d, uint32_t o) {
+            run.consider(d, o);
+            if (d <= within_then()) listed.push_back({o, d});
+        },
+        [&] { return run.next_d; });
+    const NearestListed answer{run.best, run.best_d, run.next_d};
+    const float within = within_then();
+    auto beyond = [&](const Near& n) { return !(n.distance <= within); };
+    listed.erase(std::remove_if(listed.begin() + static_cast<std::ptrdiff_t>(before), listed.end(), beyond),
+                 listed.end());
+    if (listed.size() - before > most) return answer;
+    // Else every point within the margin, as all_within finds them.
+    listed.resize(before);
+    auto take = [&](float d, uint32_t o) {
+        if (d <= within) listed.push_back({o, d});
+        return listed.size() - before <= most;
+    };
+    for (uint32_t o : loose_)
+        if (!take(distance(position_of(o), at), o)) return answer;
+    if (nx_ == 0 || !(within >= 0)) return answer;
+    if (!placeable(at)) {
+        for (const Point& p : points_)
+            if (!take(distance(p.position, at), p.order)) return answer;
+        return answer;
+    }
+    each_cell_within(at, within, [&](std::span<const Point> cell, float coarse) {
+        for (const Point& p : cell) {
+            const float dx = p.position.x - at.x, dz = p.position.z - at.z;
+            if (dx * dx + dz * dz > coarse) continue;
+            if (!take(distance(p.position, at), p.order)) return false;
+        }
+        return true;
+    });
+    return answer;
+}
+
+bool SpatialGrid::kept_position_sought(uint32_t order, Vec3& out) const {
+    auto it = std::lower_bound(by_order_.begin(), by_order_.end(), order,
+                               [](const Point& q, uint32_t o) { return q.order < o; });
+    if (it == by_order_.end() || it->order != order) return false;
+    out = it->position;
+    return true;
 }
 
 }  // namespace cs

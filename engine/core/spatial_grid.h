@@ -44,6 +44,34 @@ public:
     // there is none).
     uint32_t nearest(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, float* second = nullptr) const;
 
+    // nearest() asked for the next nearest too, which also lists every point within `margin` of
+    // the next nearest's distance (distance <= second + margin) with its distance: the points
+    // all_within(at, second + margin, most) gives, in no particular order, the nearest among
+    // them. As there, more than `most` listed tells only that there are more.
+    struct Near {
+        uint32_t order;
+        float distance;
+    };
+    struct NearestListed {
+        uint32_t nearest = kNone;
+        float distance;  // the nearest's
+        float second;    // the next nearest's (infinity when there is none)
+    };
+    NearestListed nearest_listed(Vec3 at, float margin, const std::function<Vec3(uint32_t)>& position_of,
+                                 std::vector<Near>& listed, size_t most = SIZE_MAX) const;
+
+    // The position the point numbered `order` was added with; false for a loose point (or no
+    // such point).
+    bool kept_position(uint32_t order, Vec3& out) const {
+        // Orders are mostly 0, 1, 2, ... with no loose point among them: then a point's place in
+        // search order is its own number.
+        if (order < by_order_.size() && by_order_[order].order == order) {
+            out = by_order_[order].position;
+            return true;
+        }
+        return kept_position_sought(order, out);
+    }
+
     size_t size() const { return points_.size() + loose_.size(); }
 
 private:
@@ -51,6 +79,7 @@ private:
         Vec3 position;
         uint32_t order;
     };
+    bool kept_position_sought(uint32_t order, Vec3& out) const;
     int cell_x(double x) const;
     int cell_z(double z) const;
     // Calls `visit(points, coarse)` with the points of each cell whose rectangle lies within
@@ -59,12 +88,17 @@ private:
     // `at` must be placeable and the grid not empty.
     template <class Visit>
     void each_cell_within(Vec3 at, float radius, Visit visit) const;
+    // The ring search of nearest(): `consider(distance, order)` for every point not ruled out,
+    // and `reach()` the distance beyond which no point can change the answer.
+    template <class Consider, class Reach>
+    void nearest_rings(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, Consider consider,
+                       Reach reach) const;
 
     std::vector<Point> points_;    // grouped by cell once finished, search order within a cell
     std::vector<uint32_t> start_;  // first point of each cell; one more entry at the end
     std::vector<uint32_t> loose_;
     std::vector<uint32_t> cell_of_, fill_;  // kept between builds: no allocation per build
-    std::vector<Point> sorted_;
+    std::vector<Point> by_order_;  // once finished, the points in search order
     double origin_x_ = 0, origin_z_ = 0, cell_ = 1;
     int nx_ = 0, nz_ = 0;
 };

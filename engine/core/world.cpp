@@ -569,6 +569,14 @@ void World::with_tag_within(uint32_t tag, Vec3 at, float radius, std::vector<uin
     grid.all_within(at, radius, [&](uint32_t k) { return shown[k]->position(); }, out, most);
 }
 
+SpatialGrid::NearestListed World::nearest_with_tag_listed(uint32_t tag, Vec3 at, float margin,
+                                                          std::vector<SpatialGrid::Near>& listed,
+                                                          size_t most) const {
+    const SpatialGrid& grid = fresh_grid(tag);
+    const auto& shown = tags_[tag]->shown;
+    return grid.nearest_listed(at, margin, [&](uint32_t k) { return shown[k]->position(); }, listed, most);
+}
+
 void World::note_moved(uint32_t tag, float travel) {
     TagIndex& t = *tags_[tag];
     ++t.moved;

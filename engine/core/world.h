@@ -135,6 +135,15 @@ public:
     // has appended more than `most`.
     void with_tag_within(uint32_t tag, Vec3 at, float radius, std::vector<uint32_t>& out,
                          size_t most = SIZE_MAX) const;
+    // nearest_with_tag with the next nearest's distance, also listing the places in
+    // shown_with_tag and distances of every shown object of the tag within `margin` of that
+    // distance: those with_tag_within(next + margin, most) gives, the nearest among them.
+    SpatialGrid::NearestListed nearest_with_tag_listed(uint32_t tag, Vec3 at, float margin,
+                                                       std::vector<SpatialGrid::Near>& listed,
+                                                       size_t most = SIZE_MAX) const;
+    // The grid of the shown objects of a tag, brought up to date: for reading many of their
+    // places at once (kept_position of a place in shown_with_tag is that object's position()).
+    const SpatialGrid& tag_grid(uint32_t tag) const { return fresh_grid(tag); }
     // How far the shown objects of a tag have moved: a mark taken now, and from a mark, a bound
     // on how far any of them can be from where it stood when the mark was taken (infinity once one
     // was shown, hidden, came, went, or was moved through a parent or set under one).

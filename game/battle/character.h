@@ -22,22 +22,62 @@ class ParticleEffect;
 
 class Character : public Behaviour {
 public:
+    // The fields every frame's update reads come first, side by side, so that a unit's update
+    // touches few cache lines (a battle has thousands of units); the rest follow.
+
     // ---- settings (from the unit's template) ----
     float lives = 0;
     float damage = 0;                  // per second of game time
     float minAttackDistance = 0;       // engagement radius (strict)
     float castleStoppingDistance = 0;  // batters once within this plus the castle's size
+    bool selected = false;
+    bool wizard = false;
+
+    // ---- run-time state (registered for inspection) ----
+    bool goingToClickedPos = false;
+    bool wizardSpawns = false;
+    float startLives = 0;
+    ObjectRef currentTarget;
+    ObjectRef castle;
+    Vec3 castleAttackPosition;
+
+private:
+    // The number of attackTag, looked up again when the tag changes.
+    uint32_t attack_tag_ = 0;
+    bool attack_tag_known_ = false;
+    // What the selection marker was last set to, and the world's shown version after that.
+    bool marker_shown_ = false;
+    // Whether the object carries an archer, worked out again after the world's objects or
+    // components change.
+    bool has_archer_ = false;
+    uint32_t knight_tag_ = 0;
+    SwordBlows blows_;  // the clash of a melee unit's swings
+    NavAgent* agent = nullptr;
+    uint64_t marker_checked_at_ = 0;
+    uint64_t archer_known_at_ = 0;
+    std::vector<Animator*> animators;
+    Ref<ParticleEffect> dustEffect;
+    TargetHold target_hold_;
+
+public:
     std::string attackTag;
+
+private:
+    std::string attack_tag_name_;
+    ObjectRef health;
+
+public:
+    // ---- settings read now and then ----
     std::string attackCastleTag;
     Template dieParticles;
-    bool selected = false;
-    ObjectRef currentTarget;
-    Vec3 castleAttackPosition;
-    bool wizard = false;
     Ref<ParticleEffect> spawnEffect;
     Template skeleton;
     int skeletonAmount = 0;
     float newSkeletonsWaitTime = 0;
+
+    // ---- run-time state read now and then ----
+    float defaultStoppingDistance = 0;
+    Vec3 targetPosition;
 
     void start() override;
     void update() override;
@@ -49,14 +89,6 @@ public:
     Routine spawnSkeletons();
     void spawnSkeleton();
 
-    // ---- run-time state (registered for inspection) ----
-    bool goingToClickedPos = false;
-    float startLives = 0;
-    float defaultStoppingDistance = 0;
-    ObjectRef castle;
-    bool wizardSpawns = false;
-    Vec3 targetPosition;
-
 private:
     void move_and_fight();
     void die();
@@ -66,26 +98,8 @@ private:
     bool carries_archer();
     void show_selection();
 
-    NavAgent* agent = nullptr;
-    std::vector<Animator*> animators;
-    SwordBlows blows_;  // the clash of a melee unit's swings
-    TargetHold target_hold_;
-    ObjectRef health;
     ObjectRef healthbar;
     ObjectRef selectedObject;
-    Ref<ParticleEffect> dustEffect;
-    // The number of attackTag, looked up again when the tag changes.
-    std::string attack_tag_name_;
-    uint32_t attack_tag_ = 0;
-    bool attack_tag_known_ = false;
-    uint32_t knight_tag_ = 0;
-    // Whether the object carries an archer, worked out again after the world's objects or
-    // components change.
-    uint64_t archer_known_at_ = 0;
-    bool has_archer_ = false;
-    // What the selection marker was last set to, and the world's shown version after that.
-    bool marker_shown_ = false;
-    uint64_t marker_checked_at_ = 0;
 };
 
 }  // namespace cs

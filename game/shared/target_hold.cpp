@@ -38,9 +38,14 @@ bool TargetHold::holds(const World& world, uint32_t tag, Vec3 me, float reach, c
     // The listed ones nearest first, until the rest are surely further: those not settled so are
     // measured as the search would: none within reach, none nearer, none as near and earlier in
     // search order.
+    // Their places are read from the tag's grid, in search order there: the same positions,
+    // without a visit to each object.
+    const SpatialGrid* grid = listed_.empty() ? nullptr : &world.tag_grid(tag);
     for (const Listed& l : listed_) {
         if (at_least(l.then) > clear) break;
-        const float d = distance(l.object->position(), me);
+        Vec3 p;
+        if (!grid->kept_position(l.order, p)) p = world.shown_with_tag(tag)[l.order]->position();
+        const float d = distance(p, me);
         if (d <= reach || d < held || (d == held && l.order < held_order_)) return false;
     }
     return true;
@@ -49,39 +54,27 @@ bool TargetHold::holds(const World& world, uint32_t tag, Vec3 me, float reach, c
 SceneObject* TargetHold::search(const World& world, uint32_t tag, Vec3 me, float reach) {
     held_.reset();
     listed_.clear();
-    if (SceneObject* near = world.first_with_tag_within(tag, me, reach)) return near;
-    float next = 0;
-    SceneObject* nearest = world.nearest_with_tag(tag, me, &next);
-    if (!nearest) return nullptr;
-    thread_local std::vector<uint32_t> found;  // kept: no allocation per search
-    found.clear();
-    const float within = next + kListMargin;
-    world.with_tag_within(tag, me, within, found, kMostCrowded);  // past that many, the count is all that matters
-    const std::vector<SceneObject*>& shown = world.shown_with_tag(tag);
-    if (found.size() > kMostCrowded) {
-        held_ = nearest->ref();
-        tag_ = tag;
-        from_ = me;
-        listed_within_ = next;
-        mark_ = world.travel_mark(tag);
-        return nearest;
-    }
-    bool listed_nearest = false;
-    for (uint32_t i : found) {
-        if (shown[i] == nearest) {
-            held_order_ = i;
-            listed_nearest = true;
-        } else {
-            listed_.push_back({shown[i], distance(shown[i]->position(), me), i});
-        }
-    }
-    if (!listed_nearest) return nearest;  // cannot be: it is nearer than the list's distance
-    std::sort(listed_.begin(), listed_.end(), [](const Listed& a, const Listed& b) { return a.then < b.then; });
+    thread_local std::vector<SpatialGrid::Near> near;  // kept: no allocation per search
+    near.clear();
+    // The nearest, and every enemy out to a margin past the next nearest, in one search.
+    const SpatialGrid::NearestListed found = world.nearest_with_tag_listed(tag, me, kListMargin, near, kMostCrowded);
+    if (found.nearest == SpatialGrid::kNone) return nullptr;
+    // One within reach: the first of those in search order is the answer.
+    if (found.distance <= reach) return world.first_with_tag_within(tag, me, reach);
+    SceneObject* nearest = world.shown_with_tag(tag)[found.nearest];
     held_ = nearest->ref();
+    held_order_ = found.nearest;
     tag_ = tag;
     from_ = me;
-    listed_within_ = within;
     mark_ = world.travel_mark(tag);
+    if (near.size() > kMostCrowded) {
+        listed_within_ = found.second;
+        return nearest;
+    }
+    for (const SpatialGrid::Near& n : near)
+        if (n.order != found.nearest) listed_.push_back({n.distance, n.order});
+    std::sort(listed_.begin(), listed_.end(), [](const Listed& a, const Listed& b) { return a.then < b.then; });
+    listed_within_ = found.second + kListMargin;
     return nearest;
 }
 

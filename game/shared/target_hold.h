@@ -27,7 +27,6 @@ public:
 
 private:
     struct Listed {
-        const SceneObject* object;
         float then;      // its distance from `from_` at the search
         uint32_t order;  // place in the search order
     };

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/scene/snapshot.h"
 #include "support/recorder.h"
@@ -167,6 +170,70 @@ TEST_F(SceneObjectTest, ARadiusQueryListsAllWithinOrStopsPastWhatItWasAskedFor) 
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "listed twice";
         for (uint32_t i : out) EXPECT_LE(distance(shown[i]->position(), {0, 0, 0}), c.radius);
+    }
+}
+
+// The nearest search that also lists: the same nearest and next nearest as the plain nearest
+// search, and as its list exactly what the radius query gives at the next nearest's distance plus
+// the margin (or, asked for at most `most`, more than that many of them), each with its own
+// distance. The field has ties, children under a moved parent, points off any grid (far out and
+// not finite) and questions from on and off the field. The grid's kept places are the objects'.
+TEST_F(SceneObjectTest, TheNearestSearchListsWhatTheRadiusQueryFindsPastTheNextNearest) {
+    SceneObject* holder = world.create("holder");
+    Random r(11);
+    for (int i = 0; i < 400; ++i) {
+        SceneObject* o = world.create("unit", i % 7 == 0 ? holder : nullptr);
+        o->set_tag("Unit");
+        Vec3 at{r.range(-20.0f, 20.0f), r.range(0.0f, 0.5f), r.range(-20.0f, 20.0f)};
+        if (i % 50 == 3) at = {4, 0, 4};  // several at one place
+        if (i == 77) at = {3e6f, 0, 0};
+        if (i == 78) at = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+        o->set_local_position(at);
+    }
+    holder->set_local_position({0.5f, 0, -0.25f});
+    const uint32_t unit = world.tag_id("Unit");
+    const std::vector<SceneObject*>& shown = world.shown_with_tag(unit);
+    const Vec3 questions[] = {{0, 0, 0}, {4, 0, 4}, {4.5f, 0.2f, 3.75f}, {-19, 0, 19}, {60, 0, -5}, {2e6f, 0, 0}};
+    struct Case {
+        float margin;
+        size_t most;
+    };
+    const Case cases[] = {{1.0f, SIZE_MAX}, {1.0f, 16}, {0.0f, SIZE_MAX}, {3.0f, 4}, {6.0f, 0}, {25.0f, 1000}};
+    for (const Vec3& at : questions)
+        for (const Case& c : cases) {
+            std::vector<SpatialGrid::Near> listed;
+            const SpatialGrid::NearestListed got = world.nearest_with_tag_listed(unit, at, c.margin, listed, c.most);
+            float second = -1;
+            SceneObject* nearest = world.nearest_with_tag(unit, at, &second);
+            ASSERT_TRUE(got.nearest != SpatialGrid::kNone && nearest);
+            EXPECT_EQ(shown[got.nearest], nearest) << at.x << " " << c.margin;
+            EXPECT_EQ(got.distance, distance(nearest->position(), at));
+            EXPECT_EQ(got.second, second);
+            std::vector<uint32_t> within;
+            world.with_tag_within(unit, at, second + c.margin, within);
+            std::vector<uint32_t> orders;
+            for (const SpatialGrid::Near& n : listed) {
+                orders.push_back(n.order);
+                EXPECT_EQ(n.distance, distance(shown[n.order]->position(), at));
+                EXPECT_LE(n.distance, second + c.margin);
+            }
+            std::sort(orders.begin(), orders.end());
+            EXPECT_EQ(std::unique(orders.begin(), orders.end()), orders.end()) << "listed twice";
+            if (within.size() > c.most) {
+                EXPECT_GT(orders.size(), c.most) << at.x << " " << c.margin << " " << c.most;
+            } else {
+                std::sort(within.begin(), within.end());
+                EXPECT_EQ(orders, within) << at.x << " " << c.margin << " " << c.most;
+            }
+        }
+    const SpatialGrid& grid = world.tag_grid(unit);
+    for (uint32_t i = 0; i < shown.size(); ++i) {
+        Vec3 kept;
+        const Vec3 p = shown[i]->position();
+        if (grid.kept_position(i, kept))
+            EXPECT_EQ(std::memcmp(&kept, &p, sizeof p), 0) << i;
+        else
+            EXPECT_TRUE(i == 77 || i == 78) << i << " is on the grid";
     }
 }
 
