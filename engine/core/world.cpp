@@ -163,6 +163,13 @@ uint32_t World::tag_id(const std::string& tag) {
     return id;
 }
 
+bool World::named_tag(const std::string& tag, uint32_t& id) const {
+    auto it = tag_ids_.find(tag);
+    if (it == tag_ids_.end()) return false;
+    id = it->second;
+    return true;
+}
+
 void World::on_parent_changed(SceneObject& object) {
     // A path look-up may change.
     ++components_version_;

@@ -118,6 +118,8 @@ public:
     std::vector<ObjectRef> find_all_with_tag(const std::string& tag) const;
     // Tags by number: every tag gets one the first time it is named, and keeps it.
     uint32_t tag_id(const std::string& tag);
+    // The number of a tag named before; false (and no number given) for one never named.
+    bool named_tag(const std::string& tag, uint32_t& id) const;
     // The shown objects of a tag in search order (creation order), kept between changes. The
     // list is valid until the next object, tag or shown change.
     const std::vector<SceneObject*>& shown_with_tag(uint32_t tag) const;

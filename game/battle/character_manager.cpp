@@ -100,9 +100,23 @@ void CharacterManager::update() {
     show_gold(std::to_string(gold));
     keep_chosen_unit_valid();
     take_pointer();
-    knights = world().find_all_with_tag("Knight");
+    read_knights();
     take_keys();
     tint_unit_buttons();
+}
+
+// The list is the tag's shown objects, which change only with the tag's version: a battle of
+// thousands of units need not visit each one every frame to list them.
+void CharacterManager::read_knights() {
+    if (!knights_read_ && !world().named_tag("Knight", knight_tag_)) {
+        knights.clear();  // no such tag yet: no units
+        return;
+    }
+    const uint64_t version = world().tag_version(knight_tag_);
+    if (knights_read_ && version == knights_version_) return;
+    knights = world().find_all_with_tag("Knight");
+    knights_read_ = true;
+    knights_version_ = version;
 }
 
 void CharacterManager::handle_press(const RayHit& hit, const PressModes& modes) {

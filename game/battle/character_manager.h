@@ -48,7 +48,7 @@ public:
     void summarize(std::vector<std::string>& lines) const override;
 
     // ---- run-time state (registered for inspection) ----
-    std::vector<ObjectRef> knights;  // the player's units, re-read every frame
+    std::vector<ObjectRef> knights;  // the player's units, kept as the "Knight" tag's shown list
     ObjectRef addedGoldText;
     ObjectRef characterParent;
     int goldEarned = 0;  // everything AddGold added in this battle
@@ -67,7 +67,13 @@ protected:
 
 private:
     void deploy(const RayHit& hit);
+    // Reads `knights` again when the tag's shown list may have changed since the last read.
+    void read_knights();
     ObjectRef find_part(const std::string& name, bool hide);
+
+    bool knights_read_ = false;
+    uint32_t knight_tag_ = 0;
+    uint64_t knights_version_ = 0;  // the tag's version when `knights` was read
 };
 
 }  // namespace cs

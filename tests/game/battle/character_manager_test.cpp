@@ -169,6 +169,36 @@ TEST_F(Command, TheBoxSelectsUnitsInsideItWithTheLeftAndTopEdgesInAndTheRightAnd
     EXPECT_TRUE(w.service<Gui>().commands().empty());
 }
 
+// The army's units are, each frame, the shown objects of the "Knight" tag in creation order, as
+// units come, are hidden and shown (two in one frame, so the count stays), change side and go.
+TEST_F(Command, TheArmysUnitsAreTheShownKnightsOfEachFrame) {
+    auto same = [&](const char* when) {
+        EXPECT_EQ(cm->knights, w.find_all_with_tag("Knight")) << when;
+    };
+    step();
+    same("at the start");
+    std::vector<Character*> units;
+    for (int i = 0; i < 4; ++i) units.push_back(unit("Knight", {0.1f * static_cast<float>(i), 0, 1}));
+    step();
+    same("four came");
+    ASSERT_EQ(cm->knights.size(), 4u);
+    units[1]->object().set_active(false);
+    step();
+    same("one hidden");
+    units[1]->object().set_active(true);
+    units[2]->object().set_active(false);
+    step();
+    same("one shown, another hidden");
+    units[3]->object().set_tag("Enemy");
+    step();
+    same("one changed side");
+    w.destroy(&units[0]->object());
+    step();
+    step();
+    same("one gone");
+    EXPECT_EQ(cm->knights.size(), 1u);
+}
+
 TEST_F(Command, TheBombKillsEnemiesWithinHalfItsRangeAndSparesTheRest) {
     RayHit hit;
     ASSERT_TRUE(raycast_from_screen(w, kCentre, hit));
