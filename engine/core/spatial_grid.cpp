@@ -278,22 +278,29 @@ SpatialGrid::NearestListed SpatialGrid::nearest_listed(Vec3 at, float margin,
     // only comes nearer as the search goes on, so one beyond the margin of it stays beyond. The
     // search looks no further than the next nearest; where it met more than `most` within the
     // margin, that is all there is to tell.
+    // Each is written down and kept when within (no branch a point: in a crowd it is a toss-up).
     auto within_then = [&] { return run.next_d + margin; };
+    thread_local std::vector<Near> met;  // kept: no allocation per search
+    met.resize(std::max(met.size(), points_.size() + loose_.size()));
+    size_t n = 0;
     nearest_rings(
         at, position_of,
         [&](float d, uint32_t o) {
             run.consider(d, o);
-            if (d <= within_then()) listed.push_back({o, d});
+            met[n] = {o, d};
+            n += d <= within_then() ? 1 : 0;
         },
         [&] { return run.next_d; });
     const NearestListed answer{run.best, run.best_d, run.next_d};
     const float within = within_then();
-    auto beyond = [&](const Near& n) { return !(n.distance <= within); };
-    listed.erase(std::remove_if(listed.begin() + static_cast<std::ptrdiff_t>(before), listed.end(), beyond),
-                 listed.end());
-    if (listed.size() - before > most) return answer;
+    size_t found = 0;
+    for (size_t i = 0; i < n; ++i) found += met[i].distance <= within ? 1 : 0;
+    if (found > most) {
+        for (size_t i = 0; i < n && listed.size() - before <= most; ++i)
+            if (met[i].distance <= within) listed.push_back(met[i]);
+        return answer;
+    }
     // Else every point within the margin, as all_within finds them.
-    listed.resize(before);
     auto take = [&](float d, uint32_t o) {
         if (d <= within) listed.push_back({o, d});
         return listed.size() - before <= most;

@@ -76,7 +76,6 @@ public:
     float angular_speed = 120;  // degrees per second
     float speed = 3.5f;
     float acceleration = 8;
-    float stopping_distance = 0;
     float radius = 0.5f;
     float height = 2;
 
@@ -103,8 +102,14 @@ public:
 
 private:
     Quat heading_along(Vec3 flat);
-    // Next, what setting the destination reads (units set it every frame).
+    // Next, what setting the destination reads (units set it every frame), with the stopping
+    // distance, which the units and the service's checks of arrival read beside it.
     Navigation* nav_ = nullptr;  // the service it is registered with, while it is
+
+public:
+    float stopping_distance = 0;
+
+private:
     // The last destination asked for and where it snapped to on the mesh of that generation.
     uint64_t snap_generation_ = 0;
     Vec3 snap_target_, snap_result_;
