@@ -11,6 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/core/template.h"
 #include "engine/core/summary.h"
+#include "game/shared/known_tag.h"
 #include "game/shared/sword_blows.h"
 #include "game/shared/target_hold.h"
 
@@ -74,10 +75,7 @@ private:
     ObjectRef healthbar;
     ObjectRef selectedObject;
     Ref<ParticleEffect> dustEffect;
-    // The number of attackTag, looked up again when the tag changes.
-    std::string attack_tag_name_;
-    uint32_t attack_tag_ = 0;
-    bool attack_tag_known_ = false;
+    KnownTag attack_tag_;  // the number of attackTag
     uint32_t knight_tag_ = 0;
     // Whether the object carries an archer, worked out again after the world's objects or
     // components change.
