@@ -54,7 +54,11 @@ std::vector<std::function<void(const World&)>>& teardown_clears() {
 }
 }  // namespace
 
-World::World(uint64_t seed) : random_(seed) {
+namespace {
+std::atomic<uint64_t> worlds_made{0};
+}  // namespace
+
+World::World(uint64_t seed) : identity_(++worlds_made), random_(seed) {
     slots_.push_back({});  // index 0 is never used, so a zeroed handle never resolves
     tag_id("Untagged");    // number 0, every new object's tag
 }

@@ -69,6 +69,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // A number no other world of this run has had: a world made where another one was freed
+    // has the same address but not the same identity.
+    uint64_t identity() const { return identity_; }
+
     // ---- objects ----
     // A new empty object; its components are created as they are added.
     SceneObject* create(const std::string& name, SceneObject* parent = nullptr);
@@ -432,6 +436,7 @@ private:
     uint64_t reshapes_ = 0;
     size_t pass_seen_ = 0;  // the most of `order_` any pass list has looked at
     PassList update_pass_, late_update_pass_, gui_pass_;
+    const uint64_t identity_;
     uint64_t next_serial_ = 1;
     uint64_t components_version_ = 1;  // bumped by every change that may alter a find_all answer
     uint64_t shown_version_ = 1;

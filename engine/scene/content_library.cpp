@@ -266,10 +266,11 @@ private:
 ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {}
 
 void ContentLibrary::use_world(const World& world) {
-    // Templates are objects of one world; another world starts with none loaded.
-    if (templates_world_ == &world) return;
+    // Templates are objects of one world; another world starts with none loaded (one made in the
+    // storage of a freed one too: the old handles would resolve to its objects).
+    if (templates_world_ == world.identity()) return;
     templates_.clear();
-    templates_world_ = &world;
+    templates_world_ = world.identity();
 }
 
 void ContentLibrary::fail(std::string line) {

@@ -64,7 +64,7 @@ private:
     std::map<std::string, ObjectRef> templates_;
     std::set<std::string> loading_;
     std::string last_error_;
-    const World* templates_world_ = nullptr;
+    uint64_t templates_world_ = 0;  // the identity of the world the templates belong to
 };
 
 }  // namespace cs

@@ -126,12 +126,7 @@ void Character::findClosestCastle() {
 void Character::findCurrentTarget() {
     Vec3 me = object().position();
     if (const SceneObject* t = currentTarget.get(); t && distance(t->position(), me) <= kKeepTargetWithin) return;
-    if (!attack_tag_known_ || attackTag != attack_tag_name_) {
-        attack_tag_known_ = true;
-        attack_tag_name_ = attackTag;
-        attack_tag_ = world().tag_id(attackTag);
-    }
-    const uint32_t tag = attack_tag_;
+    const uint32_t tag = attack_tag_.id(world(), attackTag);
     if (target_hold_.holds(world(), tag, me, kKeepTargetWithin, currentTarget)) return;
     SceneObject* found = target_hold_.search(world(), tag, me, kKeepTargetWithin);
     if (found) currentTarget = found->ref();

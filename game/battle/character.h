@@ -11,6 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/core/template.h"
 #include "engine/core/summary.h"
+#include "game/shared/known_tag.h"
 #include "game/shared/sword_blows.h"
 #include "game/shared/target_hold.h"
 
@@ -42,9 +43,6 @@ public:
     Vec3 castleAttackPosition;
 
 private:
-    // The number of attackTag, looked up again when the tag changes.
-    uint32_t attack_tag_ = 0;
-    bool attack_tag_known_ = false;
     // What the selection marker was last set to, and the world's shown version after that.
     bool marker_shown_ = false;
     // Whether the object carries an archer, worked out again after the world's objects or
@@ -63,7 +61,7 @@ public:
     std::string attackTag;
 
 private:
-    std::string attack_tag_name_;
+    KnownTag attack_tag_;  // the number of attackTag
     ObjectRef health;
 
 public:

@@ -34,10 +34,6 @@ constexpr const char* kAttacking = "Attacking";
 
 enum State { kChase = 1, kMarch = 2, kWalkToPoint = 3, kBatter = 4 };
 
-Castle* castle_of(const ObjectRef& r) {
-    SceneObject* o = r.get();
-    return o ? o->get_component<Castle>() : nullptr;
-}
 }  // namespace
 
 std::string CharacterMultiplayer::validate() const {
@@ -58,14 +54,16 @@ void CharacterMultiplayer::start() {
     agent = object().get_component<NavAgent>();
     if (SceneObject* h = object().child("Health")) {
         health = h->ref();
-        if (SceneObject* bar = h->child("Healthbar")) healthbar = bar->ref();
+        if (SceneObject* bar = h->child("Healthbar")) {
+            healthbar = bar->ref();
+            healthbar_slider_ = bar->get_ref<UiSlider>();
+        }
     }
     if (SceneObject* s = object().child("selected object")) {
         selectedObject = s->ref();
         s->set_active(false);
     }
-    if (SceneObject* bar = healthbar.get())
-        if (auto* slider = bar->get_component<UiSlider>()) slider->set_max(lives);
+    if (UiSlider* slider = healthbar_slider_.get()) slider->set_max(lives);
     defaultStoppingDistance = agent ? agent->stopping_distance : 0;
     melee_ = !object().get_component<ArcherMultiplayer>();
 }
@@ -74,8 +72,16 @@ float CharacterMultiplayer::stopping() const { return agent ? agent->stopping_di
 
 bool CharacterMultiplayer::attacking() const { return animator && animator->get_flag(kAttacking); }
 
+Castle* CharacterMultiplayer::castle_component() const {
+    if (!(castle_component_.object() == castle)) {
+        SceneObject* o = castle.get();
+        castle_component_ = o ? o->get_ref<Castle>() : Ref<Castle>();
+    }
+    return castle_component_.get();
+}
+
 bool CharacterMultiplayer::castle_in_range() const {
-    Castle* c = castle_of(castle);
+    Castle* c = castle_component();
     return c && distance(object().position(), castleAttackPosition) <= castleStoppingDistance + c->size;
 }
 
@@ -83,8 +89,7 @@ void CharacterMultiplayer::update() {
     // The health bar always shows, face-on to the camera.
     if (SceneObject* h = health.get()) {
         face_health_bar(*h);
-        if (SceneObject* bar = healthbar.get())
-            if (auto* slider = bar->get_component<UiSlider>()) slider->set_value(lives);
+        if (UiSlider* slider = healthbar_slider_.get()) slider->set_value(lives);
     }
     if (SceneObject* s = selectedObject.get()) s->set_active(selected);
 
@@ -153,7 +158,7 @@ void CharacterMultiplayer::act() {
         if (animator) animator->set_flag(kAttacking, false);
         break;
     case kBatter: {
-        Castle* c = castle_of(castle);
+        Castle* c = castle_component();
         if (!c) break;
         if (castle_in_range()) {
             if (agent) agent->stop();
@@ -180,7 +185,7 @@ void CharacterMultiplayer::findCurrentTarget() {
     const Vec3 me = object().position();
     const bool keep = currentTarget.exists() && distance(currentTarget->position(), me) <= kKeepTargetWithin;
     World& w = world();
-    const uint32_t tag = keep ? 0 : w.tag_id(attackTag);
+    const uint32_t tag = keep ? 0 : attack_tag_.id(w, attackTag);
     // The nearest unit found before, while no other can have come nearer (TargetHold).
     const bool held = !keep && target_hold_.holds(w, tag, me, kKeepTargetWithin, currentTarget) &&
                       currentTarget->get_component<CharacterMultiplayer>();

@@ -12,12 +12,15 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/math.h"
 #include "engine/core/template.h"
+#include "game/shared/known_tag.h"
 #include "game/shared/sword_blows.h"
 #include "game/shared/target_hold.h"
 
 namespace cs {
 
 class NavAgent;
+class Castle;
+class UiSlider;
 class Animator;
 
 class CharacterMultiplayer : public Behaviour {
@@ -73,11 +76,16 @@ private:
     NavAgent* agent = nullptr;
     ObjectRef health;
     ObjectRef healthbar;
+    Ref<UiSlider> healthbar_slider_;
     ObjectRef selectedObject;
     Animator* animator = nullptr;
     bool melee_ = true;  // no bow: its blows clash
     SwordBlows blows_;
     TargetHold target_hold_;
+    KnownTag attack_tag_;
+    // The castle component of `castle` as found last (a component lives as long as its object).
+    mutable Ref<Castle> castle_component_;
+    Castle* castle_component() const;
     // The health bar turned to the camera: what the turn was worked out from, and the bar's turn
     // after it. While all of it stays bit for bit the same, turning it again changes nothing.
     struct BarFacing {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -195,6 +196,23 @@ TEST_F(ContentTest, TemplatesNestedPastTheBoundStopTheLoad) {
         EXPECT_EQ(error_lines(), loads ? 0 : 1);
         EXPECT_EQ(Log::contains("templates nested more than 32 deep"), !loads);
     }
+}
+
+TEST_F(ContentTest, AWorldMadeWhereAnotherWasFreedStartsWithNoTemplates) {
+    std::optional<World> first;
+    first.emplace();
+    ASSERT_TRUE(library.add_template_text(*first, "Soldier", R"({"name": "Soldier"})"));
+    ASSERT_TRUE(library.find_template(*first, "Soldier").exists());
+    const World* at = &*first;
+    first.reset();
+    std::optional<World>& second = first;
+    second.emplace();
+    ASSERT_EQ(&*second, at) << "the new world is made in the freed one's storage";
+    for (int i = 0; i < 4; ++i) second->create("Stranger");
+    Log::clear();
+    ObjectRef found = library.find_template(*second, "Soldier");
+    EXPECT_EQ(found.get(), nullptr) << "the old world's template, not an object of the new world";
+    EXPECT_EQ(error_lines(), 1) << "no such template in this world";
 }
 
 TEST_F(ContentTest, ReadsTheBuildListFromDisk) {

@@ -63,6 +63,14 @@ TEST_F(Unit, ABatteringUnitWhoseCastleFallsTurnsToTheNextPieceByItsNumber) {
     EXPECT_EQ(u->castle->name(), "2");
     EXPECT_EQ(u->castleAttackPosition, (Vec3{15, 0, 0}));
     EXPECT_EQ(u->destination, 2);
+    // Brought to piece 2, it batters piece 2.
+    u->object().set_position({13, 0, 0});
+    frames(1);
+    ASSERT_EQ(u->destination, 4) << "in range of piece 2";
+    Castle* next = u->castle->get_component<Castle>();
+    lives = next->lives;
+    frames(1);
+    EXPECT_NEAR(next->lives, lives - 10 * kFrame, 1e-4);
 }
 
 TEST_F(Unit, TheLastPieceOfTheSameNumberIsTheCastleWhileTheNearestGivesThePosition) {
