@@ -40,9 +40,10 @@ bool TargetHold::holds(const World& world, uint32_t tag, Vec3 me, float reach, c
     // search order.
     // Their places are read from the tag's grid, in search order there: the same positions,
     // without a visit to each object.
-    const SpatialGrid* grid = listed_.empty() ? nullptr : &world.tag_grid(tag);
+    const SpatialGrid* grid = nullptr;
     for (const Listed& l : listed_) {
         if (at_least(l.then) > clear) break;
+        if (!grid) grid = &world.tag_grid(tag);
         Vec3 p;
         if (!grid->kept_position(l.order, p)) p = world.shown_with_tag(tag)[l.order]->position();
         const float d = distance(p, me);
