@@ -55,13 +55,12 @@ bool TargetHold::holds(const World& world, uint32_t tag, Vec3 me, float reach, c
 SceneObject* TargetHold::search(const World& world, uint32_t tag, Vec3 me, float reach) {
     held_.reset();
     listed_.clear();
+    if (SceneObject* near = world.first_with_tag_within(tag, me, reach)) return near;
     thread_local std::vector<SpatialGrid::Near> near;  // kept: no allocation per search
     near.clear();
     // The nearest, and every enemy out to a margin past the next nearest, in one search.
     const SpatialGrid::NearestListed found = world.nearest_with_tag_listed(tag, me, kListMargin, near, kMostCrowded);
     if (found.nearest == SpatialGrid::kNone) return nullptr;
-    // One within reach: the first of those in search order is the answer.
-    if (found.distance <= reach) return world.first_with_tag_within(tag, me, reach);
     SceneObject* nearest = world.shown_with_tag(tag)[found.nearest];
     held_ = nearest->ref();
     held_order_ = found.nearest;
