@@ -153,34 +153,32 @@ uint32_t SpatialGrid::first_within(Vec3 at, float radius,
     return best;
 }
 
-void SpatialGrid::all_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of,
-                             std::vector<uint32_t>& out, size_t most) const {
-    const size_t before = out.size();
-    auto full = [&] { return out.size() - before > most; };
+template <class Take>
+void SpatialGrid::each_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of, Take take) const {
     for (uint32_t o : loose_)
-        if (distance(position_of(o), at) <= radius) {
-            out.push_back(o);
-            if (full()) return;
-        }
+        if (const float d = distance(position_of(o), at); d <= radius && !take(d, o)) return;
     if (nx_ == 0 || !(radius >= 0)) return;
     if (!placeable(at)) {
         for (const Point& p : points_)
-            if (distance(p.position, at) <= radius) {
-                out.push_back(p.order);
-                if (full()) return;
-            }
+            if (const float d = distance(p.position, at); d <= radius && !take(d, p.order)) return;
         return;
     }
     each_cell_within(at, radius, [&](std::span<const Point> cell, float coarse) {
         for (const Point& p : cell) {
             const float dx = p.position.x - at.x, dz = p.position.z - at.z;
             if (dx * dx + dz * dz > coarse) continue;
-            if (distance(p.position, at) <= radius) {
-                out.push_back(p.order);
-                if (full()) return false;
-            }
+            if (const float d = distance(p.position, at); d <= radius && !take(d, p.order)) return false;
         }
         return true;
+    });
+}
+
+void SpatialGrid::all_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of,
+                             std::vector<uint32_t>& out, size_t most) const {
+    const size_t before = out.size();
+    each_within(at, radius, position_of, [&](float, uint32_t o) {
+        out.push_back(o);
+        return out.size() - before <= most;
     });
 }
 
@@ -301,25 +299,9 @@ SpatialGrid::NearestListed SpatialGrid::nearest_listed(Vec3 at, float margin,
         return answer;
     }
     // Else every point within the margin, as all_within finds them.
-    auto take = [&](float d, uint32_t o) {
-        if (d <= within) listed.push_back({o, d});
+    each_within(at, within, position_of, [&](float d, uint32_t o) {
+        listed.push_back({o, d});
         return listed.size() - before <= most;
-    };
-    for (uint32_t o : loose_)
-        if (!take(distance(position_of(o), at), o)) return answer;
-    if (nx_ == 0 || !(within >= 0)) return answer;
-    if (!placeable(at)) {
-        for (const Point& p : points_)
-            if (!take(distance(p.position, at), p.order)) return answer;
-        return answer;
-    }
-    each_cell_within(at, within, [&](std::span<const Point> cell, float coarse) {
-        for (const Point& p : cell) {
-            const float dx = p.position.x - at.x, dz = p.position.z - at.z;
-            if (dx * dx + dz * dz > coarse) continue;
-            if (!take(distance(p.position, at), p.order)) return false;
-        }
-        return true;
     });
     return answer;
 }

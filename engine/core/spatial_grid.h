@@ -90,6 +90,10 @@ private:
     void each_cell_within(Vec3 at, float radius, Visit visit) const;
     // The ring search of nearest(): `consider(distance, order)` for every point not ruled out,
     // and `reach()` the distance beyond which no point can change the answer.
+    // Calls `take(distance, order)` for each point within `radius` of `at` (distance <= radius),
+    // loose ones first, until it returns false.
+    template <class Take>
+    void each_within(Vec3 at, float radius, const std::function<Vec3(uint32_t)>& position_of, Take take) const;
     template <class Consider, class Reach>
     void nearest_rings(Vec3 at, const std::function<Vec3(uint32_t)>& position_of, Consider consider,
                        Reach reach) const;
